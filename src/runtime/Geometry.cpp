@@ -1,0 +1,105 @@
+#include "runtime/Geometry.h"
+
+#include <algorithm>
+
+namespace lang {
+
+namespace {
+int32_t wrappingAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+int32_t wrappingShift(int32_t v, int s) { return static_cast<int32_t>(static_cast<uint32_t>(v) << s); }
+} // namespace
+
+void Rectangle::set(const Rectangle& o) { set(o.x, o.y, o.width, o.height); }
+
+void Rectangle::set(int rx, int ry, int w, int h)
+{
+    x = rx;
+    y = ry;
+    width = w;
+    height = h;
+}
+
+bool Rectangle::contains(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+
+void Rectangle::add(const Rectangle& o)
+{
+    const int nx = std::min(x, o.x);
+    const int ny = std::min(y, o.y);
+    const int r = std::max(x + width, o.x + o.width);
+    const int b = std::max(y + height, o.y + o.height);
+    set(nx, ny, r - nx, b - ny);
+}
+
+void Rectangle::intersect(const Rectangle& o)
+{
+    const int nx = std::max(x, o.x);
+    const int ny = std::max(y, o.y);
+    const int w = std::min(x + width, o.x + o.width) - nx;
+    const int h = std::min(y + height, o.y + o.height) - ny;
+    if (w <= 0 || h <= 0)
+        set(0, 0, 0, 0);
+    else
+        set(nx, ny, w, h);
+}
+
+int32_t Rectangle::hashCode() const
+{
+    return wrappingAdd(wrappingAdd(wrappingShift(x, 24), wrappingShift(y, 16)), wrappingAdd(wrappingShift(width, 8), height));
+}
+
+bool Rectangle::equals(const Object* other) const
+{
+    if (other == this)
+        return true;
+    return other && other->isInstanceOf("Rectangle") && *static_cast<const Rectangle*>(other) == *this;
+}
+
+Region::Region(platform::RegionData data) : data_(std::make_unique<platform::RegionData>(std::move(data))) { }
+
+Region::Region(const Region& o) : Object(o)
+{
+    if (o.data_)
+        data_ = std::make_unique<platform::RegionData>(*o.data_);
+}
+
+Region& Region::operator=(const Region& o)
+{
+    if (this != &o)
+        data_ = o.data_ ? std::make_unique<platform::RegionData>(*o.data_) : nullptr;
+    return *this;
+}
+
+void Region::addRect(int x, int y, int width, int height)
+{
+    // An empty rectangle still gives a region that held nothing an (empty)
+    // area of its own, as a GDI rectangle region would.
+    const platform::Rect r { x, y, x + width, y + height };
+    if (!data_)
+        data_ = std::make_unique<platform::RegionData>(r);
+    else
+        data_->unite(r);
+}
+
+void Region::addRect(const Rectangle& r) { addRect(r.x, r.y, r.width, r.height); }
+
+void Region::offset(int dx, int dy)
+{
+    if (data_)
+        data_->offset(dx, dy);
+}
+
+void Region::clear() { data_.reset(); }
+
+bool Region::intersects(const Rectangle& r) const
+{
+    if (r.isEmpty())
+        return false;
+    return !data_ || data_->overlaps(r.toRect());
+}
+
+std::span<const platform::Rect> Region::rects() const
+{
+    return data_ ? data_->rects() : std::span<const platform::Rect>();
+}
+
+} // namespace lang
