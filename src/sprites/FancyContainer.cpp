@@ -2,6 +2,7 @@
 
 #include "graphics/Color.h"
 #include "graphics/Graphics.h"
+#include "graphics/Image.h"
 
 namespace brix {
 

@@ -64,7 +64,7 @@ Reading readRow(const Canvas& canvas, int y, bool plain = false)
     return reading;
 }
 
-struct Setup {
+struct Look {
     int mode = NumberSprite::normal;
     int value = 0;
     int minimumDigits = 0;
@@ -73,7 +73,7 @@ struct Setup {
     int cellWidth = 4;
 };
 
-Reading draw(const Setup& s, int x = 10, int canvasWidth = 160)
+Reading draw(const Look& s, int x = 10, int canvasWidth = 160)
 {
     const bool plain = s.mode == NumberSprite::plain;
     auto strip = test::makeSheet(plain ? 10 : 15, 1, s.cellWidth, 3);
@@ -170,7 +170,7 @@ TEST(NumberSpriteTest, DrawsDigitsSeparatorsAndSigns)
         GTEST_SKIP() << "the locale uses one glyph for both separators";
     struct Case {
         const char* name;
-        Setup setup;
+        Look setup;
         const char* expected;
     };
     const Case cases[] = {
@@ -197,7 +197,7 @@ TEST(NumberSpriteTest, DrawsDigitsSeparatorsAndSigns)
 TEST(NumberSpriteTest, DrawnWidthMatchesTheBounds)
 {
     // With even cells and no spacing every glyph fills its width units.
-    const Setup setups[] = {
+    const Look setups[] = {
         { NumberSprite::normal, 1234567 },
         { NumberSprite::normal, -7, 5 },
         { NumberSprite::currency, 123456 },
@@ -205,7 +205,7 @@ TEST(NumberSpriteTest, DrawnWidthMatchesTheBounds)
         { NumberSprite::time, 3725 },
         { NumberSprite::plain, 90210 },
     };
-    for (const Setup& s : setups) {
+    for (const Look& s : setups) {
         NumberSprite number(s.mode);
         auto strip = test::makeSheet(s.mode == NumberSprite::plain ? 10 : 15, 1, s.cellWidth, 3);
         number.setImage(strip.get());
@@ -261,7 +261,7 @@ TEST(NumberSpriteTest, SpacingOverlapsFollowingCells)
 
 TEST(NumberSpriteTest, BadAlignmentDrawsNothing)
 {
-    Setup setup;
+    Look setup;
     setup.value = 77;
     setup.alignment = 3;
     EXPECT_EQ(draw(setup).text, "");
@@ -302,7 +302,7 @@ TEST(NumberSpriteTest, PlainStripHasTenCells)
     NumberSprite number(NumberSprite::plain);
     number.setImage(strip.get());
     EXPECT_EQ(number.getCellWidth(), 7);
-    Setup setup;
+    Look setup;
     setup.mode = NumberSprite::plain;
     setup.value = 9081;
     EXPECT_EQ(draw(setup).text, "9081");

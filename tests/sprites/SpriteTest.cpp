@@ -109,7 +109,8 @@ TEST(SpriteTest, UpdateAddsTheAreaToTheRegion)
     Rectangle out;
     EXPECT_TRUE(sprite->update(0, out, region));
     EXPECT_TRUE(region.intersects(Rectangle(105, 105, 1, 1)));
-    EXPECT_FALSE(region.intersects(Rectangle(50, 50, 1, 1)));
+    EXPECT_TRUE(region.intersects(Rectangle(0, 0, 1, 1)));        // what it held before
+    EXPECT_FALSE(region.intersects(Rectangle(110, 110, 1, 1)));
 }
 
 TEST(SpriteTest, PaintFollowsShownNowNotVisible)
@@ -245,8 +246,9 @@ TEST(SpriteTest, FindEdgeScansFromEachSide)
         int x = c.x;
         int y = c.y;
         EXPECT_EQ(sprite.findEdge(x, y, c.side, 0x10), c.found) << c.side << " " << c.x << "," << c.y;
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(c.side == 'T' || c.side == 'B' ? y : x, c.expected) << c.side;
+        }
     }
     // The low alpha of the background counts once the threshold is below it.
     int x = 100;
