@@ -139,10 +139,6 @@ void FancyContainer::paint(Graphics& g)
     lang::Ref<Graphics> inner = g.create();
     inner->clipRect(x_, y_, width_, height_);
     inner->translate(x_, y_);
-    if (hasBackground_) {
-        inner->setColor(Color(background_ | 0xFF000000u));
-        inner->fillRect(0, 0, width_, height_);
-    }
     // The clip is in surface coordinates; the children want ours. The whole
     // translation counts, so that containers inside containers line up.
     lang::Ref<lang::Region> clip = inner->getClip();
@@ -151,6 +147,22 @@ void FancyContainer::paint(Graphics& g)
     inner->getTranslation(tx, ty);
     if (clip)
         clip->offset(-tx, -ty);
+    if (hasBackground_) {
+        // Fills follow the clip rectangle only, not the repaint region, while
+        // only the children inside the region are painted again: fill just the
+        // region, or the children outside it would be wiped.
+        inner->setColor(Color(static_cast<int32_t>(background_ & 0x00FFFFFFu)));
+        const platform::Rect area { 0, 0, width_, height_ };
+        if (clip && clip->getHandle()) {
+            for (const platform::Rect& r : clip->rects()) {
+                const platform::Rect part = r.intersected(area);
+                if (!part.isEmpty())
+                    inner->fillRect(part.left, part.top, part.width(), part.height());
+            }
+        } else {
+            inner->fillRect(0, 0, width_, height_);
+        }
+    }
     {
         lang::Synchronized guard(children_);
         paintChildren(*inner, clip.get());
