@@ -41,7 +41,15 @@ FT_Library library()
 
 bool fontconfigReady()
 {
-    static const bool ready = FcInit() == FcTrue;
+    // fontconfig keeps its configuration until FcFini; handing it back at
+    // exit keeps leak checkers quiet. Nothing of ours holds fontconfig
+    // objects beyond a single lookup.
+    static const bool ready = [] {
+        if (FcInit() != FcTrue)
+            return false;
+        std::atexit(FcFini);
+        return true;
+    }();
     return ready;
 }
 
