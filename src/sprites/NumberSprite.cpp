@@ -79,6 +79,10 @@ void NumberSprite::setMode(int mode)
     plain_ = mode == plain;
     currency_ = mode == currency;
     time_ = mode == time;
+    // The strip's cell count depends on the mode; a strip set before the mode
+    // (as init does) is cut again.
+    if (image_)
+        width_ = image_->getWidth() / cellCount();
     computeWidthUnits();
     invalidate();
 }

@@ -48,7 +48,7 @@ class NumberSprite : public AnimateSprite {
     int getAlignment() const { return alignment_; }
     void setSpacing(int pixels);                                  // each following cell overlaps the previous one by this
     int getSpacing() const { return spacing_; }
-    void setMode(int mode);
+    void setMode(int mode);                                       // also cuts the strip again: 10 cells plain, else 15
     int getMode() const;
 
     int getWidthUnits() const { return widthUnits_; }

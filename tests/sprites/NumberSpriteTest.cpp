@@ -306,4 +306,11 @@ TEST(NumberSpriteTest, PlainStripHasTenCells)
     setup.mode = NumberSprite::plain;
     setup.value = 9081;
     EXPECT_EQ(draw(setup).text, "9081");
+
+    // init sets the strip before the mode; a plain strip still gets ten cells.
+    Image* images[] = { strip.get() };
+    NumberSprite fromLayout;
+    const int32_t numbers[] = { 0, 0, NumberSprite::left, 42, NumberSprite::plain };
+    ASSERT_TRUE(fromLayout.init(images, numbers));
+    EXPECT_EQ(fromLayout.getCellWidth(), 7);
 }

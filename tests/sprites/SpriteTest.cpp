@@ -2,6 +2,7 @@
 
 #include "graphics/FancyHelper.h"
 #include "sprites/Sprite.h"
+#include "sprites/ImageArray.h"
 #include "sprites/SpriteArray.h"
 
 #include <gtest/gtest.h>
@@ -308,4 +309,19 @@ TEST(SpriteArrayTest, HoldsSpritesByIndex)
     EXPECT_EQ(sprites.at(1), &a);
     EXPECT_EQ(sprites.at(0), nullptr);
     EXPECT_TRUE(sprites.isInstanceOf("ObjectArray"));
+}
+
+TEST(ImageArrayTest, ListsTheImagesForInit)
+{
+    ImageArray images(2);
+    auto image = test::makeFilled(3, 2, 0xFF000000);
+    images.set(1, image.get());
+    EXPECT_TRUE(images.isInstanceOf("ObjectArray"));
+    const std::vector<Image*> list = imagesOf(images);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0], nullptr);
+    Sprite sprite;
+    sprite.init(std::span<Image* const>(list).subspan(1), std::vector<int32_t> { 4, 5 });
+    EXPECT_EQ(sprite.getWidth(), 3);
+    EXPECT_EQ(sprite.getX(), 4);
 }
