@@ -196,6 +196,25 @@ bool BoardDisplay::finishPaintFlash()
     return true;
 }
 
+void BoardDisplay::showSparkle(int column, int row)
+{
+    AnimateSprite* block = blockAt(column, row);
+    if (!block)
+        return;
+    placeBlockSprite(*block, row, column, false);
+    block->setFrame(firstSparkleFrame);
+    block->setVisible(true);
+}
+
+void BoardDisplay::stepSparkles()
+{
+    for (const auto& block : sprites_.blocks) {
+        const int frame = block->getFrame();
+        if (block->isVisible() && frame >= firstSparkleFrame && frame < lastSparkleFrame)
+            block->setFrame(frame + 1);
+    }
+}
+
 void BoardDisplay::hideHover()
 {
     if (sprites_.hover)

@@ -49,6 +49,8 @@ public:
     static constexpr int firstExplosionFrame = 36;       // colour k explodes through 36 + 5k .. 40 + 5k
     static constexpr int hoverAlpha = 80;
     static constexpr int glideTicks = 2;                 // a block moving one cell
+    static constexpr int firstSparkleFrame = 31;         // the level-end fill's sparkle runs 31..35
+    static constexpr int lastSparkleFrame = 35;
 
     // The generator must outlive the display.
     BoardDisplay(const BoardGeometry& geometry, Random& random);
@@ -85,6 +87,8 @@ public:
     void checkHover(bool playing);                       // every tick
     void dropAway(bool emptyCells);                      // lets the shown sprites of empty (or filled) cells fall out
     bool finishPaintFlash();                             // hides a started flash once it is no longer pending; true when it did
+    void showSparkle(int column, int row);               // the level-end fill: an empty cell's sprite shows the sparkle
+    void stepSparkles();                                 // every tick of the fill: sparkle frames 31..34 advance by one
 
     // Where cell (column, row) stands inside the board container.
     int cellX(int column) const { return column * geometry_.cellSize; }

@@ -353,6 +353,26 @@ TEST_F(BoardDisplayTest, DropAwayLetsBlocksFallOutRowByRow)
     EXPECT_EQ(display_->blockAt(1, 2)->getMoveSteps(), 0); // empty: stays
 }
 
+TEST_F(BoardDisplayTest, SparklesFillEmptyCellsAndRunToTheirLastFrame)
+{
+    load({ "R.", "..", ".." });
+    display_->showSparkle(1, 2);
+    display_->showSparkle(0, 1);
+    AnimateSprite* sparkle = display_->blockAt(1, 2);
+    EXPECT_TRUE(sparkle->isVisible());
+    std::vector<int> frames;
+    for (int i = 0; i < 6; ++i) {
+        frames.push_back(sparkle->getFrame());
+        display_->stepSparkles();
+    }
+    EXPECT_EQ(frames, (std::vector<int> { 31, 32, 33, 34, 35, 35 }));
+    EXPECT_EQ(display_->blockAt(0, 2)->getFrame(), 0); // blocks keep their frames
+    display_->dropAway(true);
+    EXPECT_EQ(sparkle->getMoveSteps(), 12);
+    EXPECT_EQ(display_->blockAt(0, 1)->getMoveSteps(), 8);
+    EXPECT_EQ(display_->blockAt(0, 2)->getMoveSteps(), 0);
+}
+
 TEST_F(BoardDisplayTest, WrongSizedSpriteSetsShowNothing)
 {
     BoardGeometry geometry { 3, 3, cellSize, boardLeft, rowZeroTop };
