@@ -28,19 +28,18 @@ void FancyContainer::add(Sprite* child)
 {
     if (!child || !child->isInstanceOf("Sprite"))
         return;
-    {
-        lang::Synchronized guard(children_);
-        // Hold a reference across the removal, which may drop the list's last one.
-        lang::Ref<Sprite> keep(child);
-        children_.removeElement(child);
-        children_.addElement(child);
-    }
+    lang::Synchronized guard(children_);
+    // Hold a reference across the removal, which may drop the list's last one.
+    lang::Ref<Sprite> keep(child);
+    children_.removeElement(child);
+    children_.addElement(child);
     if (child->isVisible())
         markChanged(child->getBounds());
 }
 
 void FancyContainer::removeAll()
 {
+    lang::Synchronized guard(children_);
     invalidate();
     children_.removeAllElements();
     markAllChanged();
@@ -48,14 +47,22 @@ void FancyContainer::removeAll()
 
 void FancyContainer::markChanged(const lang::Rectangle& r)
 {
+    lang::Synchronized guard(children_);
     mergeDirty(innerDirty_, r);
     lang::Rectangle onCanvas(innerDirty_);
     onCanvas.translate(x_, y_);
     addDirty(onCanvas);
 }
 
+lang::Rectangle FancyContainer::getInnerDirty() const
+{
+    lang::Synchronized guard(children_);
+    return innerDirty_;
+}
+
 void FancyContainer::markAllChanged()
 {
+    lang::Synchronized guard(children_);
     innerDirty_.set(0, 0, width_, height_);
     invalidate();
 }
@@ -116,12 +123,12 @@ bool FancyContainer::update(int tick, lang::Rectangle& out, lang::Region& region
             if (shownNow_)
                 region.addRect(scratch);
         }
-    }
-    if (childChanged && shownNow_) {
-        lang::Rectangle onCanvas(innerDirty_);
-        onCanvas.translate(x_, y_);
-        mergeDirty(out, onCanvas);
-        return true;
+        if (childChanged && shownNow_) {
+            lang::Rectangle onCanvas(innerDirty_);
+            onCanvas.translate(x_, y_);
+            mergeDirty(out, onCanvas);
+            return true;
+        }
     }
     return changed;
 }
@@ -166,9 +173,9 @@ void FancyContainer::paint(Graphics& g)
     {
         lang::Synchronized guard(children_);
         paintChildren(*inner, clip.get());
+        innerDirty_.set(0, 0, 0, 0);
     }
     inner->dispose();
-    innerDirty_.set(0, 0, 0, 0);
 }
 
 void FancyContainer::paintChildren(Graphics& g, const lang::Region* region)

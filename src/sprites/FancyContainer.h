@@ -9,9 +9,9 @@
 // through it); their own visible flags stay as they are. A child that sticks
 // out is cut to the container's area, in painting and in the dirty area.
 //
-// The child list is read and changed under its own monitor: by the render
-// thread in update and paint, by the game and input threads in add,
-// removeAll and the dialogs' handlers.
+// The child list and the inner dirty area are read and changed under the
+// list's monitor: by the render thread in update and paint, by the game and
+// input threads in add, removeAll and the dialogs' handlers.
 
 #include "runtime/Vector.h"
 #include "sprites/Sprite.h"
@@ -43,7 +43,7 @@ class FancyContainer : public Sprite {
     // Changed area (container coordinates)
     void markChanged(const lang::Rectangle& r);
     void markAllChanged();
-    const lang::Rectangle& getInnerDirty() const { return innerDirty_; }
+    lang::Rectangle getInnerDirty() const;
     void dropImage();                                             // releases an image, if any, and marks all changed
 
     void setBackground(const Color& color);

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace brix;
 using brix::test::Canvas;
 using lang::Rectangle;
@@ -183,6 +186,32 @@ TEST(FancyContainerTest, ContainersNest)
     child->moveBy(1, 0);
     const Update u = updateOnce(outer, 1);
     EXPECT_EQ(u.area, Rectangle(45, 45, 4, 3));
+}
+
+TEST(FancyContainerTest, ChildListChangesWhileTheRendererWalksIt)
+{
+    // The input thread fills and empties a panel while the render thread
+    // steps and paints it; the list and the inner dirty area stay whole.
+    FancyContainer container(40, 40);
+    lang::Ref<Sprite> children[] = { childOf(0, 0, 8, 8, 0xFFFF0000), childOf(10, 0, 8, 8, 0xFF00FF00),
+        childOf(20, 0, 8, 8, 0xFF0000FF) };
+    std::atomic<bool> done { false };
+    std::thread input([&] {
+        for (int i = 0; i < 3000; ++i) {
+            container.add(children[i % 3].get());
+            if (i % 7 == 6)
+                container.removeAll();
+        }
+        done = true;
+    });
+    Canvas canvas(40, 40);
+    int tick = 0;
+    while (!done) {
+        updateOnce(container, tick++);
+        container.paint(*canvas.g);
+    }
+    input.join();
+    EXPECT_LE(container.getChildCount(), 3);
 }
 
 TEST(FancyContainerTest, InitTakesPlaceAndSize)
