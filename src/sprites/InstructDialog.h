@@ -1,8 +1,8 @@
 #pragma once
 
 // The paged instructions: one picture per page and, with more than one page,
-// close, next and previous buttons. A click outside the close button on a
-// one-page dialog (which has no buttons) closes it.
+// close, next and previous buttons. Only the close button closes a dialog
+// with buttons; a one-page dialog has none, and any click closes it.
 
 #include "sprites/FancyContainer.h"
 
