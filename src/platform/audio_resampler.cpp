@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 
 namespace platform {
 
@@ -15,6 +16,9 @@ namespace {
 constexpr double zeroCrossings = 16.0;
 constexpr double rolloff = 0.86;
 constexpr double kaiserBeta = 9.0;
+// Up to this many output phases each get an exact row.
+constexpr int maxExactPhases = 512;
+constexpr int interpolatedRows = 128;
 
 double besselI0(double x)
 {
@@ -49,6 +53,9 @@ Resampler::Resampler(int sourceRate, int targetRate, int channels, int maxPush)
     , maxPush_(maxPush)
 {
     assert(sourceRate > 0 && targetRate > 0 && (channels == 1 || channels == 2) && maxPush > 0);
+    const int common = std::gcd(sourceRate, targetRate);
+    step_ = sourceRate / common;
+    phases_ = targetRate / common;
     if (!isIdentity())
         buildKernel();
     capacity_ = maxPush_ + 2 * halfTaps_ + 2;
@@ -63,10 +70,13 @@ void Resampler::buildKernel()
     const double halfWidth = zeroCrossings / (2.0 * cutoff);    // in input samples
     halfTaps_ = static_cast<int>(std::ceil(halfWidth));
     const int taps = 2 * halfTaps_;
-    kernel_.assign(static_cast<size_t>(phases + 1) * taps, 0.0f);
+    interpolated_ = phases_ > maxExactPhases;
+    rows_ = interpolated_ ? interpolatedRows : phases_;
+    const int stored = interpolated_ ? rows_ + 1 : rows_;
+    kernel_.assign(static_cast<size_t>(stored) * taps, 0.0f);
     const double windowNorm = besselI0(kaiserBeta);
-    for (int p = 0; p <= phases; ++p) {
-        const double fraction = static_cast<double>(p) / phases;
+    for (int p = 0; p < stored; ++p) {
+        const double fraction = static_cast<double>(p) / rows_;
         float* row = &kernel_[static_cast<size_t>(p) * taps];
         double sum = 0.0;
         for (int m = 0; m < taps; ++m) {
@@ -121,8 +131,11 @@ void Resampler::compact()
     const int64_t drop = std::min<int64_t>(keepFrom - base_, count_);
     if (drop <= 0)
         return;
-    const size_t kept = static_cast<size_t>(count_ - drop) * channels_;
-    std::memmove(history_.data(), history_.data() + drop * channels_, kept * sizeof(float));
+    const size_t kept = static_cast<size_t>(count_ - drop);
+    for (int c = 0; c < channels_; ++c) {
+        float* run = history_.data() + static_cast<size_t>(c) * capacity_;
+        std::memmove(run, run + drop, kept * sizeof(float));
+    }
     base_ += drop;
     count_ -= static_cast<int>(drop);
 }
@@ -137,8 +150,11 @@ void Resampler::push(const float* frames, int count)
 {
     assert(!ended_);
     count = std::clamp(count, 0, inputSpace());
-    std::memcpy(history_.data() + static_cast<size_t>(count_) * channels_, frames,
-        static_cast<size_t>(count) * channels_ * sizeof(float));
+    for (int c = 0; c < channels_; ++c) {
+        float* run = history_.data() + static_cast<size_t>(c) * capacity_ + count_;
+        for (int i = 0; i < count; ++i)
+            run[i] = frames[static_cast<size_t>(i) * channels_ + c];
+    }
     count_ += count;
     inputTotal_ += count;
 }
@@ -153,26 +169,53 @@ bool Resampler::finished() const
     return ended_ && produced_ >= outputLength(inputTotal_, sourceRate_, targetRate_);
 }
 
-int32_t Resampler::renderFrame(int channel) const
+namespace {
+
+// Four running sums keep the multiply-adds independent, so they pipeline
+// (and vectorise) without reordering a single sum.
+float dot(const float* x, const float* k, int taps)
+{
+    float s0 = 0.0f, s1 = 0.0f, s2 = 0.0f, s3 = 0.0f;
+    int m = 0;
+    for (; m + 4 <= taps; m += 4) {
+        s0 += x[m] * k[m];
+        s1 += x[m + 1] * k[m + 1];
+        s2 += x[m + 2] * k[m + 2];
+        s3 += x[m + 3] * k[m + 3];
+    }
+    for (; m < taps; ++m)
+        s0 += x[m] * k[m];
+    return (s0 + s1) + (s2 + s3);
+}
+
+} // namespace
+
+void Resampler::renderFrame(int16_t* out) const
 {
     const size_t first = static_cast<size_t>(firstTap() - base_);
-    const float* in = history_.data() + first * channels_ + channel;
-    if (halfTaps_ == 0)
-        return toSample16(*in);
+    if (halfTaps_ == 0) {
+        for (int c = 0; c < channels_; ++c)
+            out[c] = toSample16(history_[static_cast<size_t>(c) * capacity_ + first]);
+        return;
+    }
     const int taps = 2 * halfTaps_;
-    const double where = static_cast<double>(phase_) * phases / targetRate_;
-    const int row = std::min(static_cast<int>(where), phases - 1);
+    if (!interpolated_) {
+        const float* k = &kernel_[static_cast<size_t>(phase_) * taps];
+        for (int c = 0; c < channels_; ++c)
+            out[c] = toSample16(dot(history_.data() + static_cast<size_t>(c) * capacity_ + first, k, taps));
+        return;
+    }
+    const double where = static_cast<double>(phase_) * rows_ / phases_;
+    const int row = std::min(static_cast<int>(where), rows_ - 1);
     const float blend = static_cast<float>(where - row);
     const float* k0 = &kernel_[static_cast<size_t>(row) * taps];
     const float* k1 = k0 + taps;
-    float sum0 = 0.0f;
-    float sum1 = 0.0f;
-    for (int m = 0; m < taps; ++m) {
-        const float x = in[static_cast<size_t>(m) * channels_];
-        sum0 += x * k0[m];
-        sum1 += x * k1[m];
+    for (int c = 0; c < channels_; ++c) {
+        const float* x = history_.data() + static_cast<size_t>(c) * capacity_ + first;
+        const float sum0 = dot(x, k0, taps);
+        const float sum1 = dot(x, k1, taps);
+        out[c] = toSample16(sum0 + blend * (sum1 - sum0));
     }
-    return toSample16(sum0 + blend * (sum1 - sum0));
 }
 
 int Resampler::pull(int16_t* out, int maxFrames)
@@ -192,17 +235,17 @@ int Resampler::pull(int16_t* out, int maxFrames)
             const int zeros = static_cast<int>(std::min<int64_t>(missing, capacity_ - count_));
             if (zeros <= 0)
                 break;
-            std::fill_n(history_.data() + static_cast<size_t>(count_) * channels_, static_cast<size_t>(zeros) * channels_, 0.0f);
+            for (int c = 0; c < channels_; ++c)
+                std::fill_n(history_.data() + static_cast<size_t>(c) * capacity_ + count_, zeros, 0.0f);
             count_ += zeros;
             continue;
         }
-        for (int c = 0; c < channels_; ++c)
-            out[static_cast<size_t>(made) * channels_ + c] = static_cast<int16_t>(renderFrame(c));
+        renderFrame(out + static_cast<size_t>(made) * channels_);
         ++made;
         ++produced_;
-        phase_ += sourceRate_;
-        position_ += phase_ / targetRate_;
-        phase_ %= targetRate_;
+        phase_ += step_;
+        position_ += phase_ / phases_;
+        phase_ %= phases_;
     }
     compact();
     return made;

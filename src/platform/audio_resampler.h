@@ -8,6 +8,11 @@
 // exactly (integer arithmetic), with no delay: the first output matches the
 // first input. Equal rates are a plain conversion.
 //
+// The rates of real files reduce to few distinct output phases (44100 to
+// 22050: one; 48000: 147; 32000: 441), and each of those gets its own exact
+// kernel row. Only odd rates with more phases than that share a table of
+// rows and interpolate between neighbours.
+//
 // Every buffer is sized at construction: push and pull never allocate, so a
 // resampler may be driven from the audio callback.
 
@@ -39,22 +44,25 @@ private:
     void buildKernel();
     int64_t firstTap() const;                       // absolute input index of the first tap of the next output
     void compact();                                 // drop input no later output needs
-    int32_t renderFrame(int channel) const;         // the output at the current position, one channel
+    void renderFrame(int16_t* out) const;           // the output at the current position, every channel
 
     int sourceRate_;
     int targetRate_;
     int channels_;
     int maxPush_;
+    int step_;                                      // sourceRate and targetRate reduced by their common divisor
+    int phases_;
     int halfTaps_ = 0;                              // taps on each side of the output time
-    static constexpr int phases = 128;              // kernel rows per input sample; rows in between are interpolated
-    std::vector<float> kernel_;                     // (phases + 1) rows of 2 * halfTaps_ taps
+    bool interpolated_ = false;                     // rows are a table to interpolate in, not one per phase
+    int rows_ = 0;
+    std::vector<float> kernel_;                     // rows_ (+ 1 when interpolated) rows of 2 * halfTaps_ taps
 
-    std::vector<float> history_;                    // interleaved input frames
+    std::vector<float> history_;                    // input frames, one run of capacity_ per channel
     int capacity_ = 0;                              // frames history_ holds
     int64_t base_ = 0;                              // absolute input index of history_[0]
     int count_ = 0;                                 // frames held
     int64_t position_ = 0;                          // integer input time of the next output
-    int64_t phase_ = 0;                             // its fraction, in units of 1 / targetRate
+    int64_t phase_ = 0;                             // its fraction, in units of 1 / phases_
     int64_t inputTotal_ = 0;                        // frames pushed since reset
     int64_t produced_ = 0;                          // frames pulled since reset
     bool ended_ = false;

@@ -42,6 +42,7 @@ struct SumCase {
     int16_t a;
     int16_t b;
     int16_t expected;
+    friend void PrintTo(const SumCase& c, std::ostream* os) { *os << c.a << " + " << c.b; }
 };
 
 class MixerSums : public MixerTest, public testing::WithParamInterface<SumCase> { };
@@ -79,6 +80,7 @@ struct PanCase {
     bool stereoMaterial;
     int16_t left;
     int16_t right;
+    friend void PrintTo(const PanCase& c, std::ostream* os) { *os << "pan " << c.pan << (c.stereoMaterial ? " stereo" : " mono"); }
 };
 
 class MixerPan : public MixerTest, public testing::WithParamInterface<PanCase> { };
@@ -221,6 +223,12 @@ TEST_F(MixerTest, SamplesAreConvertedToTheMixingRate)
     EXPECT_NEAR(left(out, 1100), 9000, 1);
     EXPECT_EQ(left(out, 2205), 0);
     EXPECT_FALSE(mixer.isPlaying(channel));
+
+    // Each side keeps its own material.
+    mixer.playSample(anyChannel, load(audiotest::stereoConstant(4800, 8000, -4000), 2, 48000));
+    const auto stereo = pull(1000);
+    EXPECT_NEAR(left(stereo, 500), 8000, 1);
+    EXPECT_NEAR(right(stereo, 500), -4000, 1);
 }
 
 TEST_F(MixerTest, FreeingASampleStopsItsChannels)
@@ -273,6 +281,7 @@ TEST_F(MixerTest, MemorySampleBytesMayBeFreedAfterLoading)
 struct FormatCase {
     SoundFileFormat format;
     const char* name;
+    friend void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MixerFormats : public MixerTest, public testing::WithParamInterface<FormatCase> { };

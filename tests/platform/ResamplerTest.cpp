@@ -55,16 +55,19 @@ TEST(Resampler, KeepsAConstantLevelExactly)
 
 TEST(Resampler, PieceSizeDoesNotChangeTheResult)
 {
-    const auto input = audiotest::sine(5000, 1, 32000, 1234, 20000);
-    const auto whole = convert(input, 32000, 22050, 4096);
-    EXPECT_EQ(convert(input, 32000, 22050, 1), whole);
-    EXPECT_EQ(convert(input, 32000, 22050, 77), whole);
+    for (int rate : { 32000, 44056 }) {
+        const auto input = audiotest::sine(5000, 1, rate, 1234, 20000);
+        const auto whole = convert(input, rate, 22050, 4096);
+        EXPECT_EQ(convert(input, rate, 22050, 1), whole) << rate;
+        EXPECT_EQ(convert(input, rate, 22050, 77), whole) << rate;
+    }
 }
 
 struct RateCase {
     int from;
     double hz;
     bool audible; // below the lower Nyquist frequency, so it must come through
+    friend void PrintTo(const RateCase& c, std::ostream* os) { *os << c.hz << " Hz at " << c.from; }
 };
 
 class ResamplerRates : public testing::TestWithParam<RateCase> { };
@@ -87,7 +90,9 @@ TEST_P(ResamplerRates, PassesTheBandAndRejectsWhatWouldAlias)
 INSTANTIATE_TEST_SUITE_P(Rates, ResamplerRates,
     testing::Values(RateCase { 44100, 1000, true }, RateCase { 44100, 7000, true }, RateCase { 48000, 440, true },
         RateCase { 8000, 1000, true }, RateCase { 11025, 3000, true }, RateCase { 44100, 15000, false },
-        RateCase { 48000, 20000, false }, RateCase { 32000, 12500, false }));
+        RateCase { 48000, 20000, false }, RateCase { 32000, 12500, false },
+        // An odd rate whose phases do not reduce: the interpolated kernel.
+        RateCase { 44056, 5000, true }, RateCase { 44056, 14000, false }));
 
 TEST(Resampler, UpsamplingLeavesNoImages)
 {

@@ -203,7 +203,7 @@ TEST_F(ClipTest, AStreamPlaysOnceButLoopsUnstolenAndUnpanned)
     const auto stream = clip("short.wav", false);
     ASSERT_EQ(stream->kind(), AudioKind::stream);
     stream->play();
-    EXPECT_TRUE(stream->isPlaying());
+    EXPECT_NE(stream->channel(), -1);
     ASSERT_TRUE(eventually([&] { return !stream->isPlaying(); }));
 
     stream->loop();

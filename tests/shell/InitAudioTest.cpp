@@ -20,6 +20,7 @@ struct RetryCase {
     std::vector<Call> calls;        // the starts expected
     std::vector<int> sleeps;
     bool started;
+    friend void PrintTo(const RetryCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class InitAudioOrder : public testing::TestWithParam<RetryCase> { };
