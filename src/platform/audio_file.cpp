@@ -232,6 +232,9 @@ bool encodeSound(const int16_t* frames, int64_t frameCount, int channels, int ra
     case SoundFileFormat::oggVorbis:
         info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
         break;
+    case SoundFileFormat::mp3:
+        info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III; // written when the library was built with LAME
+        break;
     }
     if (!sf_format_check(&info))
         return false;
@@ -240,7 +243,17 @@ bool encodeSound(const int16_t* frames, int64_t frameCount, int channels, int ra
     SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &info, &writer);
     if (!file)
         return false;
-    const bool written = sf_writef_short(file, frames, frameCount) == frameCount;
+    bool written;
+    if (format == SoundFileFormat::wav16 || format == SoundFileFormat::flac16) {
+        written = sf_writef_short(file, frames, frameCount) == frameCount;
+    } else {
+        // The lossy encoders take floats: libsndfile 1.2 scales 16-bit input
+        // to its MP3 encoder wrongly (too loud, clipped).
+        std::vector<float> scaled(static_cast<size_t>(frameCount) * channels);
+        for (size_t i = 0; i < scaled.size(); ++i)
+            scaled[i] = frames[i] / 32768.0f;
+        written = sf_writef_float(file, scaled.data(), frameCount) == frameCount;
+    }
     const bool closed = sf_close(file) == 0;
     if (!written || !closed) {
         bytes.clear();

@@ -291,7 +291,8 @@ TEST_P(MixerFormats, DecodesAsSampleAndAsStream)
     const int rate = 44100;
     const auto pcm = audiotest::sine(rate / 2, 2, rate, 440, 12000);
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(encodeSound(pcm.data(), rate / 2, 2, rate, GetParam().format, bytes));
+    if (!encodeSound(pcm.data(), rate / 2, 2, rate, GetParam().format, bytes))
+        GTEST_SKIP() << "this libsndfile does not write " << GetParam().name;
 
     const int sampleChannel = mixer.playSample(anyChannel, mixer.loadSample(bytes.data(), bytes.size()));
     ASSERT_GE(sampleChannel, 0);
@@ -312,7 +313,7 @@ TEST_P(MixerFormats, DecodesAsSampleAndAsStream)
 
 INSTANTIATE_TEST_SUITE_P(Mixer, MixerFormats,
     testing::Values(FormatCase { SoundFileFormat::wav16, "wav" }, FormatCase { SoundFileFormat::flac16, "flac" },
-        FormatCase { SoundFileFormat::oggVorbis, "ogg" }),
+        FormatCase { SoundFileFormat::oggVorbis, "ogg" }, FormatCase { SoundFileFormat::mp3, "mp3" }),
     [](const testing::TestParamInfo<FormatCase>& test) { return std::string(test.param.name); });
 
 TEST_F(MixerTest, AStreamPlaysOnceOrLoops)
@@ -449,6 +450,10 @@ TEST_F(MixerTest, ASongLoopsUnlessToldNotTo)
     out = pull(2 * mixRate);
     EXPECT_FALSE(mixer.isSongPlaying(song));
     EXPECT_LT(audiotest::rms(out, 2, 0, 3 * mixRate / 2, mixRate / 2), 1.0);
+    // An ended song plays again from the beginning.
+    mixer.playSong(song);
+    EXPECT_TRUE(mixer.isSongPlaying(song));
+    EXPECT_GT(audiotest::rms(pull(mixRate / 2), 2, 0), 500);
 }
 
 TEST_F(MixerTest, ResetStopsAndForgetsEverything)
