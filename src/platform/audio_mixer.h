@@ -5,9 +5,12 @@
 // 22050 Hz. It needs no device: AudioKit (audio_kit.h) lets an SDL device pull
 // from it, and tests pull frames with mix() directly.
 //
-// Every operation may be called from any thread; one internal mutex guards the
-// state that mix() reads, and loading and decoding whole files happen outside
-// it, so the audio callback never waits long.
+// Threads. Every operation may be called from any thread; one internal mutex
+// guards the state that mix() reads. Loading (decoding a whole sample, opening
+// a stream or a module) happens outside it, so the audio callback never waits
+// for a file. mix() itself decodes each playing stream one block ahead of
+// what it needs (a few kilobytes of the source at a time), and allocates
+// nothing.
 //
 // Handles. Samples, streams and songs are named by ids that are never reused;
 // an id that was freed, or that the mixer never gave, is ignored by every
@@ -95,9 +98,9 @@ public:
     void setVolume(int channel, int level);                 // 0..255 (clamped)
     int volume(int channel) const;                          // -1 for a handle that names nothing
     void setPan(int channel, int pan);                      // 0 (left) .. 255 (right), or stereoPan
-    int pan(int channel) const;
+    int pan(int channel) const;                             // middlePan for a handle that names nothing
     void setPriority(int channel, int priority);            // 0..255
-    int priority(int channel) const;
+    int priority(int channel) const;                        // -1 for a handle that names nothing
     void setLoopMode(int channel, LoopMode mode);           // a looping stream starts over at its end
 
     // Songs: tracker modules rendered by libopenmpt at mixRate. A new song
