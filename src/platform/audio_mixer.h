@@ -9,8 +9,8 @@
 // guards the state that mix() reads. Loading (decoding a whole sample, opening
 // a stream or a module) happens outside it, so the audio callback never waits
 // for a file. mix() itself decodes each playing stream one block ahead of
-// what it needs (a few kilobytes of the source at a time), and allocates
-// nothing.
+// what it needs (a few kilobytes of the source at a time); its own buffers
+// are all made beforehand.
 //
 // Handles. Samples, streams and songs are named by ids that are never reused;
 // an id that was freed, or that the mixer never gave, is ignored by every
