@@ -84,6 +84,18 @@ void parseFullTable(benchmark::State& state)
 }
 BENCHMARK(parseFullTable);
 
+// A large file (a damaged or hostile one) costs time in proportion to its size.
+void parseManyValues(benchmark::State& state)
+{
+    std::string text = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Orbelwick\\TandrifelBrixfall]\n";
+    for (int64_t i = 0; i < state.range(0); ++i)
+        text += "\"V" + std::to_string(i) + "\"=dword:00000001\n";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(platform::parseSettings(text, keyPath));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(parseManyValues)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+
 void storeSaveOneBatch(benchmark::State& state)
 {
     Folder folder;

@@ -373,14 +373,51 @@ bool settingsNamesEqual(std::string_view a, std::string_view b)
         && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
 }
 
-SettingsTree::SettingsTree() { keys_.push_back({}); }
+SettingsTree::SettingsTree()
+{
+    keys_.push_back({});
+    reindexKeys();
+}
+
+namespace {
+
+std::string lowered(std::string_view name)
+{
+    std::string out(name);
+    for (char& c : out)
+        c = lowerAscii(c);
+    return out;
+}
+
+} // namespace
+
+void SettingsTree::reindexKeys()
+{
+    keyIndex_.clear();
+    valueIndex_.assign(keys_.size(), {});
+    for (size_t i = 0; i < keys_.size(); ++i) {
+        keyIndex_.emplace(lowered(keys_[i].path), i);
+        reindexValues(keys_[i], valueIndex_[i]);
+    }
+}
+
+void SettingsTree::reindexValues(const Key& key, Index& index)
+{
+    index.clear();
+    for (size_t i = 0; i < key.values.size(); ++i)
+        index.emplace(lowered(key.values[i].first), i);
+}
+
+size_t SettingsTree::keyPosition(std::string_view subkey) const
+{
+    const auto found = keyIndex_.find(lowered(subkey));
+    return found == keyIndex_.end() ? std::string::npos : found->second;
+}
 
 SettingsTree::Key* SettingsTree::findKey(std::string_view subkey)
 {
-    for (auto& key : keys_)
-        if (settingsNamesEqual(key.path, subkey))
-            return &key;
-    return nullptr;
+    const size_t at = keyPosition(subkey);
+    return at == std::string::npos ? nullptr : &keys_[at];
 }
 
 const SettingsTree::Key* SettingsTree::findKey(std::string_view subkey) const
@@ -390,60 +427,61 @@ const SettingsTree::Key* SettingsTree::findKey(std::string_view subkey) const
 
 const SettingsValue* SettingsTree::find(std::string_view subkey, std::string_view name) const
 {
-    const Key* key = findKey(subkey);
-    if (!key)
+    const size_t key = keyPosition(subkey);
+    if (key == std::string::npos)
         return nullptr;
-    for (const auto& [valueName, value] : key->values)
-        if (settingsNamesEqual(valueName, name))
-            return &value;
-    return nullptr;
+    const auto found = valueIndex_[key].find(lowered(name));
+    return found == valueIndex_[key].end() ? nullptr : &keys_[key].values[found->second].second;
 }
 
-bool SettingsTree::hasKey(std::string_view subkey) const { return findKey(subkey) != nullptr; }
+bool SettingsTree::hasKey(std::string_view subkey) const { return keyPosition(subkey) != std::string::npos; }
 
 void SettingsTree::addKey(std::string_view subkey)
 {
-    if (subkey.empty() || findKey(subkey))
+    if (subkey.empty() || hasKey(subkey))
         return;
     const size_t slash = subkey.rfind('\\');
     if (slash != std::string_view::npos)
         addKey(subkey.substr(0, slash));
     keys_.push_back({ std::string(subkey), {} });
+    keyIndex_.emplace(lowered(subkey), keys_.size() - 1);
+    valueIndex_.emplace_back();
 }
 
 void SettingsTree::set(std::string_view subkey, std::string_view name, SettingsValue value)
 {
     addKey(subkey);
-    Key* key = findKey(subkey);
-    for (auto& [valueName, stored] : key->values)
-        if (settingsNamesEqual(valueName, name)) {
-            stored = std::move(value);
-            return;
-        }
-    key->values.emplace_back(std::string(name), std::move(value));
+    const size_t key = keyPosition(subkey);
+    Values& values = keys_[key].values;
+    const auto [found, added] = valueIndex_[key].emplace(lowered(name), values.size());
+    if (added)
+        values.emplace_back(std::string(name), std::move(value));
+    else
+        values[found->second].second = std::move(value);
 }
 
 bool SettingsTree::removeValue(std::string_view subkey, std::string_view name)
 {
-    Key* key = findKey(subkey);
-    if (!key)
+    const size_t key = keyPosition(subkey);
+    if (key == std::string::npos)
         return false;
-    const auto it = std::find_if(key->values.begin(), key->values.end(),
-        [&](const auto& pair) { return settingsNamesEqual(pair.first, name); });
-    if (it == key->values.end())
+    const auto found = valueIndex_[key].find(lowered(name));
+    if (found == valueIndex_[key].end())
         return false;
-    key->values.erase(it);
+    keys_[key].values.erase(keys_[key].values.begin() + static_cast<std::ptrdiff_t>(found->second));
+    reindexValues(keys_[key], valueIndex_[key]);
     return true;
 }
 
 bool SettingsTree::removeKey(std::string_view subkey)
 {
-    if (subkey.empty() || !findKey(subkey))
+    if (subkey.empty() || !hasKey(subkey))
         return false;
     const std::string below = std::string(subkey) + '\\';
     std::erase_if(keys_, [&](const Key& key) {
         return settingsNamesEqual(key.path, subkey) || startsWithIgnoringCase(key.path, below);
     });
+    reindexKeys();
     return true;
 }
 

@@ -28,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -87,13 +88,22 @@ public:
     const std::vector<Key>& keys() const { return keys_; }      // keys()[0] is the key itself
     int valueCount() const;                                     // over every key
 
-    bool operator==(const SettingsTree&) const = default;
+    bool operator==(const SettingsTree& o) const { return keys_ == o.keys_; }
 
 private:
+    // Lookups go through indexes by lower-cased name, so that reading a file
+    // of many values (a damaged or hostile one) stays linear.
+    using Index = std::unordered_map<std::string, size_t>;
+
     Key* findKey(std::string_view subkey);
     const Key* findKey(std::string_view subkey) const;
+    size_t keyPosition(std::string_view subkey) const;          // npos when absent
+    void reindexKeys();
+    static void reindexValues(const Key& key, Index& index);
 
     std::vector<Key> keys_;
+    Index keyIndex_;                                            // lower-cased path -> position in keys_
+    std::vector<Index> valueIndex_;                             // per key: lower-cased name -> position in values
 };
 
 struct SettingsParse {
