@@ -12,6 +12,15 @@ constexpr size_t hexWrapColumn = 76;
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
+// The form a name is indexed by.
+std::string lowered(std::string_view name)
+{
+    std::string out(name);
+    for (char& c : out)
+        c = lowerAscii(c);
+    return out;
+}
+
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix)
 {
     return text.size() >= prefix.size() && settingsNamesEqual(text.substr(0, prefix.size()), prefix);
@@ -378,18 +387,6 @@ SettingsTree::SettingsTree()
     keys_.push_back({});
     reindexKeys();
 }
-
-namespace {
-
-std::string lowered(std::string_view name)
-{
-    std::string out(name);
-    for (char& c : out)
-        c = lowerAscii(c);
-    return out;
-}
-
-} // namespace
 
 void SettingsTree::reindexKeys()
 {

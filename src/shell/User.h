@@ -18,8 +18,11 @@
 // A value name with backslashes names a value in a subkey: the part before
 // the last backslash is the subkey path, the part after it the value's name.
 // When the store cannot be read every read gives its default; when it cannot
-// be written every write is lost (the store reports either once). User has no
-// lock of its own and needs none: the store serialises its callers.
+// be written every write is lost (the store reports either once).
+//
+// User has no lock of its own. The value operations may be called from any
+// thread (the store serialises them); the score tables are changed by one
+// thread at a time (the dialogs, on the input thread).
 
 #include "runtime/Arrays.h"
 #include "runtime/Hashtable.h"
