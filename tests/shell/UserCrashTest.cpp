@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -48,10 +49,22 @@ pid_t startHelper(const fs::path& home, int& output)
     return pid;
 }
 
-// The last score the helper reported saved, or `previous` when it reported none.
-int32_t lastReported(int output, int32_t previous)
+// Waits until the helper has reported a save (or a few seconds have passed),
+// keeping what it read.
+void awaitFirstSave(int output, std::string& text)
 {
-    std::string text;
+    pollfd ready { output, POLLIN, 0 };
+    if (::poll(&ready, 1, 5000) == 1) {
+        char buffer[4096];
+        const ssize_t got = ::read(output, buffer, sizeof buffer);
+        if (got > 0)
+            text.append(buffer, static_cast<size_t>(got));
+    }
+}
+
+// The last score the helper reported saved, or `previous` when it reported none.
+int32_t lastReported(int output, std::string text, int32_t previous)
+{
     char buffer[4096];
     for (ssize_t got; (got = ::read(output, buffer, sizeof buffer)) > 0;)
         text.append(buffer, static_cast<size_t>(got));
@@ -91,12 +104,17 @@ TEST(UserCrashTest, AKilledSaveLeavesTheStateBeforeOrAfterIt)
         int output = -1;
         const pid_t pid = startHelper(home, output);
         ASSERT_GT(pid, 0);
+        // Every other kill comes while the helper is still starting or on
+        // its first save; the rest come in the middle of its loop of saves.
+        std::string text;
+        if (kills % 2 == 1)
+            awaitFirstSave(output, text);
         ::usleep(static_cast<useconds_t>(delayUs(random)));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
         ++kills;
-        const int32_t reported = lastReported(output, top);
+        const int32_t reported = lastReported(output, std::move(text), top);
         if (!fs::exists(file))
             continue; // killed before its first save
 
