@@ -11,6 +11,7 @@
 #include "graphics/CDC.h"
 #include "graphics/Color.h"
 #include "platform/surface.h"
+#include "runtime/Arrays.h"
 #include "runtime/Object.h"
 #include "runtime/String.h"
 
@@ -65,6 +66,15 @@ private:
     lang::Ref<CDC> dc_;
     bool transparent_ = false;
     lang::String name_;
+};
+
+// A fixed-shape array of images. Like every object array it counts nothing:
+// whoever fills it releases the images before shortening or destroying it.
+// It lives here rather than with the other typed arrays because the runtime
+// cannot see Image.
+class ImageArray : public lang::ObjectArrayOf<Image> {
+    LANG_CLASS(ImageArray, ObjectArray)
+    using ObjectArrayOf::ObjectArrayOf;
 };
 
 } // namespace brix
