@@ -7,11 +7,52 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 namespace brix {
 
 namespace {
+
+constexpr png_alloc_size_t maxChunkBytes = 8 << 20; // image data is not held to this
+constexpr png_uint_32 maxAncillaryChunks = 1000;
+// What libpng may hold besides the rows: chunks, zlib state, its own structures.
+constexpr size_t memoryAllowance = 16 << 20;
+
+// libpng's allocations, counted against a budget: the allowance, plus the
+// rows once the header has told us the image's size. A forged length can
+// then make libpng fail, never allocate without bound.
+struct PngMemory {
+    size_t used = 0;
+    size_t budget = memoryAllowance;
+};
+
+constexpr size_t blockHeader = alignof(std::max_align_t);
+
+png_voidp allocate(png_structp png, png_alloc_size_t size)
+{
+    auto* memory = static_cast<PngMemory*>(png_get_mem_ptr(png));
+    if (size > memory->budget - memory->used)
+        return nullptr;
+    auto* block = static_cast<unsigned char*>(std::malloc(blockHeader + size));
+    if (!block)
+        return nullptr;
+    std::memcpy(block, &size, sizeof size);
+    memory->used += size;
+    return block + blockHeader;
+}
+
+void release(png_structp png, png_voidp pointer)
+{
+    if (!pointer)
+        return;
+    auto* block = static_cast<unsigned char*>(pointer) - blockHeader;
+    size_t size;
+    std::memcpy(&size, block, sizeof size);
+    static_cast<PngMemory*>(png_get_mem_ptr(png))->used -= size;
+    std::free(block);
+}
 
 struct PngSource {
     const uint8_t* data;
@@ -20,6 +61,7 @@ struct PngSource {
 };
 
 struct PngRead {
+    PngMemory memory;
     png_structp png = nullptr;
     png_infop info = nullptr;
     png_bytep pixels = nullptr;    // rowBytes * height, from png_malloc
@@ -59,7 +101,7 @@ void freeRead(PngRead* read)
 // everything is freed and false comes back.
 bool readPng(PngSource* source, PngRead* read)
 {
-    read->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
+    read->png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning, &read->memory, allocate, release);
     if (!read->png)
         return false;
     read->info = png_create_info_struct(read->png);
@@ -72,7 +114,11 @@ bool readPng(PngSource* source, PngRead* read)
         return false;
     }
     png_set_read_fn(read->png, source, readFromMemory);
+    // Limits for untrusted input: a forged chunk length must not make
+    // libpng allocate before it finds the data missing.
     png_set_user_limits(read->png, maxImageSide, maxImageSide);
+    png_set_chunk_malloc_max(read->png, maxChunkBytes);
+    png_set_chunk_cache_max(read->png, maxAncillaryChunks);
     png_read_info(read->png, read->info);
 
     read->width = png_get_image_width(read->png, read->info);
@@ -88,6 +134,7 @@ bool readPng(PngSource* source, PngRead* read)
 
     read->channels = png_get_channels(read->png, read->info);
     read->rowBytes = png_get_rowbytes(read->png, read->info);
+    read->memory.budget += read->rowBytes * read->height + sizeof(png_bytep) * read->height;
     read->pixels = static_cast<png_bytep>(png_malloc(read->png, read->rowBytes * read->height));
     read->rows = static_cast<png_bytepp>(png_malloc(read->png, sizeof(png_bytep) * read->height));
     for (uint32_t y = 0; y < read->height; ++y)

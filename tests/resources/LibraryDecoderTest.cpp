@@ -215,6 +215,21 @@ TEST(PngDecoderTest, AbsurdSizesAreRefusedBeforeAllocating)
     EXPECT_FALSE(decode(png).isLoaded());
 }
 
+TEST(PngDecoderTest, ForgedChunkLengthGivesNoImage)
+{
+    // Found by fuzzing: a text chunk after the image data claiming a
+    // gigabyte made libpng allocate it before finding the bytes missing.
+    // The allocation itself is watched by the fuzz target's memory limit
+    // (fuzz/corpus/fuzz_image keeps that input); here the outcome.
+    const std::vector<uint8_t> rgb(4 * 4 * 3, 99);
+    std::vector<uint8_t> png = encodePng(pngSpec(4, 4, PNG_COLOR_TYPE_RGB, 8, rgb));
+    ASSERT_GT(png.size(), 12u);
+    png.erase(png.end() - 12, png.end()); // without IEND
+    const uint8_t forged[] = { 0x3F, 0x00, 0x00, 0x25, 't', 'E', 'X', 't', 'a', 0, 'b' };
+    png.insert(png.end(), std::begin(forged), std::end(forged));
+    EXPECT_FALSE(decode(png).isLoaded());
+}
+
 TEST(JpegDecoderTest, DecodesToOpaqueRgb)
 {
     const int width = 16;
