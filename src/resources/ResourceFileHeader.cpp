@@ -57,6 +57,8 @@ ResourceFileHeader::ResourceFileHeader(const lang::String& path)
         if (offset < 0 || size < 0 || int64_t { offset } + size > fileSize)
             continue;
         lang::String key(reinterpret_cast<const char*>(name), 0, nameLength);
+        // Names should be unique; when one is given twice, the later entry is the item.
+        directory_.remove(&key);
         directory_.put(&key, lang::make<FileItem>(offset, size).get());
         entries_.push_back({ std::move(key), offset, size });
     }

@@ -33,7 +33,8 @@ class ResourceFileHeader final : public lang::Object {
     ~ResourceFileHeader() override;
 
     // A new item holding a fresh copy of the bytes of the item of that name
-    // (exact, case-sensitive match), or null. Safe to call from several threads.
+    // (exact, case-sensitive match; the later entry when a name is given
+    // twice), or null. Safe to call from several threads.
     lang::Ref<FileItem> getItem(const lang::String& name);
 
     // The numbered text, or "" when there is none. A text that runs past the

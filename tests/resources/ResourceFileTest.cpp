@@ -127,6 +127,18 @@ TEST_F(ResourceFileTest, TextsNeedSixBytesToBeSeen)
     EXPECT_EQ(resources->getString(6), "");
 }
 
+TEST_F(ResourceFileTest, ANameGivenTwiceIsItsLaterEntry)
+{
+    // Found by fuzzing: with enough entries for the directory to grow, the
+    // earlier entry of a repeated name could win.
+    Bytes directory;
+    for (int i = 0; i < 120; ++i)
+        directory.byte(1).text(i % 2 ? "a" : "b").word32(0).word32(i);
+    auto resources = open(Bytes().raw(dataFile(Bytes(), 120, directory)).padTo(200));
+    EXPECT_EQ(resources->findItem("a")->getSize(), 119);
+    EXPECT_EQ(resources->findItem("b")->getSize(), 118);
+}
+
 TEST_F(ResourceFileTest, DamagedFilesOpenWithWhatCanBeRead)
 {
     struct Case {
