@@ -2,7 +2,9 @@
 # the same flags and third-party code found through find_package does not.
 add_library(brix_warnings INTERFACE)
 target_compile_options(brix_warnings INTERFACE
-  -Wall -Wextra -Wshadow=local -Wnon-virtual-dtor -Wno-missing-field-initializers)
+  -Wall -Wextra -Wnon-virtual-dtor -Wno-missing-field-initializers
+  # clang (the fuzz preset) spells GCC's -Wshadow=local differently.
+  $<IF:$<CXX_COMPILER_ID:GNU>,-Wshadow=local,-Wshadow-uncaptured-local>)
 if(BRIX_WERROR)
   target_compile_options(brix_warnings INTERFACE -Werror)
 endif()

@@ -11,7 +11,7 @@ StreamTokenizer::StreamTokenizer(lang::Ref<InputStream> stream)
 {
     for (int c = 0; c < 256; ++c)
         classes_[c] = c <= 32 ? Whitespace : Word;
-    classes_['\r'] = EndOfLine;
+    classes_[int { '\r' }] = EndOfLine;
 }
 
 void StreamTokenizer::eolIsSignificant(bool significant) { eolIsSignificant_ = significant; }
@@ -23,8 +23,8 @@ void StreamTokenizer::parseNumbers()
 {
     for (int c = '0'; c <= '9'; ++c)
         classes_[c] = Numeric;
-    classes_['.'] = Numeric;
-    classes_['-'] = Numeric;
+    classes_[int { '.' }] = Numeric;
+    classes_[int { '-' }] = Numeric;
 }
 
 void StreamTokenizer::setCharacterClass(int c, uint8_t characterClass)
