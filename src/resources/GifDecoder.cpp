@@ -12,6 +12,7 @@
 #include <bit>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace brix {
@@ -69,8 +70,9 @@ inline void copyRun(uint8_t* dst, const uint8_t* src, size_t length)
 // Decodes LZW code data (codeBytes bytes followed by inputSlack zero bytes)
 // into out, which holds capacity bytes and outputSlack more. Returns how many
 // bytes were produced; decoding ends at the end code, at the end of the data,
-// when the output is full, or at a code the table cannot hold yet.
-size_t decodeLzw(const uint8_t* codes, size_t codeBytes, int minimumCodeSize, uint8_t* out, size_t capacity,
+// when the output is full, or at a code the table cannot hold yet. Kept out
+// of line so that its loop has the registers to itself.
+[[gnu::noinline]] size_t decodeLzw(const uint8_t* codes, size_t codeBytes, int minimumCodeSize, uint8_t* out, size_t capacity,
     uint32_t* stringStart, uint16_t* stringLength)
 {
     if (minimumCodeSize < 1 || minimumCodeSize > 8 || capacity == 0)
@@ -193,6 +195,59 @@ bool readSubBlocks(InputStream& stream, Visit&& firstBlock)
     }
 }
 
+// Indices read as their colours, so that a pixel vector can be built from
+// them without being filled first.
+struct ColourIterator {
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = uint32_t;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const uint32_t*;
+    using reference = uint32_t;
+
+    const uint8_t* index;
+    const uint32_t* colours;
+
+    uint32_t operator*() const { return colours[*index]; }
+    uint32_t operator[](difference_type n) const { return colours[index[n]]; }
+    ColourIterator& operator++()
+    {
+        ++index;
+        return *this;
+    }
+    ColourIterator operator++(int)
+    {
+        ColourIterator before = *this;
+        ++index;
+        return before;
+    }
+    ColourIterator& operator--()
+    {
+        --index;
+        return *this;
+    }
+    ColourIterator operator--(int)
+    {
+        ColourIterator before = *this;
+        --index;
+        return before;
+    }
+    ColourIterator& operator+=(difference_type n)
+    {
+        index += n;
+        return *this;
+    }
+    ColourIterator& operator-=(difference_type n)
+    {
+        index -= n;
+        return *this;
+    }
+    ColourIterator operator+(difference_type n) const { return { index + n, colours }; }
+    ColourIterator operator-(difference_type n) const { return { index - n, colours }; }
+    difference_type operator-(const ColourIterator& other) const { return index - other.index; }
+    bool operator==(const ColourIterator& other) const { return index == other.index; }
+    auto operator<=>(const ColourIterator& other) const { return index <=> other.index; }
+};
+
 // The stored row r of an image of the given height, placed by the four
 // interlace passes: rows 0, 8, 16, ... then 4, 12, ... then 2, 6, ... then 1, 3, ...
 class InterlacedRows {
@@ -294,7 +349,8 @@ DecodedImage decodeGif(const uint8_t* data, size_t size)
 
     // The code data, its sub-blocks joined. What is missing or damaged
     // leaves the rest of the image at index 0.
-    std::unique_ptr<uint8_t[]> indices(new uint8_t[imagePixels + outputSlack]());
+    std::unique_ptr<uint8_t[]> indices(new uint8_t[imagePixels + outputSlack]);
+    size_t produced = 0;
     const int minimumCodeSize = stream.read();
     if (minimumCodeSize >= 0 && imagePixels > 0) {
         const size_t remaining = static_cast<size_t>(gif.stream.size() - gif.stream.position());
@@ -310,10 +366,11 @@ DecodedImage decodeGif(const uint8_t* data, size_t size)
                 break;
         }
         std::memset(codes.get() + codeBytes, 0, inputSlack);
-        const size_t produced = decodeLzw(codes.get(), codeBytes, minimumCodeSize, indices.get(), imagePixels,
+        produced = decodeLzw(codes.get(), codeBytes, minimumCodeSize, indices.get(), imagePixels,
             gif.stringStart, gif.stringLength);
-        std::memset(indices.get() + produced, 0, imagePixels + outputSlack - produced);
     }
+    // What was not decoded, and the overshoot of the last copies, is index 0.
+    std::memset(indices.get() + produced, 0, imagePixels + outputSlack - produced);
 
     // Colours: the transparent index is transparent black, entries the table
     // does not fill are opaque black.
@@ -326,12 +383,22 @@ DecodedImage decodeGif(const uint8_t* data, size_t size)
     if (gif.transparentIndex >= 0)
         colours[gif.transparentIndex] = 0;
 
-    // The image on the screen; what it does not cover takes colour 0.
     DecodedImage image;
     image.width = width;
     image.height = height;
-    image.pixels.assign(size_t(width) * size_t(height), colours[0]);
     image.transparent = gif.transparentIndex >= 0;
+    const size_t screenPixels = size_t(width) * size_t(height);
+
+    // The usual case, one image covering the screen row for row: the pixels
+    // are made from the indices in one pass.
+    if (left == 0 && top == 0 && imageWidth == width && imageHeight >= height && !gif.interlaced) {
+        const ColourIterator first { indices.get(), colours };
+        image.pixels.assign(first, first + static_cast<std::ptrdiff_t>(screenPixels));
+        return image;
+    }
+
+    // Otherwise the image is placed on the screen; what it does not cover takes colour 0.
+    image.pixels.assign(screenPixels, colours[0]);
     const int columns = left < width ? std::min(imageWidth, width - left) : 0;
     if (columns == 0)
         return image;
