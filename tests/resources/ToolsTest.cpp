@@ -1,6 +1,7 @@
-// imgconv against ImageMagick: files that convert writes must decode to what
-// convert itself decodes from them. Transparent pixels are compared by their
-// alpha alone (our GIF decoder makes them transparent black).
+// The command-line tools, run as a user runs them. imgconv is checked
+// against ImageMagick: files that convert writes must decode to what convert
+// itself decodes from them. Transparent pixels are compared by their alpha
+// alone (our GIF decoder makes them transparent black).
 
 #include "TestFiles.h"
 
@@ -8,16 +9,40 @@
 
 #include <png.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 namespace {
 
 bool haveConvert() { return std::system("command -v convert >/dev/null 2>&1") == 0; }
 
-int run(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()); }
+// The exit status of a command.
+int run(const std::string& command)
+{
+    const int status = std::system((command + " 2>/dev/null").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The exit status and standard output of a command.
+int capture(const std::string& command, std::string& output)
+{
+    output.clear();
+    std::FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    if (!pipe)
+        return -1;
+    char buffer[256];
+    size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, count);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<uint8_t> bytesOf(std::string_view text) { return { text.begin(), text.end() }; }
 
 // The RGBA bytes of a PNG, read with libpng alone.
 std::vector<uint8_t> readPngRgba(const std::string& path, int& width, int& height)
@@ -105,4 +130,43 @@ TEST(ImgconvTest, RefusesWhatDoesNotDecode)
     brixtest::writeFile(in, { 'G', 'I', 'F', '8', '8', 'a', 'x', 'y' });
     EXPECT_NE(run(std::string(BRIX_IMGCONV) + " " + in + " " + directory.file("out.png")), 0);
     EXPECT_FALSE(std::filesystem::exists(directory.file("out.png")));
+}
+
+TEST(RestoolTest, PacksListsAndExtracts)
+{
+    brixtest::TemporaryDirectory directory;
+    const std::filesystem::path items = directory.path() / "items";
+    std::filesystem::create_directories(items / "sub");
+    brixtest::writeFile((items / "logo").string(), { 1, 2, 3 });
+    brixtest::writeFile((items / "datfile").string(), bytesOf("2 \"a\" b"));
+    brixtest::writeFile((items / "empty").string(), {});
+    const std::string texts = directory.file("texts.txt");
+    brixtest::writeFile(texts, bytesOf("# titles\r\n102 Brixfall\r\n\n101\tClear the\\nscores? a\\\\b\n-7\n"));
+
+    const std::string tool = BRIX_RESTOOL;
+    const std::string data = directory.file("out.dat");
+    ASSERT_EQ(run(tool + " pack " + data + " " + items.string() + " " + texts), 0);
+
+    std::string listing;
+    ASSERT_EQ(capture(tool + " list " + data, listing), 0);
+    EXPECT_EQ(listing,
+        "item\tdatfile\t7\n"
+        "item\tempty\t0\n"
+        "item\tlogo\t3\n"
+        "text\t102\tBrixfall\n"
+        "text\t101\tClear the\\nscores? a\\\\b\n"
+        "text\t-7\t\n");
+
+    const std::string out = directory.file("logo.out");
+    ASSERT_EQ(run(tool + " extract " + data + " logo " + out), 0);
+    EXPECT_EQ(brixtest::readFile(out), (std::vector<uint8_t> { 1, 2, 3 }));
+    EXPECT_EQ(run(tool + " extract " + data + " Logo " + out), 1);
+    EXPECT_EQ(run(tool + " list " + directory.file("absent.dat")), 1);
+    EXPECT_EQ(run(tool + " pack " + data), 2);
+
+    for (const char* bad : { "x text\n", "5 \\q\n", "5 a\n5 b\n" }) {
+        brixtest::writeFile(texts, bytesOf(bad));
+        EXPECT_EQ(run(tool + " pack " + directory.file("bad.dat") + " " + items.string() + " " + texts), 1) << bad;
+    }
+    EXPECT_FALSE(std::filesystem::exists(directory.file("bad.dat")));
 }
