@@ -3,8 +3,8 @@
 add_library(brix_warnings INTERFACE)
 target_compile_options(brix_warnings INTERFACE
   -Wall -Wextra -Wnon-virtual-dtor -Wno-missing-field-initializers
-  # clang (the fuzz preset) spells GCC's -Wshadow=local differently.
-  $<IF:$<CXX_COMPILER_ID:GNU>,-Wshadow=local,-Wshadow-uncaptured-local>)
+  $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
+  $<$<CXX_COMPILER_ID:Clang>:-Wshadow-uncaptured-local>)
 if(BRIX_WERROR)
   target_compile_options(brix_warnings INTERFACE -Werror)
 endif()
