@@ -77,4 +77,14 @@ class ImageArray : public lang::ObjectArrayOf<Image> {
     using ObjectArrayOf::ObjectArrayOf;
 };
 
+// The images in order, in the form the sprites' init takes.
+inline std::vector<Image*> imagesOf(const ImageArray& images)
+{
+    std::vector<Image*> list;
+    list.reserve(static_cast<size_t>(images.length()));
+    for (int i = 0; i < images.length(); ++i)
+        list.push_back(images.at(i));
+    return list;
+}
+
 } // namespace brix
