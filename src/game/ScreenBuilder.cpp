@@ -3,12 +3,15 @@
 #include "graphics/Image.h"
 #include "runtime/Arrays.h"
 #include "runtime/String.h"
+#include "shell/AudioClip.h"
 #include "shell/User.h"
 #include "sprites/AnimateSprite.h"
 #include "sprites/ButtonSprite.h"
 #include "sprites/FancyContainer.h"
+#include "sprites/HighScoreSprite.h"
 #include "sprites/InstructDialog.h"
 #include "sprites/NumberSprite.h"
+#include "sprites/OptionsSprite.h"
 #include "sprites/SpriteArray.h"
 
 #include <algorithm>
@@ -158,19 +161,26 @@ void ScreenBuilder::buildDialogs(Screen& screen)
     screen.quitBackButton = button(nextImage());
     screen.quitEndButton = button(nextImage());
 
-    // The high-score dialog: its title, the optional clear button's image
-    // (taken whether or not the button is made), and its OK and close buttons.
-    nextImage();
-    nextImage();
-    button(nextImage());
-    button(nextImage());
+    buildScoresDialog(screen);
 
     screen.pausedLabel = plainSprite();
     screen.pausedLabel->setVisible(false);
 
-    // The options dialog: eight images, 45 numbers, then its position.
-    imageIndex_ += 8;
-    layoutIndex_ += 45 + 2;
+    if (sources_.user) {
+        screen.optionsDialog = lang::make<OptionsSprite>(*sources_.user, sources_.images, imageIndex_,
+            clip(levelSound::firstLevelMusic), clip(levelSound::countdownBeep), sources_.layout, layoutIndex_,
+            sources_.dialogOwner);
+        const int x = nextNumber();
+        const int y = nextNumber();
+        screen.optionsDialog->setLocation(x, y);
+        for (int music = levelSound::bonusMusic; music <= levelSound::musicStopJingle; ++music)
+            if (AudioClip* c = clip(music))
+                screen.optionsDialog->addMusic(c);
+        screen.optionsDialog->setVisible(false);
+    } else {
+        imageIndex_ += OptionsSprite::imageCount;
+        layoutIndex_ += OptionsSprite::layoutCount + 2;
+    }
 
     screen.bonusIntro = plainSprite();
     screen.bonusIntro->setVisible(false);
@@ -181,6 +191,47 @@ void ScreenBuilder::buildDialogs(Screen& screen)
     screen.bonusBanner = plainSprite();
     screen.bonusBanner->setVisible(false);
     nextImage();    // passed over
+}
+
+void ScreenBuilder::buildScoresDialog(Screen& screen)
+{
+    const BoardGeometry& geometry = sources_.geometry;
+    Image* title = nextImage();
+    Image* clearImage = nextImage();             // taken whether or not the button is made
+    auto okButton = button(nextImage());
+    auto closeButton = button(nextImage());
+    if (!sources_.user)
+        return;
+
+    auto noTexts = lang::make<lang::StringArray>(0);
+    const lang::StringArray& texts = sources_.texts ? *sources_.texts : *noTexts;
+    auto dialog = lang::make<HighScoreSprite>(*sources_.user, geometry.columns * geometry.cellSize,
+        geometry.baseY() - scoresDialogTop, texts, sources_.dialogOwner);
+    dialog->setLocation(geometry.boardLeft, scoresDialogTop);
+    dialog->setScoreDisplay(screen.popupPrototype.get());
+    auto backdrop = lang::make<Sprite>();
+    backdrop->setImage(imageAt(1));
+    dialog->setBackdrop(backdrop.get());
+    auto titleSprite = lang::make<Sprite>();
+    titleSprite->setImage(title);
+    dialog->setTitle(titleSprite.get());
+    const bool hasClearText = texts.length() > scoresClearText && texts.at(scoresClearText)
+        && !texts.at(scoresClearText)->isEmpty();
+    if (hasClearText) {
+        auto clearButton = lang::make<ButtonSprite>(clearImage, 1, 2, 1, 0, ButtonSprite::hidden);
+        dialog->setClearButton(clearButton.get());
+    }
+    dialog->setOkButton(okButton.get());
+    dialog->setCloseButton(closeButton.get());
+    if (sources_.loadText)
+        dialog->setTextLoader(sources_.loadText);
+    dialog->setVisible(false);
+    screen.scoresDialog = dialog;
+}
+
+AudioClip* ScreenBuilder::clip(int index) const
+{
+    return index >= 0 && static_cast<size_t>(index) < sources_.clips.size() ? sources_.clips[index] : nullptr;
 }
 
 ScreenBuilder::ScreenBuilder(const ScreenSources& sources) : sources_(sources) { }
@@ -301,7 +352,9 @@ void Screen::fileInto(SpriteArray& list) const
     file(entry::timeUpBanner, timeUpBanner.get());
     file(entry::pausedLabel, pausedLabel.get());
     file(entry::bonusIntro, bonusIntro.get());
+    file(entry::scoresDialog, scoresDialog.get());
     file(entry::instructionsDialog, instructionsDialog.get());
+    file(entry::optionsDialog, optionsDialog.get());
     file(entry::quitBackdrop, quitBackdrop.get());
     file(entry::quitProgramButton, quitProgramButton.get());
     file(entry::quitBackButton, quitBackButton.get());

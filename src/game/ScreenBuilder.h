@@ -13,28 +13,30 @@
 #include "game/BoardDisplay.h"
 #include "game/Levels.h"
 #include "runtime/Ref.h"
+#include "sprites/AnimateSprite.h"
+#include "sprites/ButtonSprite.h"
+#include "sprites/FancyContainer.h"
+#include "sprites/HighScoreSprite.h"
+#include "sprites/InstructDialog.h"
+#include "sprites/NumberSprite.h"
+#include "sprites/OptionsSprite.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
 namespace lang {
+class String;
 class StringArray;
 }
 
 namespace brix {
 
-class AnimateSprite;
 class AudioClip;
-class ButtonSprite;
 class DialogOwner;
-class HighScoreSprite;
 class Image;
-class InstructDialog;
-class NumberSprite;
-class OptionsSprite;
-class Sprite;
 class SpriteArray;
 class User;
 
@@ -103,6 +105,7 @@ struct ScreenSources {
     std::span<AudioClip* const> clips;           // the sounds (the options dialog previews two)
     User* user = nullptr;                        // settings: SHOWLINK; the dialogs' settings and scores
     DialogOwner* dialogOwner = nullptr;          // the frame, for the dialogs
+    std::function<lang::String(int32_t)> loadText; // numbered texts (the scores' clear question); none: ""
     BoardGeometry geometry;
 };
 
@@ -133,7 +136,9 @@ struct Screen {
     lang::Ref<Sprite> timeUpBanner;
     lang::Ref<Sprite> pausedLabel;
     lang::Ref<Sprite> bonusIntro;
+    lang::Ref<HighScoreSprite> scoresDialog;
     lang::Ref<InstructDialog> instructionsDialog;
+    lang::Ref<OptionsSprite> optionsDialog;
     lang::Ref<Sprite> quitBackdrop;
     lang::Ref<ButtonSprite> quitProgramButton;
     lang::Ref<ButtonSprite> quitBackButton;
@@ -161,6 +166,8 @@ class ScreenBuilder {
 public:
     static constexpr int shadowOffset = 10;               // the title and level panels' drop shadow
     static constexpr int showLinkDefault = 1;
+    static constexpr int scoresClearText = 8;             // a text here, not empty, gives the scores a clear button
+    static constexpr int scoresDialogTop = 17;
 
     // Makes every sprite; the board is left to its display (BoardDisplay::makeSprites).
     static Screen build(const ScreenSources& sources);
@@ -179,6 +186,8 @@ private:
     lang::Ref<NumberSprite> numberSprite(Image* image, int x, int y);
     void buildBoard(Screen& screen);
     void buildDialogs(Screen& screen);
+    void buildScoresDialog(Screen& screen);
+    AudioClip* clip(int index) const;                     // null past the end
 
     const ScreenSources& sources_;
     int imageIndex_ = 0;

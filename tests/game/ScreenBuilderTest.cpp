@@ -223,3 +223,99 @@ TEST_F(ScreenBuilderTest, AnEmptyImageListBuildsNothing)
     for (int i = 0; i < entry::count; ++i)
         EXPECT_FALSE(list->at(i));
 }
+
+namespace {
+
+// The images of the buttons a dialog holds now, in child order.
+std::vector<Image*> buttonImages(const FancyContainer& dialog)
+{
+    std::vector<Image*> images;
+    for (int i = 0; i < dialog.getChildCount(); ++i)
+        if (Sprite* child = dialog.getChild(i); child && child->isInstanceOf("ButtonSprite"))
+            images.push_back(child->getImage());
+    return images;
+}
+
+} // namespace
+
+TEST_F(ScreenBuilderTest, TheHighScoreDialogTakesTheBoardsPlaceAndItsImages)
+{
+    struct Case {
+        int textCount;
+        bool emptyClearText;
+        bool clearButton;
+    };
+    for (const Case& c : { Case { 9, false, true }, Case { 8, false, false }, Case { 9, true, false } }) {
+        SCOPED_TRACE(testing::Message() << c.textCount << (c.emptyClearText ? " empty" : ""));
+        ScreenData::Options options;
+        options.textCount = c.textCount;
+        ScreenData data(options);
+        if (c.emptyClearText)
+            data.texts[8] = "";
+        auto texts = lang::make<lang::StringArray>(static_cast<int>(data.texts.size()));
+        std::vector<lang::String> strings;
+        for (const std::string& text : data.texts)
+            strings.emplace_back(text.c_str());
+        for (size_t i = 0; i < strings.size(); ++i)
+            texts->set(static_cast<int>(i), &strings[i]);
+
+        images_ = data.imagePointers();
+        ScreenSources sources;
+        sources.images = images_;
+        sources.layout = data.layout;
+        sources.user = settings_.user();
+        sources.geometry = data.geometry;
+        sources.texts = texts.get();
+        const Screen screen = ScreenBuilder::build(sources);
+
+        // The optional button's image is taken either way, so the walk ends in the same place.
+        EXPECT_EQ(screen.imagesUsed, static_cast<int>(data.images.size()));
+        ASSERT_TRUE(screen.scoresDialog);
+        HighScoreSprite& dialog = *screen.scoresDialog;
+        EXPECT_EQ(dialog.getX(), data.geometry.boardLeft);
+        EXPECT_EQ(dialog.getY(), 17);
+        EXPECT_EQ(dialog.getWidth(), data.geometry.columns * data.geometry.cellSize);
+        EXPECT_EQ(dialog.getHeight(), data.geometry.baseY() - 17);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.getScoreDisplay()->getImage(), data.image("digits-small"));
+
+        dialog.setVisible(true);
+        ASSERT_GE(dialog.getChildCount(), 2);
+        EXPECT_EQ(dialog.getChild(0)->getImage(), data.image("board"));
+        EXPECT_EQ(dialog.getChild(1)->getImage(), data.image("scores-title"));
+        std::vector<Image*> table { data.image("scores-close") };
+        if (c.clearButton)
+            table.insert(table.begin(), data.image("scores-clear"));
+        EXPECT_EQ(buttonImages(dialog), table);
+
+        dialog.enterScore(3, 1000);
+        ASSERT_TRUE(dialog.isEntering());
+        const std::vector<Image*> entry = buttonImages(dialog);
+        ASSERT_FALSE(entry.empty());
+        EXPECT_EQ(entry.front(), data.image("scores-ok"));
+        dialog.setVisible(false);
+        settings_.user()->clearScores();
+    }
+}
+
+TEST_F(ScreenBuilderTest, TheOptionsDialogTakesItsEightImagesAndFortyFiveNumbers)
+{
+    const ScreenData data;
+    const Screen screen = build(data);
+    ASSERT_TRUE(screen.optionsDialog);
+    const OptionsSprite& options = *screen.optionsDialog;
+    EXPECT_EQ(options.getX(), data.x("options-dialog"));
+    EXPECT_EQ(options.getY(), data.y("options-dialog"));
+    EXPECT_EQ(options.getImage(), nullptr);
+    EXPECT_EQ(options.getCloseButton()->getImage(), data.image("options-close"));
+    EXPECT_EQ(options.getScoresButton()->getImage(), data.image("options-scores"));
+    EXPECT_EQ(options.getEffectsThumb()->getImage(), data.image("options-thumb"));
+    EXPECT_EQ(options.getStartLevelButton(2)->getImage(), data.image("options-level"));
+    EXPECT_EQ(options.getEffectsTrackX(), data.record("options-effects")[0]);
+    EXPECT_EQ(options.getMusicTrackX(), data.record("options-music")[0]);
+    EXPECT_FALSE(options.isVisible());
+
+    // What follows the dialogs still finds its own images.
+    EXPECT_EQ(screen.bonusIntro->getImage(), data.image("bonus-intro"));
+    EXPECT_EQ(screen.bonusBanner->getImage(), data.image("bonus-banner"));
+}
