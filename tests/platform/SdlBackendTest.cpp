@@ -27,15 +27,15 @@ TEST(SdlKeys, MapsKeysToVirtualKeyCodes)
         EXPECT_EQ(virtualKeyForKeyName(c.name), c.code) << c.name;
 }
 
-// The SDL backend on SDL's offscreen driver: no display needed.
-TEST(SdlBackend, PresentsChangedRectanglesOffscreen)
+// The SDL backend on SDL's dummy video driver: no display needed.
+TEST(SdlBackend, PresentsChangedRectanglesWithoutADisplay)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
     std::string error;
     auto backend = createSdlBackend(&error);
     if (!backend)
-        GTEST_SKIP() << "no offscreen video: " << error;
+        GTEST_SKIP() << "no dummy video: " << error;
     WindowSystem system(std::move(backend));
     system.registerClass("plain", [](WindowSystem& s, WindowId w, Message m, uint64_t wp, int64_t lp) {
         return s.defaultWindowProc(w, m, wp, lp);
