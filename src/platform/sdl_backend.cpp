@@ -89,6 +89,9 @@ public:
         SDL_RenderSetLogicalSize(native.renderer.get(), native.width, native.height);
         if (!makeTexture(native))
             return false;
+        // A new texture holds whatever its memory held: the first present
+        // sends the whole staging copy.
+        native.lostTexture = true;
         bySdl_[SDL_GetWindowID(native.window.get())] = id;
         windows_[static_cast<uint32_t>(id)] = std::move(native);
         return true;
