@@ -598,6 +598,11 @@ bool WindowSystem::showWindow(WindowId window, ShowCommand command)
             backend_->show(window, NativeShow::show);
             break;
         }
+        if (command != ShowCommand::hide) {
+            // What the surface holds is shown at once, painted or not.
+            std::lock_guard lock(mutex_);
+            exposed_.push_back(window);
+        }
         requestPresent();
     }
     if (changed)
