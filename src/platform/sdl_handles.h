@@ -33,6 +33,10 @@ public:
     {
         if (ok_)
             SDL_QuitSubSystem(flags_);
+        // SDL keeps some things (its D-Bus connection) until SDL_Quit; the
+        // last subsystem to go takes them along.
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+            SDL_Quit();
     }
     Subsystem(const Subsystem&) = delete;
     Subsystem& operator=(const Subsystem&) = delete;
