@@ -11,3 +11,9 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildSettings.h.in ${CMAKE_BINARY_DIR}/
 add_library(brix_build_settings INTERFACE)
 target_include_directories(brix_build_settings INTERFACE ${CMAKE_BINARY_DIR}/generated)
 add_library(brix::build_settings ALIAS brix_build_settings)
+
+# What the asset builder (tools/) writes, and the tests read.
+set(BRIX_DATA_FILE ${CMAKE_BINARY_DIR}/bin/TDBrixfall.dat)
+set(BRIX_IMAGE_PACK ${CMAKE_BINARY_DIR}/bin/instructions.bin)
+set(BRIX_MANUAL ${CMAKE_BINARY_DIR}/bin/${BRIX_MANUAL_NAME})
+set(BRIX_CONTACT_SHEET ${CMAKE_BINARY_DIR}/assets/contact-sheet.png)

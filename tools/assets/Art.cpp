@@ -123,8 +123,10 @@ void pillButton(Layer& l, float x, float y, float w, float h, Colour base, const
 Pixels buttonColumn(int w, int h, int looks, const std::function<void(Layer&, float y, int look)>& draw)
 {
     Layer l(w, h * looks);
-    for (int look = 0; look < looks; ++look)
+    for (int look = 0; look < looks; ++look) {
+        l.setWindow(0, look * h, w, h);
         draw(l, static_cast<float>(look * h), look);
+    }
     return l.pixels();
 }
 
@@ -294,6 +296,7 @@ Pixels flyAway()
     for (int column = 0; column < 5; ++column) {
         const Colour c = column == 0 ? Colour::rgb(0xE6ECF5) : blockColours[column - 1].lighter(0.25f);
         for (int row = 0; row < 7; ++row) {
+            l.setWindow(column * cell, row * cell, cell, cell);
             const float cx = column * cell + cell / 2.0f;
             const float cy = row * cell + cell / 2.0f;
             const float size = 13.0f - 1.2f * row;
@@ -332,6 +335,7 @@ Pixels buttonGlow(Size frame, Grid grid)
     for (int f = 0; f < frames; ++f) {
         const float ox = static_cast<float>((f % grid.columns) * frame.width);
         const float oy = static_cast<float>((f / grid.columns) * frame.height);
+        l.setWindow(static_cast<int>(ox), static_cast<int>(oy), frame.width, frame.height);
         const float cx = ox + frame.width / 2.0f, cy = oy + frame.height / 2.0f;
         const float pulse = 0.5f + 0.5f * std::cos(2 * fpi * f / frames);
         l.glow(circle(cx, cy, 31), Colour::rgb(0x7FD4FF, 0.32f + 0.12f * pulse), 15);
@@ -350,6 +354,7 @@ Pixels paintFlash(Size frame, Grid grid)
     for (int f = 0; f < frames; ++f) {
         const float ox = static_cast<float>((f % grid.columns) * frame.width);
         const float oy = static_cast<float>((f / grid.columns) * frame.height);
+        l.setWindow(static_cast<int>(ox), static_cast<int>(oy), frame.width, frame.height);
         // The click point: the flash stands 87 left and 90 above it.
         const float cx = ox + 87 + 16, cy = oy + 90;
         const float t = (f + 1.0f) / frames;
@@ -412,6 +417,7 @@ Pixels mainButton(const Screen& sc, Icon icon, Colour base, const std::string& c
     Layer l(f.width * 3, f.height);
     for (int look = 0; look < 3; ++look) {
         const float ox = static_cast<float>(look * f.width);
+        l.setWindow(look * f.width, 0, f.width, f.height);
         const float cx = ox + f.width / 2.0f, cy = 34;
         Colour c = base;
         if (look == 1)
@@ -458,7 +464,10 @@ Pixels backdrop(const Screen& sc)
         const float x = 640 * (rng.next() * 0.5f + 0.5f);
         const float y = 480 * (rng.next() * 0.5f + 0.5f);
         const float r = 6 + 22 * (rng.next() * 0.5f + 0.5f);
+        l.setWindow(static_cast<int>(x - r - 2), static_cast<int>(y - r - 2), static_cast<int>(2 * r + 4),
+            static_cast<int>(2 * r + 4));
         l.draw(circle(x, y, r), radial(x, y, r, Colour::rgb(0xAED0FF, 0.08f), Colour::rgb(0xAED0FF, 0.015f)));
+        l.resetWindow();
     }
     // The well the board sits in.
     const float bx = static_cast<float>(sc.board.boardLeft), bw = static_cast<float>(sc.board.boardWidth());
@@ -783,6 +792,7 @@ Pixels levelButtons(const Screen& sc)
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 2; ++column) {
             const bool selected = column == 1;
+            l.setWindow(column * f.width, row * f.height, f.width, f.height);
             pillButton(l, static_cast<float>(column * f.width), static_cast<float>(row * f.height),
                 static_cast<float>(f.width), static_cast<float>(f.height),
                 selected ? Colour::rgb(0xF0A020) : Colour::rgb(0x3A5C9E), labels[row], 0, 22);

@@ -55,7 +55,7 @@ std::vector<uint8_t> encodePng(const Pixels& image, PngKind kind)
     png_infop info = png_create_info_struct(png);
     try {
         png_set_write_fn(png, &out, pngWrite, pngFlush);
-        png_set_compression_level(png, 9);
+        png_set_compression_level(png, 6);
         const int colourType = kind == PngKind::Rgba ? PNG_COLOR_TYPE_RGBA
             : kind == PngKind::Rgb                  ? PNG_COLOR_TYPE_RGB
                                                     : PNG_COLOR_TYPE_PALETTE;

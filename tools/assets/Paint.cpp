@@ -20,6 +20,8 @@ Colour Colour::mix(const Colour& o, float t) const
 namespace {
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+// std::hypot is exact and slow; the shapes need neither its range nor its last bit.
+float length(float x, float y) { return std::sqrt(x * x + y * y); }
 float coverageOf(float distance) { return clamp01(0.5f - distance); }
 float smooth(float e0, float e1, float x)
 {
@@ -31,7 +33,7 @@ float smooth(float e0, float e1, float x)
 
 Shape circle(float cx, float cy, float radius)
 {
-    return [=](float x, float y) { return std::hypot(x - cx, y - cy) - radius; };
+    return [=](float x, float y) { return length(x - cx, y - cy) - radius; };
 }
 
 Shape ellipse(float cx, float cy, float rx, float ry)
@@ -40,8 +42,8 @@ Shape ellipse(float cx, float cy, float rx, float ry)
     return [=](float x, float y) {
         const float nx = (x - cx) / rx;
         const float ny = (y - cy) / ry;
-        const float k = std::hypot(nx, ny);
-        const float gradient = std::hypot(nx / rx, ny / ry);
+        const float k = length(nx, ny);
+        const float gradient = length(nx / rx, ny / ry);
         return gradient > 0 ? (k - 1) * k / gradient : -std::min(rx, ry);
     };
 }
@@ -53,7 +55,7 @@ Shape roundRect(float x, float y, float w, float h, float radius)
     return [=](float px, float py) {
         const float qx = std::fabs(px - cx) - hx;
         const float qy = std::fabs(py - cy) - hy;
-        const float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
+        const float outside = length(std::max(qx, 0.0f), std::max(qy, 0.0f));
         const float inside = std::min(std::max(qx, qy), 0.0f);
         return outside + inside - radius;
     };
@@ -71,7 +73,7 @@ Shape polygon(std::vector<std::pair<float, float>> pts)
             const float ex = bx - ax, ey = by - ay;
             const float wx = px - ax, wy = py - ay;
             const float t = clamp01((wx * ex + wy * ey) / std::max(1e-6f, ex * ex + ey * ey));
-            d = std::min(d, std::hypot(wx - ex * t, wy - ey * t));
+            d = std::min(d, length(wx - ex * t, wy - ey * t));
             if (((ay > py) != (by > py)) && (px < (bx - ax) * (py - ay) / (by - ay) + ax))
                 inside = !inside;
         }
@@ -95,7 +97,7 @@ Shape capsule(float x0, float y0, float x1, float y1, float radius)
     return [=](float px, float py) {
         const float ex = x1 - x0, ey = y1 - y0;
         const float t = clamp01(((px - x0) * ex + (py - y0) * ey) / std::max(1e-6f, ex * ex + ey * ey));
-        return std::hypot(px - x0 - ex * t, py - y0 - ey * t) - radius;
+        return length(px - x0 - ex * t, py - y0 - ey * t) - radius;
     };
 }
 
@@ -132,13 +134,13 @@ Fill solid(Colour c)
 Fill linear(float x0, float y0, Colour c0, float x1, float y1, Colour c1)
 {
     const float ex = x1 - x0, ey = y1 - y0;
-    const float length = std::max(1e-6f, ex * ex + ey * ey);
-    return [=](float x, float y) { return c0.mix(c1, clamp01(((x - x0) * ex + (y - y0) * ey) / length)); };
+    const float span = std::max(1e-6f, ex * ex + ey * ey);
+    return [=](float x, float y) { return c0.mix(c1, clamp01(((x - x0) * ex + (y - y0) * ey) / span)); };
 }
 
 Fill radial(float cx, float cy, float radius, Colour inner, Colour outer)
 {
-    return [=](float x, float y) { return inner.mix(outer, clamp01(std::hypot(x - cx, y - cy) / radius)); };
+    return [=](float x, float y) { return inner.mix(outer, clamp01(length(x - cx, y - cy) / radius)); };
 }
 
 Layer::Layer(int width, int height)
@@ -229,11 +231,11 @@ void Layer::bevel(const Shape& shape, float width, float strength)
                 continue;
             const float gx = shape(px + 0.5f, py) - shape(px - 0.5f, py);
             const float gy = shape(px, py + 0.5f) - shape(px, py - 0.5f);
-            const float length = std::hypot(gx, gy);
-            if (length < 1e-4f)
+            const float norm = length(gx, gy);
+            if (norm < 1e-4f)
                 continue;
             // The outward normal; facing the light means pointing against it.
-            const float facing = -(gx * lx + gy * ly) / length;
+            const float facing = -(gx * lx + gy * ly) / norm;
             const float edge = coverageOf(d) * (1 - smooth(-width, 0.0f, d) * 0) * (1 - clamp01(-d / width));
             const float amount = strength * edge * std::fabs(facing);
             blendAt(x, y, facing > 0 ? Colour::rgb(0xFFFFFF) : Colour::rgb(0x000000), amount);
@@ -353,7 +355,7 @@ std::vector<float> dilate(const std::vector<float>& mask, int w, int h, float ra
                     const int sx = x + dx;
                     if (sx < 0 || sx >= w)
                         continue;
-                    const float weight = clamp01(radius + 0.5f - std::hypot(static_cast<float>(dx), static_cast<float>(dy)));
+                    const float weight = clamp01(radius + 0.5f - length(static_cast<float>(dx), static_cast<float>(dy)));
                     best = std::max(best, mask[static_cast<size_t>(sy) * w + sx] * weight);
                 }
             }
