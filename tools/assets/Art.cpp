@@ -156,9 +156,9 @@ void plainBlock(Layer& l, float oy, Colour c, int colour, float symbolScale = 1.
     l.gloss(roundRect(3.5f, oy + 3, 25, 13, 5), oy + 3, oy + 16, 0.38f);
     // The symbol pressed into the face: a dark lower-right rim and a lit upper-left one.
     const Shape symbol = blockSymbol(colour, 16, oy + 16.5f, 13 * symbolScale);
-    l.draw(translate(symbol, 0.9f, 0.9f), solid(Colour::rgb(0xFFFFFF, 0.55f)));
-    l.draw(translate(symbol, -0.7f, -0.7f), solid(c.darker(0.55f).withAlpha(0.85f)));
-    l.draw(symbol, linear(0, oy + 9, c.darker(0.18f), 0, oy + 24, c.darker(0.05f)));
+    l.draw(translate(symbol, 1.0f, 1.0f), solid(c.darker(0.6f).withAlpha(0.8f)));
+    l.draw(translate(symbol, -0.6f, -0.6f), solid(Colour::rgb(0xFFFFFF, 0.7f)));
+    l.draw(symbol, linear(0, oy + 9, c.lighter(0.45f), 0, oy + 24, c.lighter(0.2f)));
 }
 
 void colourClearBlock(Layer& l, float oy, int colour, int phase)
@@ -187,7 +187,12 @@ void stoneBlock(Layer& l, float oy)
         { 29.5f, oy + 24 }, { 24, oy + 30 }, { 12, oy + 30.5f }, { 4, oy + 26 }, { 1.5f, oy + 16 } });
     const Shape rounded = offsetShape(offsetShape(rock, -1.5f), 1.5f);
     l.draw(rounded, linear(0, oy, Colour::rgb(0xA4A6AA), 0, oy + 32, Colour::rgb(0x55585E)));
-    l.noise(0x5707Eu + static_cast<uint32_t>(oy), 0.22f, rounded);
+    l.noise(0x5707Eu + static_cast<uint32_t>(oy), 0.09f, rounded);
+    // Darker patches and lighter flecks make it read as rock, not as noise.
+    const float patches[5][3] = { { 10, 21, 5 }, { 21, 10, 4 }, { 23, 23, 3.5f }, { 8, 9, 3 }, { 17, 26, 2.5f } };
+    for (const auto& p : patches)
+        l.draw(intersect(rounded, circle(p[0], oy + p[1], p[2])), radial(p[0], oy + p[1], p[2],
+                                                                      Colour::rgb(0x3E4146, 0.45f), Colour::rgb(0x3E4146, 0.0f)));
     l.bevel(rounded, 4, 0.55f);
     const Shape cracks = unite(capsule(9, oy + 9, 15, oy + 15, 0.6f),
         unite(capsule(15, oy + 15, 13, oy + 22, 0.55f), capsule(15, oy + 15, 23, oy + 18, 0.5f)));
@@ -239,20 +244,27 @@ void sparkle(Layer& l, float oy, int phase, Colour c)
 
 void explosion(Layer& l, float oy, int colour, int phase)
 {
+    // Frames 0..3 are seen (the fifth hides the sprite): a flash, then
+    // shards of the block's colour flying out and fading.
     const Colour c = blockColours[colour];
     const float t = (phase + 1) / 5.0f;
     const float fade = 1.0f - 0.8f * t;
-    l.glow(circle(16, oy + 16, 3 + 9 * t), c.lighter(0.3f).withAlpha(0.7f * fade), 6);
-    l.draw(subtract(circle(16, oy + 16, 4 + 11 * t), circle(16, oy + 16, 2 + 10 * t)),
-        solid(Colour::rgb(0xFFFFFF, 0.9f * fade)));
-    for (int i = 0; i < 8; ++i) {
-        const float a = i * fpi / 4 + 0.3f * colour;
-        const float r = 4 + 11 * t;
-        const float px = 16 + std::cos(a) * r, py = oy + 16 + std::sin(a) * r;
-        l.draw(circle(px, py, 2.6f * (1 - 0.7f * t)), solid(c.lighter(0.2f).withAlpha(fade)));
+    if (phase == 0) {
+        l.glow(circle(16, oy + 16, 6), Colour::rgb(0xFFFFFF, 0.9f), 9);
+        l.draw(circle(16, oy + 16, 7), solid(c.lighter(0.7f)));
     }
-    if (phase < 2)
-        l.draw(blockSymbol(colour, 16, oy + 16, 10 - 4 * phase), solid(c.lighter(0.6f)));
+    for (int i = 0; i < 8; ++i) {
+        const float a = i * fpi / 4 + 0.4f * colour + 0.15f * phase;
+        const float r = 5 + 10 * t;
+        const float px = 16 + std::cos(a) * r, py = oy + 16 + std::sin(a) * r;
+        const float size = 3.8f * (1 - 0.45f * t);
+        l.draw(polygon({ { px + std::cos(a) * size * 1.6f, py + std::sin(a) * size * 1.6f },
+                   { px + std::cos(a + 1.9f) * size, py + std::sin(a + 1.9f) * size },
+                   { px + std::cos(a - 1.9f) * size, py + std::sin(a - 1.9f) * size } }),
+            solid(c.lighter(i % 2 ? 0.1f : 0.45f).withAlpha(std::min(1.0f, fade + 0.15f))));
+        l.draw(circle(16 + std::cos(a + 0.4f) * r * 0.6f, oy + 16 + std::sin(a + 0.4f) * r * 0.6f, 1.1f),
+            solid(Colour::rgb(0xFFFFFF, fade)));
+    }
 }
 
 Pixels blocks()
@@ -522,8 +534,8 @@ Pixels bezel(const Screen& sc)
     const Shape outer = roundRect(0, 0, static_cast<float>(size.width), size.height + 40.0f, 16);
     const Shape hole = roundRect(inset, top, static_cast<float>(sc.board.boardWidth()), size.height + 40.0f, 6);
     const Shape frame = subtract(outer, hole);
-    l.draw(frame, linear(0, 0, Colour::rgb(0xB9CCF0), static_cast<float>(size.width), static_cast<float>(size.height),
-                      Colour::rgb(0x4A6AA8)));
+    l.draw(frame, linear(0, 0, Colour::rgb(0x8EA9DA), static_cast<float>(size.width), static_cast<float>(size.height),
+                      Colour::rgb(0x2C4A86)));
     l.bevel(frame, 5, 0.5f);
     l.draw(subtract(offsetShape(hole, 2), hole), solid(Colour::rgb(0x0A1838, 0.9f)));
     // A thin inner shadow falls onto the board's edge.
