@@ -999,10 +999,107 @@ ArtSet makeArt(const Screen& sc)
     return art;
 }
 
+namespace {
+
+const Picture& pictureNamed(const ArtSet& art, const std::string& name)
+{
+    for (const Picture& p : art.images) {
+        if (p.name == name)
+            return p;
+    }
+    throw std::logic_error("no picture " + name);
+}
+
+Layer frameOf(const Picture& p, int frame)
+{
+    const int fw = p.pixels.width / p.grid.columns, fh = p.pixels.height / p.grid.rows;
+    const int fx = (frame % p.grid.columns) * fw, fy = (frame / p.grid.columns) * fh;
+    Pixels cut(fw, fh);
+    for (int y = 0; y < fh; ++y) {
+        for (int x = 0; x < fw; ++x)
+            cut.at(x, y) = p.pixels.at(fx + x, fy + y);
+    }
+    return Layer::fromPixels(cut);
+}
+
+// The title screen as the game puts it together from the same places, for
+// the reviewers of the sheet: the pictures are judged where they stand.
+Layer mockScreen(const ArtSet& art, const Screen& sc, bool title)
+{
+    Layer screenLayer(640, 480);
+    auto place = [&](const std::string& name, Pos p, int frame = 0, float opacity = 1.0f) {
+        screenLayer.composite(frameOf(pictureNamed(art, name), frame), p.x, p.y, opacity);
+    };
+    const Geometry& g = sc.board;
+    place("backdrop", { 0, 0 });
+    place("board", { g.boardLeft, g.boardTop() });
+    const int filled = title ? g.rows - 1 : 6;
+    for (int r = 0; r <= filled; ++r) {
+        for (int c = 0; c < g.columns; ++c) {
+            if (r == 0 && c > 3)
+                continue;
+            int frame = static_cast<int>(((r * 73856093u) ^ (c * 19349663u) ^ 0x5bd1e995u) % 977u) % (title ? 4 : 3);
+            if (!title && r == 3 && c == 4)
+                frame = 26;
+            if (!title && r == 2 && c == 7)
+                frame = 24;
+            if (!title && r == 4 && c == 2)
+                frame = 9;
+            if (!title && r == 5 && c == 8)
+                frame = 25;
+            place("blocks", { g.boardLeft + c * g.cellSize, g.rowZeroTop - r * g.cellSize }, frame);
+        }
+    }
+    place("strip", sc.incomingStrip.pos);
+    for (Pos p : { sc.startButton, sc.optionsButton, sc.helpButton, sc.quitButton })
+        place("glow", { p.x + sc.glowOffset.x, p.y + sc.glowOffset.y }, 0);
+    place("sidepanel", sc.sidePanel.pos);
+    place(title ? "button-start" : "button-pause", sc.startButton);
+    place("button-options", sc.optionsButton);
+    place("button-help", sc.helpButton, title ? 1 : 0);
+    place("button-quit", sc.quitButton);
+    place("link", sc.link.pos);
+    auto number = [&](const std::string& strip, Pos centre, const std::string& digits) {
+        const Picture& p = pictureNamed(art, strip);
+        const int cell = p.pixels.width / 15;
+        int x = centre.x - cell * static_cast<int>(digits.size()) / 2;
+        for (char d : digits) {
+            place(strip, { x, centre.y }, d == ',' ? 3 : 5 + (d - '0'));
+            x += cell;
+        }
+    };
+    number("digits", sc.scoreDisplay, title ? "0" : "12,480");
+    number("digits", sc.levelDisplay, title ? "1" : "3");
+    number("digits", sc.rowsDisplay, title ? "25" : "17");
+    if (title) {
+        screenLayer.shadow(roundRect(static_cast<float>(sc.titlePanel.pos.x + 10), static_cast<float>(sc.titlePanel.pos.y + 10),
+                             static_cast<float>(sc.titlePanel.size.width), static_cast<float>(sc.titlePanel.size.height), 20),
+            Colour::rgb(0x000000, 0.45f), 2);
+        place("title", sc.titlePanel.pos);
+        place("title-play", sc.titlePlay.pos);
+    } else {
+        place("hover", { g.boardLeft + 5 * g.cellSize, g.rowZeroTop - 2 * g.cellSize }, 0, 80.0f / 128.0f);
+    }
+    place("bezel", sc.bezel.pos);
+    return screenLayer;
+}
+
+} // namespace
+
 std::vector<uint8_t> contactSheet(const ArtSet& art)
 {
     // Lay the pictures out in rows, each on a checkerboard with its name.
+    std::vector<Picture> mockups;
+    for (bool title : { true, false }) {
+        Picture p;
+        p.name = title ? "(the title screen, put together)" : "(a game in play, put together)";
+        p.kind = "mock-up";
+        p.pixels = mockScreen(art, screen(), title).pixels();
+        mockups.push_back(std::move(p));
+    }
     std::vector<const Picture*> all;
+    for (const Picture& p : mockups)
+        all.push_back(&p);
     for (const Picture& p : art.images)
         all.push_back(&p);
     for (const Picture& p : art.pages)
