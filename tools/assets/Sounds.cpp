@@ -188,7 +188,7 @@ Signal hurry()
     for (int i = 0; i < 3; ++i) {
         Signal b = tone(rate, 0.09, Wave::Triangle, [](double) { return 1318.5; },
             [](double t) { return adsr(t, 0.004, 0.02, 0.8, 0.02, 0.06); });
-        addInto(s, b, samplesFor(0.13 * i, rate));
+        addInto(s, lowPassed(b, 4000), samplesFor(0.13 * i, rate));
     }
     fadeEdges(s, rate, 0, 0.01);
     normalisePeak(s, -8);
@@ -211,7 +211,7 @@ Signal bubblePop()
     Signal s = tone(rate, 0.12, Wave::Sine, [](double t) { return 320.0 + 9000.0 * t * t * 8; },
         [](double t) { return percussive(t, 0.003, 0.1); });
     addInto(s, tone(rate, 0.09, Wave::Sine, [](double t) { return 640.0 + 5000.0 * t; },
-                   [](double t) { return 0.35 * percussive(t, 0.002, 0.06); }),
+                   [](double t) { return 0.35 * percussive(t, 0.006, 0.06); }),
         samplesFor(0.02, rate));
     fadeEdges(s, rate, 0.001, 0.02);
     normalisePeak(s, -6);
