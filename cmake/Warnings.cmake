@@ -2,7 +2,9 @@
 # the same flags and third-party code found through find_package does not.
 add_library(brix_warnings INTERFACE)
 target_compile_options(brix_warnings INTERFACE
-  -Wall -Wextra -Wshadow=local -Wnon-virtual-dtor -Wno-missing-field-initializers)
+  -Wall -Wextra -Wnon-virtual-dtor -Wno-missing-field-initializers
+  $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
+  $<$<CXX_COMPILER_ID:Clang>:-Wshadow-uncaptured-local>)
 if(BRIX_WERROR)
   target_compile_options(brix_warnings INTERFACE -Werror)
 endif()

@@ -1,0 +1,27 @@
+#include "shell/LoopClock.h"
+
+namespace brix {
+
+SteadyLoopClock::SteadyLoopClock() : origin_(std::chrono::steady_clock::now()) { }
+
+int64_t SteadyLoopClock::now()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - origin_).count();
+}
+
+void SteadyLoopClock::waitUntil(int64_t time)
+{
+    std::unique_lock lock(mutex_);
+    woken_.wait_until(lock, origin_ + std::chrono::milliseconds(time), [this] { return awake_; });
+}
+
+void SteadyLoopClock::wake()
+{
+    {
+        std::lock_guard guard(mutex_);
+        awake_ = true;
+    }
+    woken_.notify_all();
+}
+
+} // namespace brix

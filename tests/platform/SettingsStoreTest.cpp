@@ -1,0 +1,232 @@
+#include "platform/settings_store.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <sys/stat.h>
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* keyPath = "Software\\Orbelwick\\TandrifelBrixfall";
+
+std::string readText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeText(const fs::path& path, std::string_view text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class SettingsStoreTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "brix-settings-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        home_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(home_); }
+
+    // A store that collects its reports instead of printing them.
+    std::unique_ptr<SettingsStore> store(const fs::path& home)
+    {
+        auto made = std::make_unique<SettingsStore>(home, keyPath);
+        made->setReporter([this](std::string_view line) { reports_.emplace_back(line); });
+        return made;
+    }
+    std::unique_ptr<SettingsStore> store() { return store(home_); }
+    fs::path file() const { return home_ / "Orbelwick" / "TandrifelBrixfall.reg"; }
+
+    fs::path home_;
+    std::vector<std::string> reports_;
+};
+
+} // namespace
+
+TEST_F(SettingsStoreTest, WritesAtOnceIntoTheUsersFolder)
+{
+    auto settings = store();
+    EXPECT_EQ(settings->filePath(), file());
+    EXPECT_EQ(settings->get("", "FULLSCREEN"), std::nullopt);
+    EXPECT_FALSE(fs::exists(home_ / "Orbelwick")) << "reading makes nothing";
+
+    EXPECT_TRUE(settings->set("", "FULLSCREEN", SettingsValue::fromDword(0)));
+    EXPECT_TRUE(settings->set("", "VISITURL", SettingsValue::fromString("https://example.org/")));
+    EXPECT_EQ(readText(file()),
+        "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Orbelwick\\TandrifelBrixfall]\n"
+        "\"FULLSCREEN\"=dword:00000000\n\"VISITURL\"=\"https://example.org/\"\n\n");
+    struct stat info {};
+    ASSERT_EQ(::stat((home_ / "Orbelwick").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << "a made folder is the user's alone";
+    EXPECT_FALSE(fs::exists(fs::path(file()) += ".new")) << "no temporary file is left";
+
+    EXPECT_EQ(store()->get("", "fullscreen"), SettingsValue::fromDword(0)) << "a new store reads it back";
+    EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(SettingsStoreTest, KeyPathsBecomeFilesOnlyWhenTheyCanNameOne)
+{
+    EXPECT_EQ(SettingsStore(home_, "Software\\A\\B\\C").filePath(), home_ / "A" / "B" / "C.reg");
+    EXPECT_EQ(SettingsStore(home_, "Solo").filePath(), home_ / "Solo.reg");
+    for (const char* bad : { "Software\\Orbelwick\\..", "Software\\..\\x", "Software\\a/b", "Software\\\\x", "" }) {
+        SCOPED_TRACE(bad);
+        SettingsStore settings(home_, bad);
+        settings.setReporter([](std::string_view) { });
+        EXPECT_FALSE(settings.set("", "A", SettingsValue::fromDword(1)));
+        EXPECT_EQ(settings.get("", "A"), std::nullopt);
+    }
+    EXPECT_TRUE(fs::is_empty(home_));
+}
+
+TEST_F(SettingsStoreTest, TwoCopiesNeverWipeOutEachOthersChanges)
+{
+    auto first = store();
+    auto second = store();
+    EXPECT_TRUE(first->set("", "A", SettingsValue::fromDword(1)));
+    EXPECT_TRUE(second->set("", "B", SettingsValue::fromDword(2)));
+    EXPECT_TRUE(first->set("", "C", SettingsValue::fromDword(3)));
+    EXPECT_EQ(first->get("", "B"), SettingsValue::fromDword(2)) << "a reader sees the other copy's change";
+    auto third = store();
+    EXPECT_EQ(third->snapshot().valueCount(), 3);
+
+    // Many writers at once: every change of every one survives.
+    constexpr int writers = 4, each = 25;
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w)
+        threads.emplace_back([&, w] {
+            SettingsStore mine(home_, keyPath);
+            for (int i = 0; i < each; ++i)
+                mine.set("", "W" + std::to_string(w) + "_" + std::to_string(i), SettingsValue::fromDword(i));
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(store()->snapshot().valueCount(), 3 + writers * each);
+}
+
+TEST_F(SettingsStoreTest, BatchesAreOneWriteAndAllOrNothing)
+{
+    auto settings = store();
+    const std::vector<SettingsEdit> edits {
+        { SettingsEdit::Kind::set, "", "A", SettingsValue::fromDword(1) },
+        { SettingsEdit::Kind::set, "Sub\\Deeper", "B", SettingsValue::fromString("b") },
+        { SettingsEdit::Kind::set, "", "C", SettingsValue::fromDword(3) },
+        { SettingsEdit::Kind::removeValue, "", "C", {} },
+    };
+    ASSERT_TRUE(settings->apply(edits));
+    EXPECT_EQ(settings->subkeys(""), (std::vector<std::string> { "Sub" }));
+    EXPECT_EQ(settings->get("Sub\\Deeper", "B"), SettingsValue::fromString("b"));
+    EXPECT_EQ(settings->get("", "C"), std::nullopt);
+
+    const std::vector<SettingsEdit> refused {
+        { SettingsEdit::Kind::set, "", "D", SettingsValue::fromDword(4) },
+        { SettingsEdit::Kind::set, "", "two\nlines", SettingsValue::fromDword(5) },
+    };
+    EXPECT_FALSE(settings->apply(refused));
+    EXPECT_EQ(settings->get("", "D"), std::nullopt);
+
+    // A value first; a subkey of that name when there is no such value.
+    settings->set("", "Sub", SettingsValue::fromDword(9));
+    const SettingsEdit deleteSub { SettingsEdit::Kind::removeValueOrKey, "", "Sub", {} };
+    settings->apply({ &deleteSub, 1 });
+    EXPECT_EQ(settings->get("", "Sub"), std::nullopt);
+    EXPECT_TRUE(settings->hasKey("Sub\\Deeper"));
+    settings->apply({ &deleteSub, 1 });
+    EXPECT_FALSE(settings->hasKey("Sub"));
+    EXPECT_FALSE(settings->hasKey("Sub\\Deeper"));
+}
+
+TEST_F(SettingsStoreTest, ANoChangeWritesNothing)
+{
+    auto settings = store();
+    settings->set("", "A", SettingsValue::fromDword(1));
+    struct stat before {}, after {};
+    ::stat(file().c_str(), &before);
+    EXPECT_TRUE(settings->set("", "a", SettingsValue::fromDword(1)));
+    EXPECT_TRUE(settings->removeValue("", "missing"));
+    ::stat(file().c_str(), &after);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+}
+
+TEST_F(SettingsStoreTest, ADamagedFileIsKeptAsideAndReplacedByWhatCouldBeRead)
+{
+    const std::string damaged = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Orbelwick\\TandrifelBrixfall]\n"
+                                "\"SCORE0\"=dword:000001f4\n"
+                                "\"SCORENAME0\"=\"Ann\\q\"\n"
+                                "\x01\x02garbage\xff\n"
+                                "\"SCORENAME1\"=\"Bob\"\n"
+                                "\"SCORE1\"=dword:0000";
+    writeText(file(), damaged);
+
+    auto settings = store();
+    EXPECT_EQ(settings->get("", "SCORE0"), SettingsValue::fromDword(500));
+    EXPECT_EQ(settings->get("", "SCORENAME1"), SettingsValue::fromString("Bob"));
+    EXPECT_EQ(settings->get("", "SCORENAME0"), std::nullopt);
+    EXPECT_EQ(settings->get("", "SCORE1"), std::nullopt) << "a value cut short is not guessed";
+
+    EXPECT_EQ(readText(settings->damagedPath()), damaged) << "every damaged byte is kept";
+    const SettingsParse clean = parseSettings(readText(file()), keyPath);
+    EXPECT_FALSE(clean.damaged()) << "the clean file is in place at once";
+    EXPECT_EQ(clean.tree.valueCount(), 2);
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_NE(reports_[0].find("damaged"), std::string::npos);
+
+    EXPECT_TRUE(settings->set("", "SCORE1", SettingsValue::fromDword(7)));
+    EXPECT_EQ(store()->snapshot().valueCount(), 3);
+    EXPECT_EQ(reports_.size(), 1u);
+}
+
+TEST_F(SettingsStoreTest, AnUnwritableFolderGivesDefaultsAndOneReport)
+{
+    writeText(home_ / "plain-file", "not a folder");
+    auto settings = store(home_ / "plain-file" / "config");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(settings->set("", "A", SettingsValue::fromDword(1)));
+        EXPECT_EQ(settings->get("", "A"), std::nullopt) << "a lost write is not read back";
+    }
+    ASSERT_EQ(reports_.size(), 1u) << "once, not per call";
+    EXPECT_NE(reports_[0].find("changes will be lost"), std::string::npos);
+}
+
+TEST_F(SettingsStoreTest, AnUnreadableFileGivesDefaultsAndOneReport)
+{
+    fs::create_directories(file()); // a folder where the file should be
+    auto settings = store();
+    EXPECT_EQ(settings->get("", "A"), std::nullopt);
+    EXPECT_FALSE(settings->set("", "A", SettingsValue::fromDword(1)));
+    EXPECT_EQ(settings->get("", "A"), std::nullopt);
+    EXPECT_EQ(reports_.size(), 1u);
+}
+
+TEST(SettingsStoreHomeTest, ConfigHomeFollowsXdgThenHome)
+{
+    // Restores a variable of the environment when the test ends.
+    struct Saved {
+        const char* name;
+        std::optional<std::string> value;
+        explicit Saved(const char* n) : name(n)
+        {
+            if (const char* v = std::getenv(n))
+                value = v;
+        }
+        ~Saved() { value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name); }
+    } savedXdg("XDG_CONFIG_HOME"), savedHome("HOME");
+
+    ::setenv("XDG_CONFIG_HOME", "/somewhere/config", 1);
+    EXPECT_EQ(SettingsStore::defaultConfigHome(), fs::path("/somewhere/config"));
+    ::setenv("XDG_CONFIG_HOME", "relative/config", 1); // not absolute: ignored
+    ::setenv("HOME", "/home/player", 1);
+    EXPECT_EQ(SettingsStore::defaultConfigHome(), fs::path("/home/player/.config"));
+}
