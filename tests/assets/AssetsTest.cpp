@@ -2,6 +2,7 @@
 // the description they carry, read the way the game reads them.
 
 #include "Description.h"
+#include "ImageFiles.h"
 #include "Screen.h"
 
 #include "build/BuildSettings.h"
@@ -483,4 +484,31 @@ TEST(Build, IsDeterministic)
     EXPECT_TRUE(readFile(dataFile) == readFile(BRIX_DATA_FILE)) << "the data file differs between two runs";
     EXPECT_TRUE(readFile(pack) == readFile(BRIX_IMAGE_PACK)) << "the image pack differs between two runs";
     std::filesystem::remove_all(folder);
+}
+
+TEST(GifWriter, RoundTripsThroughTheGameDecoderExactly)
+{
+    if (!decodersPresent())
+        GTEST_SKIP() << "the game's image decoders are not part of this build yet";
+    // Noise fills the LZW table many times over (each fill starts it again);
+    // stripes give long runs; a third of the cases has few colours. Index 0
+    // of every 17th colour is clear.
+    for (int variant = 0; variant < 3; ++variant) {
+        brix::assets::Pixels p(301, 157);
+        uint32_t s = 12345u + static_cast<uint32_t>(variant);
+        for (int y = 0; y < p.height; ++y) {
+            for (int x = 0; x < p.width; ++x) {
+                s ^= s << 13;
+                s ^= s >> 17;
+                s ^= s << 5;
+                const uint32_t c = variant == 0 ? s % 200 : variant == 1 ? static_cast<uint32_t>((x / 7 + y / 5) % 250) : s % 3;
+                p.at(x, y) = c % 17 == 0 ? 0u : 0xFF000000u | ((c * 37) & 255) << 16 | ((c * 91) & 255) << 8 | ((c * 13) & 255);
+            }
+        }
+        const Bytes gif = brix::assets::encodeGif(p, 0xFF000000);
+        const brix::DecodedImage image = brix::decodeImage(gif.data(), gif.size());
+        ASSERT_TRUE(image.isLoaded()) << "variant " << variant;
+        EXPECT_TRUE(image.transparent);
+        EXPECT_TRUE(image.pixels == p.argb) << "variant " << variant;
+    }
 }
