@@ -6,6 +6,8 @@
 #include "Screen.h"
 
 #include "build/BuildSettings.h"
+#include "platform/audio_file.h"
+#include "platform/audio_module.h"
 #include "resources/ImageDecoder.h"
 
 #include <gtest/gtest.h>
@@ -510,5 +512,27 @@ TEST(GifWriter, RoundTripsThroughTheGameDecoderExactly)
         ASSERT_TRUE(image.isLoaded()) << "variant " << variant;
         EXPECT_TRUE(image.transparent);
         EXPECT_TRUE(image.pixels == p.argb) << "variant " << variant;
+    }
+}
+
+TEST(Sounds, TheGameAudioLoadersTakeEverySound)
+{
+    // As the game loads them: modules by their ending, everything else through the sound decoder.
+    const Lists lists = readDescription(data().items.at("datfile"));
+    for (const std::string& entry : lists.sounds) {
+        const std::string name = itemOf(entry);
+        const Bytes& bytes = data().items.at(name);
+        if (name.ends_with(".mod") || name.ends_with(".xm") || name.ends_with(".s3m")) {
+            auto song = platform::ModulePlayer::load(bytes.data(), bytes.size());
+            ASSERT_NE(song, nullptr) << name;
+            std::vector<int16_t> frames(2 * 4096);
+            EXPECT_EQ(song->render(22050, frames.data(), 4096), 4096) << name;
+            continue;
+        }
+        auto decoder = platform::SoundDecoder::openMemory(bytes.data(), bytes.size());
+        ASSERT_NE(decoder, nullptr) << name;
+        platform::PcmSound pcm;
+        EXPECT_TRUE(platform::decodeWhole(*decoder, 22050, 60, pcm)) << name;
+        EXPECT_GT(pcm.frames, 0) << name;
     }
 }
