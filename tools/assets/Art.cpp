@@ -267,27 +267,40 @@ void explosion(Layer& l, float oy, int colour, int phase)
     }
 }
 
+void blockFrame(Layer& l, int f, float oy)
+{
+    if (f < 4)
+        plainBlock(l, oy, blockColours[f], f);
+    else if (f < 24)
+        colourClearBlock(l, oy, (f - 4) / 5, (f - 4) % 5);
+    else if (f == 24)
+        stoneBlock(l, oy);
+    else if (f == 25)
+        paintBlock(l, oy);
+    else if (f < 31)
+        bombBlock(l, oy, f - 26);
+    else if (f < 36)
+        sparkle(l, oy, f - 31, gold);
+    else
+        explosion(l, oy, (f - 36) / 5, (f - 36) % 5);
+}
+
+// One frame of the block image drawn anywhere at any size, for the panels and pages.
+void blockAt(Layer& l, int frame, float x, float y, float size)
+{
+    l.setWindow(static_cast<int>(x) - 2, static_cast<int>(y) - 2, static_cast<int>(size) + 5, static_cast<int>(size) + 5);
+    l.setTransform(x, y, size / 32.0f);
+    blockFrame(l, frame, 0);
+    l.resetTransform();
+    l.resetWindow();
+}
+
 Pixels blocks()
 {
     Layer l(32, 32 * blockFrames);
     for (int f = 0; f < blockFrames; ++f) {
-        const float oy = 32.0f * f;
         l.setWindow(0, 32 * f, 32, 32);
-        if (f < 4) {
-            plainBlock(l, oy, blockColours[f], f);
-        } else if (f < 24) {
-            colourClearBlock(l, oy, (f - 4) / 5, (f - 4) % 5);
-        } else if (f == 24) {
-            stoneBlock(l, oy);
-        } else if (f == 25) {
-            paintBlock(l, oy);
-        } else if (f < 31) {
-            bombBlock(l, oy, f - 26);
-        } else if (f < 36) {
-            sparkle(l, oy, f - 31, gold);
-        } else {
-            explosion(l, oy, (f - 36) / 5, (f - 36) % 5);
-        }
+        blockFrame(l, f, 32.0f * f);
     }
     return l.pixels();
 }
@@ -574,14 +587,9 @@ Pixels sidePanelLabels(const Screen& sc)
     Layer l(size.width, size.height);
     const float ox = static_cast<float>(sc.sidePanel.pos.x), oy = static_cast<float>(sc.sidePanel.pos.y);
     // The name, with one block of each colour before it.
-    for (int i = 0; i < 4; ++i) {
-        Layer block(32, 32);
-        plainBlock(block, 0, blockColours[i], i);
-        Layer small(32, 32);
-        small.composite(block, 0, 0);
-        l.composite(small, 20 + i * 14, 16 + (i % 2) * 6, 1.0f);
-    }
-    drawText(l, "Brixfall", 138, 56, titleStyle(34));
+    for (int i = 0; i < 4; ++i)
+        blockAt(l, i, 14.0f + (i % 2) * 21, 14.0f + (i / 2) * 21, 20);
+    drawText(l, "Brixfall", 134, 48, titleStyle(36));
     TextStyle s = labelStyle(13);
     s.top = s.bottom = sky;
     drawText(l, "SCORE", 506 - ox, 92 - oy, s);
@@ -596,11 +604,8 @@ Pixels titlePanel(const Screen& sc)
     Layer l(size.width, size.height);
     glassPanel(l, 0, 0, static_cast<float>(size.width), static_cast<float>(size.height), 20);
     drawText(l, "Brixfall", size.width / 2.0f, 82, titleStyle(54));
-    for (int i = 0; i < 4; ++i) {
-        Layer block(32, 32);
-        plainBlock(block, 0, blockColours[i], i);
-        l.composite(block, 140 - 76 + i * 38, 106);
-    }
+    for (int i = 0; i < 4; ++i)
+        blockAt(l, i, 140.0f - 76 + i * 38, 106, 32);
     TextStyle body = bodyStyle(15, true);
     int y = 174;
     for (const std::string& line : { std::string("Click a group of three or"), std::string("more blocks of one colour."),
@@ -678,25 +683,12 @@ Pixels instructionPage(const Screen& sc, int page)
         }
         y += 8;
     };
-    auto blockAt = [&](int frame, int x, int top) {
-        Layer block(32, 32);
-        if (frame < 4)
-            plainBlock(block, 0, blockColours[frame], frame);
-        else if (frame < 24)
-            colourClearBlock(block, 0, (frame - 4) / 5, (frame - 4) % 5);
-        else if (frame == 24)
-            stoneBlock(block, 0);
-        else if (frame == 25)
-            paintBlock(block, 0);
-        else
-            bombBlock(block, 0, frame - 26);
-        l.composite(block, x, top);
-    };
+    auto pageBlock = [&](int frame, int x, int top) { blockAt(l, frame, static_cast<float>(x), static_cast<float>(top), 32); };
     switch (page) {
     case 0:
         paragraph("Click a group of three or more touching blocks of one colour to remove it.", 18, 284);
         for (int i = 0; i < 4; ++i)
-            blockAt(i, 56 + i * 54, y);
+            pageBlock(i, 56 + i * 54, y);
         y += 44;
         paragraph("Blocks above fall into the gaps, and empty columns close toward the middle.", 18, 284);
         paragraph("A new row fills in along the bottom and is pushed up, faster with every level. "
@@ -715,7 +707,7 @@ Pixels instructionPage(const Screen& sc, int page)
         };
         for (const auto& s : specials) {
             const int top = y;
-            blockAt(s.frame, 18, top);
+            pageBlock(s.frame, 18, top);
             int lineY = top + 14;
             for (const std::string& line : wrapText(s.text, body.size, body.bold, 236)) {
                 drawText(l, line, 62, static_cast<float>(lineY), body, Align::Left);
@@ -869,11 +861,14 @@ Pixels loadingLogo()
 {
     // Shown centred on the loading screen's warm grey.
     Layer l(420, 300);
+    // A little board of blocks under the name, a few of them falling.
     for (int i = 0; i < 12; ++i) {
-        Layer block(32, 32);
-        plainBlock(block, 0, blockColours[(i * 3 + i / 4) % 4], (i * 3 + i / 4) % 4);
-        l.composite(block, 82 + (i % 4) * 34, 150 + (i / 4) * 34);
+        const int colour = (i * 3 + i / 4) % 4;
+        if (i == 1)
+            continue;
+        blockAt(l, colour, 64.0f + (i % 4) * 44, 166.0f + (i / 4) * 44, 42);
     }
+    blockAt(l, 2, 108, 144, 42);
     drawText(l, "Brixfall", 210, 112, titleStyle(72));
     TextStyle s = bodyStyle(15, true);
     s.top = s.bottom = Colour::rgb(0xE6E2D6);

@@ -168,6 +168,22 @@ void Layer::fillRect(int x, int y, int w, int h, Colour c)
     }
 }
 
+Shape Layer::local(const Shape& s) const
+{
+    if (m_dx == 0 && m_dy == 0 && m_scale == 1)
+        return s;
+    const float dx = m_dx, dy = m_dy, k = m_scale;
+    return [=](float x, float y) { return s((x - dx) / k, (y - dy) / k) * k; };
+}
+
+Fill Layer::local(const Fill& f) const
+{
+    if (m_dx == 0 && m_dy == 0 && m_scale == 1)
+        return f;
+    const float dx = m_dx, dy = m_dy, k = m_scale;
+    return [=](float x, float y) { return f((x - dx) / k, (y - dy) / k); };
+}
+
 void Layer::clear() { std::fill(m_px.begin(), m_px.end(), Rgba {}); }
 
 void Layer::blendAt(int x, int y, const Colour& c, float coverage)
@@ -182,8 +198,10 @@ void Layer::blendAt(int x, int y, const Colour& c, float coverage)
     d.a = a + d.a * (1 - a);
 }
 
-void Layer::draw(const Shape& shape, const Fill& fill, float opacity)
+void Layer::draw(const Shape& shapeIn, const Fill& fillIn, float opacity)
 {
+    const Shape shape = local(shapeIn);
+    const Fill fill = local(fillIn);
     for (int y = m_y0; y < m_y1; ++y) {
         for (int x = m_x0; x < m_x1; ++x) {
             const float px = x + 0.5f, py = y + 0.5f;
@@ -194,8 +212,12 @@ void Layer::draw(const Shape& shape, const Fill& fill, float opacity)
     }
 }
 
-void Layer::shadow(const Shape& shape, Colour c, float softness, float dx, float dy)
+void Layer::shadow(const Shape& shapeIn, Colour c, float softness, float dx, float dy)
 {
+    const Shape shape = local(shapeIn);
+    softness *= m_scale;
+    dx *= m_scale;
+    dy *= m_scale;
     for (int y = m_y0; y < m_y1; ++y) {
         for (int x = m_x0; x < m_x1; ++x) {
             const float d = shape(x + 0.5f - dx, y + 0.5f - dy);
@@ -206,8 +228,10 @@ void Layer::shadow(const Shape& shape, Colour c, float softness, float dx, float
     }
 }
 
-void Layer::glow(const Shape& shape, Colour c, float radius)
+void Layer::glow(const Shape& shapeIn, Colour c, float radius)
 {
+    const Shape shape = local(shapeIn);
+    radius *= m_scale;
     for (int y = m_y0; y < m_y1; ++y) {
         for (int x = m_x0; x < m_x1; ++x) {
             const float d = shape(x + 0.5f, y + 0.5f);
@@ -219,8 +243,10 @@ void Layer::glow(const Shape& shape, Colour c, float radius)
     }
 }
 
-void Layer::bevel(const Shape& shape, float width, float strength)
+void Layer::bevel(const Shape& shapeIn, float width, float strength)
 {
+    const Shape shape = local(shapeIn);
+    width *= m_scale;
     // Light falls from the top left: the rim facing it is lit, the far one shaded.
     const float lx = -0.6f, ly = -0.8f;
     for (int y = m_y0; y < m_y1; ++y) {
@@ -243,8 +269,11 @@ void Layer::bevel(const Shape& shape, float width, float strength)
     }
 }
 
-void Layer::gloss(const Shape& shape, float top, float bottom, float strength)
+void Layer::gloss(const Shape& shapeIn, float top, float bottom, float strength)
 {
+    const Shape shape = local(shapeIn);
+    top = top * m_scale + m_dy;
+    bottom = bottom * m_scale + m_dy;
     for (int y = m_y0; y < m_y1; ++y) {
         const float py = y + 0.5f;
         if (py < top || py > bottom)
@@ -299,8 +328,9 @@ void Layer::drawMask(const std::vector<float>& mask, int w, int h, int ox, int o
     }
 }
 
-void Layer::noise(uint32_t seed, float amount, const Shape& within)
+void Layer::noise(uint32_t seed, float amount, const Shape& withinIn)
 {
+    const Shape within = local(withinIn);
     Noise n(seed);
     for (int y = m_y0; y < m_y1; ++y) {
         for (int x = m_x0; x < m_x1; ++x) {

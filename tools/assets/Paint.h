@@ -66,6 +66,10 @@ public:
     // shape known to lie inside it is drawn much faster.
     void setWindow(int x, int y, int w, int h);
     void resetWindow() { setWindow(0, 0, m_width, m_height); }
+    // Shapes, fills and lengths given to the drawing calls are in units that
+    // map to pixels as x * scale + dx: one drawing at any size.
+    void setTransform(float dx, float dy, float scale) { m_dx = dx; m_dy = dy; m_scale = scale; }
+    void resetTransform() { setTransform(0, 0, 1); }
 
     Pixels pixels() const;                                  // straight 8-bit ARGB
     static Layer fromPixels(const Pixels&);
@@ -78,6 +82,9 @@ private:
     int m_width;
     int m_height;
     int m_x0 = 0, m_y0 = 0, m_x1 = 0, m_y1 = 0;
+    float m_dx = 0, m_dy = 0, m_scale = 1;
+    Shape local(const Shape& s) const;
+    Fill local(const Fill& f) const;
     std::vector<Rgba> m_px;
 };
 
