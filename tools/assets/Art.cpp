@@ -718,24 +718,66 @@ Pixels instructionPage(const Screen& sc, int page)
         paragraph("Each colour has its own symbol: circle, diamond, triangle and square.", 18, 284);
         break;
     }
-    case 2:
-        paragraph("The bigger the group, the more each block is worth. Big groups are multiplied by the level.", 18,
-            284);
-        paragraph("At the end of a level, empty cells fill with sparkles worth points, and every empty row earns a "
-                  "bonus.",
+    case 2: {
+        paragraph("The bigger the group, the more each block is worth:", 18, 284);
+        // A row of n blocks and what it scores, by the game's table.
+        auto points = [](int n) {
+            int p = n <= 3 ? n : 3 * n - 6;
+            if (n > 6) p += 4 * (n - 6);
+            if (n > 9) p += 6 * (n - 9);
+            if (n > 14) p += 10 * (n - 14);
+            return p;
+        };
+        int colour = 0;
+        for (int n : { 3, 6, 10, 15 }) {
+            const int shown = std::min(n, 10);
+            for (int i = 0; i < shown; ++i)
+                blockAt(l, colour, 18.0f + i * 15, static_cast<float>(y - 13), 16);
+            ++colour;
+            TextStyle number = body;
+            number.bold = true;
+            drawText(l, std::to_string(n) + " blocks", 186, static_cast<float>(y), number, Align::Left);
+            drawText(l, std::to_string(points(n)), 300, static_cast<float>(y), number, Align::Right);
+            y += 24;
+        }
+        y += 6;
+        paragraph("Big groups are multiplied by the level, and by ten more with four colours in play.", 18, 284);
+        paragraph("After a level, empty cells fill with sparkles worth points, and each empty row earns a bonus. "
+                  "Clear the whole board for 10,000 points per level.",
             18, 284);
-        paragraph("Clear the whole board for 10,000 points per level.", 18, 284);
-        paragraph("Bonus stages: a picture made of blocks and 15 seconds to clear it!", 18, 284);
+        paragraph("Bonus stages: a picture of blocks and 15 seconds to clear it!", 18, 284);
         break;
-    default:
-        paragraph("P or F2: pause. Any key resumes.", 18, 284);
-        paragraph("F3: sound and music on or off.", 18, 284);
-        paragraph("Esc: leave full-screen mode.", 18, 284);
-        paragraph("Options: volumes, the start level (1, 4 or 8) and full screen.", 18, 284);
-        paragraph("Tip: let a colour build up before you click it: one big group scores far more than several small "
+    }
+    default: {
+        const struct {
+            const char* key;
+            const char* action;
+        } keys[] = {
+            { "P", "pause; any key resumes" },
+            { "F2", "pause as well" },
+            { "F3", "sound and music on or off" },
+            { "Esc", "leave full-screen mode" },
+            { "4 8 0", "skip to level 4, 8 or 12" },
+        };
+        for (const auto& k : keys) {
+            const int w = std::max(34, textWidth(k.key, 14, true) + 18);
+            const Shape cap = roundRect(18, static_cast<float>(y - 19), static_cast<float>(w), 26, 6);
+            l.shadow(cap, Colour::rgb(0x000000, 0.5f), 1.5f, 0, 2);
+            l.draw(cap, linear(0, static_cast<float>(y - 19), Colour::rgb(0x4A6CB0), 0, static_cast<float>(y + 7),
+                            Colour::rgb(0x1C3470)));
+            l.bevel(cap, 2.5f, 0.5f);
+            TextStyle capText = labelStyle(14);
+            drawText(l, k.key, 18 + w / 2.0f, static_cast<float>(y - 1), capText);
+            drawText(l, k.action, 30.0f + w, static_cast<float>(y - 1), body, Align::Left);
+            y += 34;
+        }
+        y += 4;
+        paragraph("Options set the volumes, the starting level (1, 4 or 8) and full screen.", 18, 284);
+        paragraph("Tip: let a colour build up before you click it. One big group scores far more than several small "
                   "ones.",
             18, 284);
         break;
+    }
     }
     TextStyle pageNumber = bodyStyle(12);
     pageNumber.top = pageNumber.bottom = sky;
@@ -854,6 +896,45 @@ Pixels dialogPanel(Size size, const std::string& heading, const std::string& lin
     glassPanel(l, 4, 4, size.width - 8.0f, size.height - 8.0f, 18, 0.97f);
     drawText(l, heading, size.width / 2.0f, 48, titleStyle(32));
     drawText(l, line, size.width / 2.0f, 68, bodyStyle(14, true));
+    return l.pixels();
+}
+
+void stopwatch(Layer& l, float cx, float cy, float r)
+{
+    l.shadow(circle(cx, cy, r), Colour::rgb(0x000000, 0.45f), 3, 0, 3);
+    l.draw(roundRect(cx - r * 0.18f, cy - r * 1.32f, r * 0.36f, r * 0.3f, 2), solid(Colour::rgb(0xC9D4EA)));
+    l.draw(capsule(cx + r * 0.72f, cy - r * 0.72f, cx + r * 0.88f, cy - r * 0.88f, r * 0.1f), solid(Colour::rgb(0xC9D4EA)));
+    l.draw(circle(cx, cy, r), linear(0, cy - r, Colour::rgb(0xF2F5FC), 0, cy + r, Colour::rgb(0x9AA8C8)));
+    l.draw(circle(cx, cy, r * 0.82f), solid(Colour::rgb(0xFFFFFF)));
+    for (int i = 0; i < 12; ++i) {
+        const float a = i * fpi / 6;
+        l.draw(capsule(cx + std::cos(a) * r * 0.66f, cy + std::sin(a) * r * 0.66f, cx + std::cos(a) * r * 0.74f,
+                   cy + std::sin(a) * r * 0.74f, i % 3 == 0 ? 1.4f : 0.8f),
+            solid(Colour::rgb(0x2A3A60)));
+    }
+    // A quarter of the dial gone: fifteen seconds.
+    l.draw(intersect(circle(cx, cy, r * 0.58f), polygon({ { cx, cy }, { cx, cy - r }, { cx + r, cy - r }, { cx + r, cy } })),
+        solid(Colour::rgb(0xF5C518, 0.85f)));
+    l.draw(capsule(cx, cy, cx, cy - r * 0.55f, 1.6f), solid(Colour::rgb(0xD8413A)));
+    l.draw(circle(cx, cy, 2.6f), solid(Colour::rgb(0x2A3A60)));
+}
+
+Pixels bonusIntro(const Screen& sc)
+{
+    const Size size = sc.bonusIntro.size;
+    Layer l(size.width, size.height);
+    const Shape body = roundRect(6, 6, size.width - 12.0f, size.height - 12.0f, 22);
+    l.shadow(body, Colour::rgb(0x000000, 0.5f), 7, 0, 5);
+    l.draw(body, linear(0, 6, Colour::rgb(0x7B4BC8, 0.96f), 0, size.height - 6.0f, Colour::rgb(0x2E1460, 0.96f)));
+    l.draw(subtract(body, offsetShape(body, -2)), solid(Colour::rgb(0xE0CCFF, 0.7f)));
+    l.gloss(offsetShape(body, -3), 8, 80, 0.14f);
+    for (int i = 0; i < 6; ++i)
+        l.draw(regularStar(30.0f + i * 48, 24.0f + (i % 2) * 8, 5, 1.4f, 4, 0), solid(gold.withAlpha(0.85f)));
+    drawText(l, "Bonus stage", size.width / 2.0f, 74, titleStyle(40));
+    stopwatch(l, size.width / 2.0f, 128, 30);
+    TextStyle s = bodyStyle(16, true);
+    drawText(l, "Clear the picture", size.width / 2.0f, 189, s);
+    drawText(l, "in 15 seconds!", size.width / 2.0f, 209, s);
     return l.pixels();
 }
 
@@ -976,9 +1057,7 @@ ArtSet makeArt(const Screen& sc)
     im.push_back(encode("options-check", checkMark(sc), "PNG palette"));
     im.push_back(encode("options-thumb", thumb(sc), "PNG RGBA"));
     im.push_back(encode("options-level", levelButtons(sc), "PNG RGBA", sc.levelButtonGrid));
-    im.push_back(encode("bonus-intro", banner(sc.bonusIntro.size, "Bonus stage", 40, Colour::rgb(0xFFF3B0), goldDeep,
-                                           Colour::rgb(0x5A2A9A), "Clear the picture in 15 seconds!"),
-        "PNG RGBA"));
+    im.push_back(encode("bonus-intro", bonusIntro(sc), "PNG RGBA"));
     im.push_back(encode("timeup", banner(sc.timeUp.size, "Time up!", 44, Colour::rgb(0xFFE0D0), Colour::rgb(0xFF8A4A),
                                       Colour::rgb(0x5A1A3A)),
         "PNG RGBA"));

@@ -4,8 +4,11 @@
 #include <cmath>
 #include <sstream>
 
-#if __has_include("platform/font.h")
-#include "platform/font.h"
+#if __has_include("graphics/GraphicsI.h")
+#include "graphics/Color.h"
+#include "graphics/Font.h"
+#include "graphics/GraphicsI.h"
+#include "graphics/Image.h"
 #define BRIX_ASSETS_HAVE_FONTS 1
 #endif
 
@@ -21,46 +24,47 @@ constexpr const char* faceName = "Liberation Sans";
 
 #ifdef BRIX_ASSETS_HAVE_FONTS
 
+namespace {
+
+lang::Ref<brix::Font> fontFor(int size, bool bold)
+{
+    return lang::make<brix::Font>(lang::String(faceName), bold ? brix::Font::BOLD : 0, size);
+}
+
+} // namespace
+
+// The line is drawn by our graphics: white on black into an image of its
+// own, so the antialiased levels of the glyphs become the mask.
 TextMask setText(const std::string& text, int size, bool bold)
 {
-    platform::FontRequest request;
-    request.face = faceName;
-    request.size = size;
-    request.bold = bold;
-    const auto font = platform::Font::open(request);
-    const platform::TextMetrics& m = font->metrics();
+    const lang::Ref<brix::Font> font = fontFor(size, bold);
+    const lang::Ref<brix::FontMetrics> metrics = font->getMetrics();
+    const lang::String line(text.c_str());
     TextMask mask;
-    mask.width = std::max(1, font->textWidth(text) + 2);
-    mask.height = std::max(1, m.height);
-    mask.baseline = m.ascent;
-    mask.coverage.assign(static_cast<size_t>(mask.width) * mask.height, 0.0f);
-    int pen = 1;
-    for (unsigned char c : text) {
-        const platform::GlyphImage& g = font->glyph(c, true);
-        for (int y = 0; y < g.height; ++y) {
-            const int ty = mask.baseline - g.top + y;
-            if (ty < 0 || ty >= mask.height)
-                continue;
-            for (int x = 0; x < g.width; ++x) {
-                const int tx = pen + g.left + x;
-                if (tx < 0 || tx >= mask.width)
-                    continue;
-                float& d = mask.coverage[static_cast<size_t>(ty) * mask.width + tx];
-                d = std::min(1.0f, d + g.coverage[static_cast<size_t>(y) * g.width + x] / 255.0f);
-            }
-        }
-        pen += font->advance(c);
+    // Bold and italic glyphs may reach a little past their advance.
+    mask.width = std::max(1, metrics->stringWidth(line) + 2 + size / 6);
+    mask.height = std::max(1, metrics->getHeight());
+    mask.baseline = metrics->getAscent();
+    const lang::Ref<brix::Image> image = lang::make<brix::Image>(mask.width, mask.height, true, true);
+    {
+        const lang::Ref<brix::GraphicsI> g = lang::make<brix::GraphicsI>(image.get());
+        g->setColor(brix::Color::black());
+        g->fillRect(0, 0, mask.width, mask.height);
+        g->setColor(brix::Color::white());
+        g->setFont(font.get());
+        g->drawString(line, 1, mask.baseline);
+        g->dispose();
     }
+    const brix::ARGB* pixels = image->getPixels();
+    mask.coverage.resize(static_cast<size_t>(mask.width) * mask.height);
+    for (size_t i = 0; i < mask.coverage.size(); ++i)
+        mask.coverage[i] = static_cast<float>((pixels[i] >> 8) & 0xFF) / 255.0f;
     return mask;
 }
 
 int textWidth(const std::string& text, int size, bool bold)
 {
-    platform::FontRequest request;
-    request.face = faceName;
-    request.size = size;
-    request.bold = bold;
-    return platform::Font::open(request)->textWidth(text);
+    return fontFor(size, bold)->getMetrics()->stringWidth(lang::String(text.c_str()));
 }
 
 #else
@@ -93,7 +97,7 @@ int drawText(Layer& layer, const std::string& text, float x, float y, const Text
         for (int col = 0; col < mask.width; ++col)
             base[static_cast<size_t>(row + pad) * w + col + pad] = mask.coverage[static_cast<size_t>(row) * mask.width + col];
     }
-    const int lineWidth = mask.width - 2;
+    const int lineWidth = textWidth(text, style.size, style.bold);
     float left = x;
     if (align == Align::Centre)
         left = x - lineWidth / 2.0f;
