@@ -178,7 +178,7 @@ Signal danger()
         addInto(s, lowPassed(part, 900), samplesFor(0.2 * i, rate));
     }
     fadeEdges(s, rate, 0.002, 0.03);
-    normalisePeak(s, -10);
+    normalisePeak(s, -13);
     return s;
 }
 
@@ -191,7 +191,7 @@ Signal hurry()
         addInto(s, lowPassed(b, 4000), samplesFor(0.13 * i, rate));
     }
     fadeEdges(s, rate, 0, 0.01);
-    normalisePeak(s, -8);
+    normalisePeak(s, -10);
     return s;
 }
 
