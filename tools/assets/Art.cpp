@@ -384,13 +384,15 @@ Pixels paintFlash(Size frame, Grid grid)
         const float cx = ox + 87 + 16, cy = oy + 90;
         const float t = (f + 1.0f) / frames;
         const float fade = 1 - 0.85f * t * t;
-        l.glow(circle(cx, cy, 10 + 40 * t), Colour::rgb(0xFFFFFF, 0.35f * fade), 18);
+        const float bloom = 24 + 50 * t;
+        l.draw(circle(cx, cy, bloom), radial(cx, cy, bloom, Colour::rgb(0xFFFFFF, 0.45f * fade * fade * fade * fade),
+                                           Colour::rgb(0xFFFFFF, 0.0f)));
         for (int i = 0; i < 16; ++i) {
             const float a = i * 2 * fpi / 16 + 0.2f * (i % 3);
             const float r = 14 + 64 * t * (0.7f + 0.3f * ((i * 7) % 5) / 4.0f);
             const Colour c = blockColours[i % 4].lighter(0.15f);
             const float px = cx + std::cos(a) * r, py = cy + std::sin(a) * r;
-            const float size = (5.5f - 2.5f * t) * (1 + (i % 2) * 0.4f);
+            const float size = (7.0f - 3.0f * t) * (1 + (i % 2) * 0.4f);
             l.draw(capsule(px, py, px - std::cos(a) * size * 2, py - std::sin(a) * size * 2, size * 0.6f),
                 solid(c.withAlpha(fade)));
             l.draw(circle(px, py, size), solid(c.withAlpha(fade)));
