@@ -8,7 +8,10 @@
 #include "build/BuildSettings.h"
 #include "platform/audio_file.h"
 #include "platform/audio_module.h"
+#include "resources/ByteArrayInputStream.h"
+#include "resources/DescriptionReader.h"
 #include "resources/ImageDecoder.h"
+#include "resources/ResourceFileHeader.h"
 
 #include <gtest/gtest.h>
 #include <libopenmpt/libopenmpt.hpp>
@@ -48,28 +51,28 @@ uint32_t be32(const Bytes& b, size_t at)
     return (static_cast<uint32_t>(b[at]) << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3];
 }
 
-// The container data file, read by its documented layout.
+// The container data file as the game opens it; the directory's names are
+// listed from the documented layout, since the game only ever asks by name.
 struct DataFile {
     std::map<std::string, Bytes> items;
     std::map<int32_t, std::string> texts;
 
-    explicit DataFile(const Bytes& file)
+    explicit DataFile(const std::string& path)
     {
+        const Bytes file = readFile(path);
+        const lang::Ref<brix::ResourceFileHeader> header = lang::make<brix::ResourceFileHeader>(lang::String(path.c_str()));
+        for (int32_t id : { 101, 102 })
+            texts[id] = std::string(header->getString(id).view());
         const uint32_t s = le32(file, 4);
-        for (size_t at = 8; at + 6 <= 8 + s;) {
-            const int32_t id = static_cast<int32_t>(le32(file, at));
-            const size_t m = file[at + 4];
-            texts[id] = std::string(reinterpret_cast<const char*>(&file[at + 5]), m ? m - 1 : 0);
-            at += 5 + m;
-        }
         const uint32_t n = le32(file, 8 + s);
         size_t at = 12 + s;
         for (uint32_t i = 0; i < n; ++i) {
             const size_t l = file[at];
             const std::string name(reinterpret_cast<const char*>(&file[at + 1]), l);
-            const uint32_t offset = le32(file, at + 1 + l);
-            const uint32_t size = le32(file, at + 5 + l);
-            items[name] = Bytes(file.begin() + offset, file.begin() + offset + size);
+            const lang::Ref<brix::FileItem> item = header->getItem(lang::String(name.c_str()));
+            EXPECT_TRUE(item) << name;
+            if (item)
+                items[name] = Bytes(item->getData(), item->getData() + item->getSize());
             at += 9 + l;
         }
     }
@@ -77,104 +80,39 @@ struct DataFile {
 
 const DataFile& data()
 {
-    static const DataFile file(readFile(BRIX_DATA_FILE));
+    static const DataFile file(BRIX_DATA_FILE);
     return file;
 }
-
-// The description's tokens by the game's rules: ";" comments end at a
-// carriage return only, double quotes make strings, numbers are runs of
-// digits, "." and "-".
-struct Token {
-    enum Kind { Word, Number, End } kind;
-    std::string text;
-    double number = 0;
-};
-
-class Tokens {
-public:
-    explicit Tokens(const Bytes& b) : m_b(b) { }
-    Token next()
-    {
-        for (;;) {
-            if (m_at >= m_b.size())
-                return { Token::End, {} };
-            const uint8_t c = m_b[m_at];
-            if (c == ';') {
-                while (m_at < m_b.size() && m_b[m_at] != 13)
-                    ++m_at;
-            } else if (c <= 32) {
-                ++m_at;
-            } else {
-                break;
-            }
-        }
-        const uint8_t c = m_b[m_at];
-        if (c == '"') {
-            std::string text;
-            ++m_at;
-            while (m_at < m_b.size() && m_b[m_at] != '"')
-                text += static_cast<char>(m_b[m_at++]);
-            ++m_at;
-            return { Token::Word, text };
-        }
-        if ((c >= '0' && c <= '9') || c == '.' || c == '-') {
-            double value = 0;
-            bool negative = false;
-            while (m_at < m_b.size()) {
-                const uint8_t d = m_b[m_at];
-                if (d == '-')
-                    negative = true;
-                else if (d >= '0' && d <= '9')
-                    value = value * 10 + (d - '0');
-                else if (d != '.')
-                    break;
-                ++m_at;
-            }
-            return { Token::Number, {}, negative ? -value : value };
-        }
-        std::string word;
-        while (m_at < m_b.size() && m_b[m_at] > 32 && m_b[m_at] != '"' && m_b[m_at] != ';')
-            word += static_cast<char>(m_b[m_at++]);
-        return { Token::Word, word };
-    }
-
-private:
-    const Bytes& m_b;
-    size_t m_at = 0;
-};
 
 struct Lists {
     std::vector<std::string> images, sounds, texts;
     std::vector<int> layout;
 };
 
+// The four lists, read by the game's own description reader.
 Lists readDescription(const Bytes& text)
 {
-    Tokens t(text);
+    brix::DescriptionReader reader(lang::make<brix::ByteArrayInputStream>(text.data(), static_cast<int32_t>(text.size())));
     Lists lists;
-    auto count = [&] {
-        const Token k = t.next();
-        EXPECT_EQ(k.kind, Token::Number);
-        return static_cast<int>(k.number);
-    };
     auto names = [&](std::vector<std::string>& into) {
-        const int n = count();
+        const int n = reader.readNumber();
         for (int i = 0; i < n; ++i) {
-            const Token k = t.next();
-            EXPECT_EQ(k.kind, Token::Word) << "entry " << i;
-            into.push_back(k.text);
+            EXPECT_EQ(reader.tokenizer().nextToken(), brix::StreamTokenizer::TT_WORD) << "entry " << i;
+            into.push_back(std::string(reader.tokenizer().sval.view()));
         }
     };
     names(lists.images);
     names(lists.sounds);
-    const int n = count();
+    const int n = reader.readNumber();
     for (int i = 0; i < n; ++i) {
-        const Token k = t.next();
-        EXPECT_EQ(k.kind, Token::Number) << "layout number " << i;
-        lists.layout.push_back(static_cast<int>(k.number));
+        EXPECT_EQ(reader.tokenizer().nextToken(), brix::StreamTokenizer::TT_NUMBER) << "layout number " << i;
+        const double value = reader.tokenizer().nval;
+        EXPECT_EQ(value, std::trunc(value)) << "layout number " << i;
+        lists.layout.push_back(static_cast<int>(value));
     }
     names(lists.texts);
-    EXPECT_EQ(t.next().kind, Token::End);
+    reader.tokenizer().nextToken();
+    EXPECT_TRUE(reader.atEnd()) << "text after the last list";
     return lists;
 }
 
@@ -185,17 +123,6 @@ std::string itemOf(std::string name)
     if (!name.empty() && (name[0] == '+' || name[0] == '@'))
         name.erase(0, 1);
     return name;
-}
-
-bool decodersPresent()
-{
-    // The game's decoders arrive with the resources library; until then
-    // image checks that need them are skipped.
-    static const bool present = [] {
-        const Bytes& png = data().items.at("board");
-        return brix::decodeImage(png.data(), png.size()).isLoaded();
-    }();
-    return present;
 }
 
 } // namespace
@@ -261,8 +188,6 @@ TEST(Texts, TitleAndClearQuestion)
 
 TEST(Images, EveryImageDecodesToTheSizeItsRecordExpects)
 {
-    if (!decodersPresent())
-        GTEST_SKIP() << "the game's image decoders are not part of this build yet";
     const Screen& s = screen();
     const Geometry& g = s.board;
     struct Expect {
@@ -350,11 +275,9 @@ TEST(ImagePack, HoldsTheInstructionPagesScrambledWithTheBuildConstant)
         for (uint8_t& b : page)
             b ^= brix::build::packScramble;
         EXPECT_EQ(std::memcmp(page.data(), "\x89PNG", 4), 0) << "page " << i;
-        if (decodersPresent()) {
-            const brix::DecodedImage image = brix::decodeImage(page.data(), page.size());
-            EXPECT_EQ(image.width, screen().helpPage().width);
-            EXPECT_EQ(image.height, screen().helpPage().height);
-        }
+        const brix::DecodedImage image = brix::decodeImage(page.data(), page.size());
+        EXPECT_EQ(image.width, screen().helpPage().width);
+        EXPECT_EQ(image.height, screen().helpPage().height);
         at += length;
     }
     EXPECT_EQ(at, pack.size());
@@ -490,8 +413,6 @@ TEST(Build, IsDeterministic)
 
 TEST(GifWriter, RoundTripsThroughTheGameDecoderExactly)
 {
-    if (!decodersPresent())
-        GTEST_SKIP() << "the game's image decoders are not part of this build yet";
     // Noise fills the LZW table many times over (each fill starts it again);
     // stripes give long runs; a third of the cases has few colours. Index 0
     // of every 17th colour is clear.

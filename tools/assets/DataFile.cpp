@@ -1,5 +1,7 @@
 #include "DataFile.h"
 
+#include "resources/ResourceFileWriter.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,12 +11,6 @@ namespace brix::assets {
 
 namespace {
 
-void le32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
 void be32(std::vector<uint8_t>& out, uint32_t v)
 {
     for (int i = 3; i >= 0; --i)
@@ -23,42 +19,23 @@ void be32(std::vector<uint8_t>& out, uint32_t v)
 
 } // namespace
 
-// The layout of the container is the resources library's; this writer
-// follows it until the asset builder can use that library's own writer.
+// The container is written by the resources library's own writer, the one
+// restool packs with, so the builder and the reader cannot drift apart.
 std::vector<uint8_t> dataFileBytes(const std::vector<NumberedText>& texts, const std::vector<Item>& items)
 {
-    std::vector<uint8_t> block;
+    brix::ResourceFileWriter writer;
     for (const NumberedText& t : texts) {
-        if (t.text.size() > 254)
-            throw std::runtime_error("text " + std::to_string(t.id) + " is too long");
-        le32(block, static_cast<uint32_t>(t.id));
-        block.push_back(static_cast<uint8_t>(t.text.size() + 1));
-        block.insert(block.end(), t.text.begin(), t.text.end());
-        block.push_back(0);
+        if (!writer.addText(t.id, t.text))
+            throw std::runtime_error("text " + std::to_string(t.id) + " is too long or given twice");
     }
-    size_t directory = 4;
     for (const Item& item : items) {
-        if (item.name.empty() || item.name.size() > 255)
-            throw std::runtime_error("bad item name \"" + item.name + "\"");
-        directory += 1 + item.name.size() + 8;
+        if (!writer.addItem(item.name, item.bytes))
+            throw std::runtime_error("item \"" + item.name + "\" has a bad name or is given twice");
     }
-    std::vector<uint8_t> out { 'B', 'X', 'R', 'F' };
-    le32(out, static_cast<uint32_t>(block.size()));
-    out.insert(out.end(), block.begin(), block.end());
-    le32(out, static_cast<uint32_t>(items.size()));
-    uint64_t offset = out.size() + directory - 4;
-    for (const Item& item : items) {
-        out.push_back(static_cast<uint8_t>(item.name.size()));
-        out.insert(out.end(), item.name.begin(), item.name.end());
-        if (offset + item.bytes.size() > 0xFFFFFFFFu)
-            throw std::runtime_error("the data file would pass 4 GiB");
-        le32(out, static_cast<uint32_t>(offset));
-        le32(out, static_cast<uint32_t>(item.bytes.size()));
-        offset += item.bytes.size();
-    }
-    for (const Item& item : items)
-        out.insert(out.end(), item.bytes.begin(), item.bytes.end());
-    return out;
+    std::vector<uint8_t> bytes = writer.toBytes();
+    if (bytes.empty())
+        throw std::runtime_error("the data file would pass 4 GiB");
+    return bytes;
 }
 
 std::vector<uint8_t> imagePackBytes(const std::vector<std::vector<uint8_t>>& entries, uint8_t scramble)

@@ -69,7 +69,7 @@ int textWidth(const std::string& text, int size, bool bold)
 
 #else
 
-// Until the font layer is part of the build the art carries no lettering.
+// Until the graphics library is part of the build the art carries no lettering.
 TextMask setText(const std::string&, int size, bool)
 {
     TextMask mask;

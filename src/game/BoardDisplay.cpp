@@ -1,0 +1,328 @@
+#include "game/BoardDisplay.h"
+
+#include "game/Random.h"
+#include "sprites/AnimateSprite.h"
+#include "sprites/FancyContainer.h"
+
+#include <algorithm>
+
+namespace brix {
+
+BoardDisplay::BoardDisplay(const BoardGeometry& geometry, Random& random) : geometry_(geometry), random_(random) { }
+
+void BoardDisplay::setBoard(const Board* board) { board_ = board; }
+
+void BoardDisplay::setSprites(BoardSprites sprites)
+{
+    const size_t cells = static_cast<size_t>(geometry_.rows) * geometry_.columns;
+    for (auto* set : { &sprites.blocks, &sprites.explosions, &sprites.flyAways })
+        if (set->size() != cells)
+            set->clear();
+    sprites_ = std::move(sprites);
+}
+
+BoardSprites BoardDisplay::makeSprites(const BoardGeometry& geometry, Image* background, Image* blockImage,
+    Image* hoverImage, Image* flyAwayImage)
+{
+    BoardSprites s;
+    const int size = geometry.cellSize;
+    s.container = lang::make<FancyContainer>(geometry.columns * size, geometry.baseY() - 2);
+    s.container->setLocation(geometry.boardLeft, boardTop);
+
+    auto backdrop = lang::make<Sprite>();
+    backdrop->setImage(background);
+    s.container->add(backdrop.get());
+
+    auto block = lang::make<AnimateSprite>(blockImage, 1, blockFrames);
+    block->setVisible(false);
+    const int cells = geometry.rows * geometry.columns;
+    auto cellX = [&](int i) { return (i % geometry.columns) * size; };
+    auto cellY = [&](int i) { return geometry.rowZeroTop - (i / geometry.columns) * size - boardTop; };
+    for (int i = 0; i < cells; ++i) {
+        lang::Ref<Sprite> copy = block->clone();
+        auto explosion = lang::Ref<AnimateSprite>(static_cast<AnimateSprite*>(copy.get()));
+        explosion->setLocation(cellX(i), cellY(i));
+        s.container->add(explosion.get());
+        s.explosions.push_back(explosion);
+    }
+    for (int i = 0; i < cells; ++i) {
+        lang::Ref<Sprite> copy = block->clone();
+        auto blockCopy = lang::Ref<AnimateSprite>(static_cast<AnimateSprite*>(copy.get()));
+        blockCopy->setLocation(cellX(i), cellY(i));
+        s.container->add(blockCopy.get());
+        s.blocks.push_back(blockCopy);
+    }
+
+    s.hover = lang::make<AnimateSprite>(hoverImage, 1, 1);
+    s.hover->setColorScales(hoverAlpha, 128, 128, 128);
+    s.hover->setVisible(false);
+    s.container->add(s.hover.get());
+
+    auto flyAway = lang::make<AnimateSprite>(flyAwayImage, flyAwayColumns, flyAwayRows);
+    flyAway->setVisible(false);
+    for (int i = 0; i < cells; ++i) {
+        lang::Ref<Sprite> copy = flyAway->clone();
+        auto flying = lang::Ref<AnimateSprite>(static_cast<AnimateSprite*>(copy.get()));
+        flying->setColorScales(hoverAlpha, 128, 128, 128);
+        flying->setFrame(0);
+        flying->setAnimation(5, false);
+        s.container->add(flying.get());
+        s.flyAways.push_back(flying);
+    }
+    return s;
+}
+
+AnimateSprite* BoardDisplay::cellSprite(const std::vector<lang::Ref<AnimateSprite>>& set, int column, int row) const
+{
+    if (column < 0 || column >= geometry_.columns || row < 0 || row >= geometry_.rows)
+        return nullptr;
+    const size_t index = static_cast<size_t>(row) * geometry_.columns + column;
+    return index < set.size() ? set[index].get() : nullptr;
+}
+
+AnimateSprite* BoardDisplay::blockAt(int column, int row) const { return cellSprite(sprites_.blocks, column, row); }
+
+AnimateSprite* BoardDisplay::explosionAt(int column, int row) const
+{
+    return cellSprite(sprites_.explosions, column, row);
+}
+
+AnimateSprite* BoardDisplay::flyAwayAt(int column, int row) const { return cellSprite(sprites_.flyAways, column, row); }
+
+int BoardDisplay::valueAt(int column, int row) const
+{
+    return board_ ? board_->cell(column, row) : CellValue::empty;
+}
+
+void BoardDisplay::placeBlockSprite(AnimateSprite& sprite, int row, int column, bool glide) const
+{
+    if (glide)
+        sprite.moveTo(cellX(column), cellY(row), glideTicks);
+    else
+        sprite.setLocation(cellX(column), cellY(row));
+}
+
+void BoardDisplay::showValue(AnimateSprite& block, int value)
+{
+    if (!CellValue::isBlock(value)) {
+        block.setVisible(false);
+        return;
+    }
+    block.setFrame(value);
+    block.setVisible(true);
+}
+
+void BoardDisplay::showCell(int column, int row)
+{
+    if (AnimateSprite* block = blockAt(column, row))
+        showValue(*block, valueAt(column, row));
+}
+
+void BoardDisplay::showFilled(int column, int row, bool animate, int height)
+{
+    AnimateSprite* block = blockAt(column, row);
+    if (!block)
+        return;
+    const int value = valueAt(column, row);
+    showValue(*block, value);
+    if (animate && CellValue::isBlock(value)) {
+        // The blocks rise into place from below, all arriving together.
+        block->setLocation(cellX(column), cellY(row - height));
+        block->moveTo(cellX(column), cellY(row), 4 * height);
+    } else {
+        placeBlockSprite(*block, row, column, false);
+    }
+}
+
+void BoardDisplay::moveBlock(int fromColumn, int fromRow, int toColumn, int toRow)
+{
+    AnimateSprite* from = blockAt(fromColumn, fromRow);
+    AnimateSprite* to = blockAt(toColumn, toRow);
+    if (!from || !to)
+        return;
+    to->setFrame(from->getFrame());
+    placeBlockSprite(*to, fromRow, fromColumn, false);
+    from->setVisible(false);
+    placeBlockSprite(*to, toRow, toColumn, true);
+    to->setVisible(true);
+}
+
+void BoardDisplay::removeBlock(int column, int row, int value)
+{
+    AnimateSprite* block = blockAt(column, row);
+    if (!block)
+        return;
+    const bool plain = value >= 0 && value <= 3;
+    AnimateSprite* explosion = explosionAt(column, row);
+    if (plain && explosion)
+        explosion->setFrame(firstExplosionFrame + 5 * value);
+
+    if (AnimateSprite* flyAway = flyAwayAt(column, row)) {
+        if (value >= 0 && value <= CellValue::lastColourClear)
+            flyAway->setFrame(1 + (plain ? value : CellValue::colourOfColourClear(value)));
+        const int x = block->getX() - 20;
+        flyAway->setLocation(x, block->getY());
+        flyAway->setFrameDelay(random_.nextInt(5));
+        flyAway->setAnimation(5, false);
+        flyAway->moveTo(x, -80, std::max(40, random_.nextInt(80)));
+        flyAway->setVisible(true);
+    }
+
+    if (plain && explosion)
+        explosion->setVisible(true);
+    block->setVisible(false);
+}
+
+void BoardDisplay::paintFlash(int x, int y)
+{
+    AnimateSprite* flash = sprites_.paintFlash.get();
+    if (!flash)
+        return;
+    flash->setLocation(x - 87, y - 90);
+    flash->setFrame(0);
+    flash->setFrameDelay(2);
+    flash->setAnimation(1, false);
+    flash->setVisible(true);
+    flashStarted_ = true;
+}
+
+bool BoardDisplay::finishPaintFlash()
+{
+    AnimateSprite* flash = sprites_.paintFlash.get();
+    if (!flashStarted_ || !flash || flash->isPending())
+        return false;
+    flash->setVisible(false);
+    flashStarted_ = false;
+    return true;
+}
+
+void BoardDisplay::showSparkle(int column, int row)
+{
+    AnimateSprite* block = blockAt(column, row);
+    if (!block)
+        return;
+    placeBlockSprite(*block, row, column, false);
+    block->setFrame(firstSparkleFrame);
+    block->setVisible(true);
+}
+
+void BoardDisplay::stepSparkles()
+{
+    for (const auto& block : sprites_.blocks) {
+        const int frame = block->getFrame();
+        if (block->isVisible() && frame >= firstSparkleFrame && frame < lastSparkleFrame)
+            block->setFrame(frame + 1);
+    }
+}
+
+void BoardDisplay::hideHover()
+{
+    if (sprites_.hover)
+        sprites_.hover->setVisible(false);
+}
+
+bool BoardDisplay::isSettled() const
+{
+    for (int row = 1; row <= geometry_.rows - 2; ++row)
+        for (int column = 0; column < geometry_.columns; ++column) {
+            const AnimateSprite* block = blockAt(column, row);
+            if (block && CellValue::isBlock(valueAt(column, row)) && block->isPending())
+                return false;
+        }
+    return true;
+}
+
+StripHit BoardDisplay::stripHit(int x, int y) const
+{
+    Sprite* strip = sprites_.strip.get();
+    if (!strip || !strip->isVisible() || !strip->contains(x, y))
+        return StripHit::none;
+    return y > strip->getY() + 3 ? StripHit::lower : StripHit::upper;
+}
+
+void BoardDisplay::animateSpecials()
+{
+    for (int row = geometry_.rows - 1; row >= 0; --row)
+        for (int column = 0; column < geometry_.columns; ++column) {
+            AnimateSprite* block = blockAt(column, row);
+            if (!block)
+                continue;
+            const int frame = block->getFrame();
+            if (frame >= CellValue::bomb && frame <= CellValue::lastBomb) {
+                if (random_.nextInt(2) == 0)
+                    block->setFrame(frame == CellValue::lastBomb ? CellValue::bomb : frame + 1);
+            } else if (frame >= CellValue::firstColourClear && frame <= CellValue::paint) {
+                if (random_.nextInt(3) == 0 && frame <= CellValue::lastColourClear) {
+                    // Each colour-clear block cycles through its own five frames.
+                    const int first = frame - (frame - CellValue::firstColourClear) % CellValue::colourClearFrames;
+                    const int last = first + CellValue::colourClearFrames - 1;
+                    block->setFrame(frame == last ? first : frame + 1);
+                }
+            }
+        }
+}
+
+void BoardDisplay::stepExplosions()
+{
+    for (const auto& explosion : sprites_.explosions) {
+        if (!explosion->isVisible())
+            continue;
+        const int frame = explosion->getFrame();
+        if (frame < firstExplosionFrame)
+            continue;
+        if ((frame - firstExplosionFrame) % 5 == 4)
+            explosion->setVisible(false);
+        else
+            explosion->setFrame(frame + 1);
+    }
+}
+
+void BoardDisplay::hoverBoard(int x, int y)
+{
+    AnimateSprite* hover = sprites_.hover.get();
+    if (!hover || !board_)
+        return;
+    const auto [column, row] = board_->cellAt(x, y);
+    if (column < 0 || column >= geometry_.columns || row < 1 || row >= geometry_.rows) {
+        hover->setVisible(false);
+        return;
+    }
+    AnimateSprite* block = blockAt(column, row);
+    if (!block || !CellValue::isBlock(valueAt(column, row)))
+        return;
+    hover->setLocation(block->getX(), block->getY());
+    hoverRow_ = row;
+    hoverColumn_ = column;
+    hover->setVisible(true);
+}
+
+void BoardDisplay::checkHover(bool playing)
+{
+    AnimateSprite* hover = sprites_.hover.get();
+    if (!hover)
+        return;
+    AnimateSprite* block = blockAt(hoverColumn_, hoverRow_);
+    if (hover->isVisible() && (!block || !block->isVisible()))
+        hover->setVisible(false);
+    if (!playing || !block)
+        return;
+    const bool inPlayingRows = hoverRow_ >= 1 && hoverRow_ < geometry_.rows;
+    if (inPlayingRows && CellValue::isBlock(valueAt(hoverColumn_, hoverRow_)) && CellValue::isBlock(valueAt(0, 0)))
+        hover->setLocation(block->getX(), block->getY());
+}
+
+void BoardDisplay::dropAway(bool emptyCells)
+{
+    const int bottom = geometry_.baseY() + 2 * geometry_.cellSize;
+    for (int column = 0; column < geometry_.columns; ++column)
+        for (int row = 0; row < geometry_.rows; ++row) {
+            AnimateSprite* block = blockAt(column, row);
+            if (!block || !block->isVisible())
+                continue;
+            if (CellValue::isBlock(valueAt(column, row)) == emptyCells)
+                continue;
+            block->moveTo(block->getX(), bottom, 4 * row + 4);
+        }
+}
+
+} // namespace brix

@@ -1,0 +1,116 @@
+#pragma once
+
+// What the player sees of the board. The board holds values and rules; every
+// change it reports becomes a frame change, a glide, an explosion or a
+// fly-away here. The display also runs the board's purely visual effects:
+// the animation of bombs and colour-clear blocks, the explosions, the hover
+// highlight and the drop-away at the end of a level. It owns no game rules
+// and draws only from the game's one generator.
+//
+// The cell sprites are children of the board container, which stands at
+// (boardLeft, boardTop) on the screen; inside it, cell (c, r) is at
+// (c * S, rowZeroTop - r * S - boardTop). A block that falls or slides is
+// shown by the destination cell's sprite, which starts at the source cell
+// and glides in; block sprites never change cells for good.
+//
+// Everything here runs with the game canvas monitor held, like the rules.
+
+#include "game/Board.h"
+#include "game/BoardOwner.h"
+#include "runtime/Ref.h"
+
+#include <vector>
+
+namespace brix {
+
+class AnimateSprite;
+class FancyContainer;
+class Image;
+class Random;
+class Sprite;
+
+// The sprites the display moves. Cell sprite sets are indexed by r * C + c.
+struct BoardSprites {
+    lang::Ref<FancyContainer> container;                 // the board container, parent of the cell sprites
+    std::vector<lang::Ref<AnimateSprite>> blocks;        // one per cell; the frame is the cell's value
+    std::vector<lang::Ref<AnimateSprite>> explosions;    // one per cell, over the block image
+    std::vector<lang::Ref<AnimateSprite>> flyAways;      // one per cell, 5 x 7 frames
+    lang::Ref<AnimateSprite> hover;                      // the highlight under the pointer (container coordinates)
+    lang::Ref<AnimateSprite> paintFlash;                 // screen coordinates
+    lang::Ref<Sprite> strip;                             // the incoming-row strip, screen coordinates
+};
+
+class BoardDisplay final : public BoardView {
+public:
+    static constexpr int boardTop = 17;                  // screen y of the board container
+    static constexpr int blockFrames = 56;               // frames of the block image, one column
+    static constexpr int flyAwayColumns = 5;
+    static constexpr int flyAwayRows = 7;
+    static constexpr int firstExplosionFrame = 36;       // colour k explodes through 36 + 5k .. 40 + 5k
+    static constexpr int hoverAlpha = 80;
+    static constexpr int glideTicks = 2;                 // a block moving one cell
+    static constexpr int firstSparkleFrame = 31;         // the level-end fill's sparkle runs 31..35
+    static constexpr int lastSparkleFrame = 35;
+
+    // The generator must outlive the display.
+    BoardDisplay(const BoardGeometry& geometry, Random& random);
+
+    // Wiring (the screen builder makes the sprites, then the board)
+    void setBoard(const Board* board);                   // the board whose values are shown; not counted
+    // Takes the sprites over. Cell sets of the wrong size are dropped, so
+    // that a damaged layout shows no board rather than reading past one.
+    void setSprites(BoardSprites sprites);
+    const BoardSprites& sprites() const { return sprites_; }
+    // Makes the board container and its children in painting order: the
+    // background (at 0, 0), the explosions (at their cells, hidden), the
+    // blocks (hidden), the hover highlight (alpha 80, hidden) and the
+    // fly-aways (alpha 80, frame 0, stepping 5 frames, hidden). The strip and
+    // the paint flash are screen sprites and are left to the caller.
+    static BoardSprites makeSprites(const BoardGeometry& geometry, Image* background, Image* blockImage,
+        Image* hoverImage, Image* flyAwayImage);
+
+    // The board's view
+    void showCell(int column, int row) override;
+    void showFilled(int column, int row, bool animate, int height) override;
+    void moveBlock(int fromColumn, int fromRow, int toColumn, int toRow) override;
+    void removeBlock(int column, int row, int value) override;
+    void paintFlash(int x, int y) override;
+    void hideHover() override;
+    bool isSettled() const override;
+    StripHit stripHit(int x, int y) const override;
+    void animateSpecials() override;
+
+    // Visual operations
+    void placeBlockSprite(AnimateSprite& sprite, int row, int column, bool glide) const; // at once, or gliding in 2 ticks
+    void stepExplosions();                               // every third tick
+    void hoverBoard(int x, int y);                       // pointer movement while playing (screen point)
+    void checkHover(bool playing);                       // every tick
+    void dropAway(bool emptyCells);                      // lets the shown sprites of empty (or filled) cells fall out
+    bool finishPaintFlash();                             // hides a started flash once it is no longer pending; true when it did
+    void showSparkle(int column, int row);               // the level-end fill: an empty cell's sprite shows the sparkle
+    void stepSparkles();                                 // every tick of the fill: sparkle frames 31..34 advance by one
+
+    // Where cell (column, row) stands inside the board container.
+    int cellX(int column) const { return column * geometry_.cellSize; }
+    int cellY(int row) const { return geometry_.rowZeroTop - row * geometry_.cellSize - boardTop; }
+    AnimateSprite* blockAt(int column, int row) const;   // none outside the grid or without sprites
+    AnimateSprite* explosionAt(int column, int row) const;
+    AnimateSprite* flyAwayAt(int column, int row) const;
+    int hoverRow() const { return hoverRow_; }
+    int hoverColumn() const { return hoverColumn_; }
+
+private:
+    AnimateSprite* cellSprite(const std::vector<lang::Ref<AnimateSprite>>& set, int column, int row) const;
+    int valueAt(int column, int row) const;
+    void showValue(AnimateSprite& block, int value);
+
+    const BoardGeometry geometry_;
+    Random& random_;
+    const Board* board_ = nullptr;
+    BoardSprites sprites_;
+    int hoverRow_ = -1;
+    int hoverColumn_ = -1;
+    bool flashStarted_ = false;
+};
+
+} // namespace brix

@@ -1,0 +1,90 @@
+#pragma once
+
+// A 32-bit image surface: top-down rows of ARGB words, no padding (the stride
+// is width * 4 bytes). Its pixels are plain heap memory (as decoders deliver
+// them) or a "DIB": pixels that our device context may draw on, with a memory
+// device context of their own made on first need.
+//
+// An image is empty (no pixels), loaded, or flushed (pixels freed, size and
+// name kept so that reload can decode it again).
+
+#include "graphics/CDC.h"
+#include "graphics/Color.h"
+#include "platform/surface.h"
+#include "runtime/Arrays.h"
+#include "runtime/Object.h"
+#include "runtime/String.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace brix {
+
+class GraphicsI;
+
+class Image : public lang::Object {
+    LANG_CLASS(Image, Object)
+
+    Image() = default;                                          // empty, 0 by 0
+    explicit Image(const lang::String& name);                   // keeps the name, then load
+    Image(const uint8_t* bytes, size_t length);                 // decode; the bytes may go once this returns
+    Image(int width, int height, bool clear, bool dib);         // an empty surface; cleared pixels are 0
+    ~Image() override;
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    virtual lang::Ref<GraphicsI> getGraphics();                 // a new image context, no effects of its own
+    virtual int getStride() const { return width_ * 4; }        // in bytes
+    virtual ARGB* getPixels() const;                            // none when not loaded
+
+    void load();                                                // read the named bytes and decode them
+    void decode(const uint8_t* bytes, size_t length);           // fills the surface or leaves the image empty
+    void ensureDIB();                                           // make the pixels drawable by a device context; keeps them
+    CDC* getDC();                                               // the memory DC, made on first use (ensureDIB first); not counted
+    CDC* peekDC() const { return dc_.get(); }                   // the memory DC when there is one
+    void flush();                                               // free the pixels and the DC; size and name stay
+    void reload();                                              // decode again when flushed and named
+    void clearRect(int x, int y, int w, int h);                 // zero those pixels; x and y must be 0 or more
+    bool setTransparent(bool transparent);                      // false, and no change, without pixels
+
+    bool isLoaded() const { return !pixels_.empty(); }
+    bool isTransparent() const { return transparent_; }
+    bool hasDIB() const { return dib_; }
+    int getWidth() const { return width_; }
+    int getHeight() const { return height_; }
+    const lang::String& getName() const { return name_; }
+    platform::Surface surface() const;                          // invalid when not loaded
+
+private:
+    void clearSurface();                                        // no pixels, no DC, size 0, opaque
+
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<ARGB> pixels_;
+    bool dib_ = false;
+    lang::Ref<CDC> dc_;
+    bool transparent_ = false;
+    lang::String name_;
+};
+
+// A fixed-shape array of images. Like every object array it counts nothing:
+// whoever fills it releases the images before shortening or destroying it.
+// It lives here rather than with the other typed arrays because the runtime
+// cannot see Image.
+class ImageArray : public lang::ObjectArrayOf<Image> {
+    LANG_CLASS(ImageArray, ObjectArray)
+    using ObjectArrayOf::ObjectArrayOf;
+};
+
+// The images in order, in the form the sprites' init takes.
+inline std::vector<Image*> imagesOf(const ImageArray& images)
+{
+    std::vector<Image*> list;
+    list.reserve(static_cast<size_t>(images.length()));
+    for (int i = 0; i < images.length(); ++i)
+        list.push_back(images.at(i));
+    return list;
+}
+
+} // namespace brix

@@ -1,0 +1,113 @@
+#include "platform/font.h"
+#include "platform/screen_depth.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+using namespace platform;
+
+TEST(Font, ArialResolvesToAMetricCompatibleSans)
+{
+    auto font = Font::open({ "Arial", 14, false, false, false });
+    ASSERT_TRUE(font->hasFace());
+    EXPECT_EQ(font->familyName(), "Liberation Sans");
+    // The cell of a 14-pixel em, from the face's Windows ascent and descent.
+    EXPECT_EQ(font->metrics().ascent, 13);
+    EXPECT_EQ(font->metrics().descent, 3);
+    EXPECT_EQ(font->metrics().height, 16);
+    EXPECT_EQ(font->metrics().internalLeading, 2);
+    EXPECT_FALSE(font->isBold());
+}
+
+TEST(Font, StylesChooseBoldAndItalicFaces)
+{
+    auto bold = Font::open({ "Arial", 14, true, false, true });
+    EXPECT_TRUE(bold->isBold());
+    EXPECT_FALSE(bold->isItalic());
+    EXPECT_EQ(bold->metrics().weight, 700);
+    EXPECT_TRUE(bold->metrics().underlined);
+    EXPECT_GT(bold->textWidth("Brixfall"), Font::open({ "Arial", 14, false, false, false })->textWidth("Brixfall"));
+    EXPECT_TRUE(Font::open({ "Arial", 14, false, true, false })->isItalic());
+}
+
+TEST(Font, WidthIsTheSumOfAdvancesWithoutKerning)
+{
+    auto font = Font::open({ "Arial", 20, false, false, false });
+    EXPECT_EQ(font->textWidth(""), 0);
+    EXPECT_EQ(font->textWidth("AV"), font->advance('A') + font->advance('V'));
+    EXPECT_GT(font->advance('W'), font->advance('i'));
+}
+
+TEST(Font, SameRequestGivesTheSameFont)
+{
+    auto a = Font::open({ "Arial", 11, false, false, false });
+    auto b = Font::open({ "Arial", 11, false, false, false });
+    EXPECT_EQ(a.get(), b.get());
+}
+
+TEST(Font, UnknownOrSillyRequestsStillGiveAFontThatMeasures)
+{
+    for (const FontRequest& request : { FontRequest { "No Such Face 12345", 14 }, FontRequest { "", 0 },
+             FontRequest { "Arial", -5 }, FontRequest { "Arial", 1000000 } }) {
+        auto font = Font::open(request);
+        ASSERT_NE(font, nullptr);
+        EXPECT_GT(font->metrics().height, 0) << request.face << " " << request.size;
+        EXPECT_GT(font->textWidth("abc"), 0);
+    }
+    EXPECT_EQ(Font::open({ "Arial", 0 })->request().size, 16);
+}
+
+TEST(Font, GlyphOutlineGivesSixtyFiveLevels)
+{
+    auto font = Font::open({ "Arial", 24, false, false, false });
+    GlyphOutline o;
+    ASSERT_TRUE(font->glyphOutline('O', o));
+    EXPECT_GT(o.blackBoxX, 10);
+    EXPECT_GT(o.blackBoxY, 10);
+    EXPECT_EQ(o.pitch % 4, 0);
+    EXPECT_GE(o.pitch, o.blackBoxX);
+    EXPECT_EQ(o.levels.size(), static_cast<size_t>(o.pitch) * o.blackBoxY);
+    EXPECT_EQ(o.cellIncX, font->advance('O'));
+    EXPECT_GT(o.originY, 10) << "the top of an O is well above the baseline";
+    int full = 0;
+    for (uint8_t level : o.levels) {
+        EXPECT_LE(level, 64);
+        full += level == 64;
+    }
+    EXPECT_GT(full, 0);
+
+    GlyphOutline space;
+    ASSERT_TRUE(font->glyphOutline(' ', space));
+    EXPECT_TRUE(space.levels.empty());
+    EXPECT_EQ(space.cellIncX, font->advance(' '));
+}
+
+TEST(Font, CodePage1252BytesMapToTheirCharacters)
+{
+    EXPECT_EQ(unicodeOf('A'), U'A');
+    EXPECT_EQ(unicodeOf(0x80), U'\u20AC');
+    EXPECT_EQ(unicodeOf(0xE9), U'\u00E9');
+    auto font = Font::open({ "Arial", 14, false, false, false });
+    EXPECT_GT(font->glyph(0x80, true).width, 0) << "the euro sign has a glyph";
+}
+
+TEST(Font, GlyphsRenderAndMeasureFromManyThreads)
+{
+    auto font = Font::open({ "Arial", 17, false, false, false });
+    std::vector<std::thread> threads;
+    std::vector<int> widths(4);
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            int sum = 0;
+            for (int c = 32; c < 256; ++c)
+                sum += font->glyph(static_cast<unsigned char>(c), (c + t) % 2 == 0).width;
+            widths[static_cast<size_t>(t)] = sum + font->textWidth("measure");
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_GT(widths[0], 0);
+}
+
+TEST(ScreenDepth, IsTwentyFourWithoutADisplay) { EXPECT_EQ(screenDepth(), 24); }
