@@ -4,13 +4,10 @@
 #include <cmath>
 #include <sstream>
 
-#if __has_include("graphics/GraphicsI.h")
 #include "graphics/Color.h"
 #include "graphics/Font.h"
 #include "graphics/GraphicsI.h"
 #include "graphics/Image.h"
-#define BRIX_ASSETS_HAVE_FONTS 1
-#endif
 
 namespace brix::assets {
 
@@ -21,8 +18,6 @@ namespace {
 constexpr const char* faceName = "Liberation Sans";
 
 } // namespace
-
-#ifdef BRIX_ASSETS_HAVE_FONTS
 
 namespace {
 
@@ -67,22 +62,6 @@ int textWidth(const std::string& text, int size, bool bold)
     return fontFor(size, bold)->getMetrics()->stringWidth(lang::String(text.c_str()));
 }
 
-#else
-
-// Until the graphics library is part of the build the art carries no lettering.
-TextMask setText(const std::string&, int size, bool)
-{
-    TextMask mask;
-    mask.width = 1;
-    mask.height = size;
-    mask.baseline = size * 4 / 5;
-    mask.coverage.assign(static_cast<size_t>(mask.height), 0.0f);
-    return mask;
-}
-
-int textWidth(const std::string& text, int size, bool) { return static_cast<int>(text.size()) * size / 2; }
-
-#endif
 
 int drawText(Layer& layer, const std::string& text, float x, float y, const TextStyle& style, Align align)
 {
