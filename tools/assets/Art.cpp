@@ -4,6 +4,14 @@
 #include "Synth.h"
 #include "Text.h"
 
+#include "graphics/Color.h"
+#include "graphics/FancyHelper.h"
+#include "graphics/Font.h"
+#include "graphics/GraphicsI.h"
+#include "graphics/Image.h"
+
+#include <map>
+
 #include <cmath>
 #include <stdexcept>
 
@@ -1086,25 +1094,84 @@ const Picture& pictureNamed(const ArtSet& art, const std::string& name)
     throw std::logic_error("no picture " + name);
 }
 
-Layer frameOf(const Picture& p, int frame)
-{
-    const int fw = p.pixels.width / p.grid.columns, fh = p.pixels.height / p.grid.rows;
-    const int fx = (frame % p.grid.columns) * fw, fy = (frame / p.grid.columns) * fh;
-    Pixels cut(fw, fh);
-    for (int y = 0; y < fh; ++y) {
-        for (int x = 0; x < fw; ++x)
-            cut.at(x, y) = p.pixels.at(fx + x, fy + y);
+// The sheet is put together by the game's own code: each picture decoded
+// from its file by the game's decoders and drawn with the game's blending,
+// so what the sheet shows is what the game will show.
+class Sheet {
+public:
+    Sheet(int width, int height)
+        : m_image(lang::make<brix::Image>(width, height, true, true))
+        , m_g(lang::make<brix::GraphicsI>(m_image.get()))
+    {
     }
-    return Layer::fromPixels(cut);
-}
 
-// The title screen as the game puts it together from the same places, for
-// the reviewers of the sheet: the pictures are judged where they stand.
-Layer mockScreen(const ArtSet& art, const Screen& sc, bool title)
+    lang::Ref<brix::Image> decoded(const Picture& p)
+    {
+        auto found = m_decoded.find(p.name);
+        if (found != m_decoded.end())
+            return found->second;
+        auto image = lang::make<brix::Image>(p.bytes.data(), p.bytes.size());
+        if (!image->isLoaded())
+            throw std::logic_error("the game cannot decode " + p.name);
+        m_decoded.emplace(p.name, image);
+        return image;
+    }
+
+    // Frame `frame` of the picture's grid at (x, y), as an animated sprite draws it.
+    void place(const Picture& p, int x, int y, int frame = 0, int alpha = 128, int shadow = 0)
+    {
+        const lang::Ref<brix::Image> image = decoded(p);
+        const int fw = image->getWidth() / p.grid.columns, fh = image->getHeight() / p.grid.rows;
+        const int column = frame % p.grid.columns, row = frame / p.grid.columns;
+        lang::Ref<brix::Graphics> g = m_g->create();
+        g->clipRect(x, y, fw + shadow, fh + shadow);
+        brix::FancyHelper* effects = g->getFancyHelper();
+        effects->alphaScale = alpha;
+        effects->shadowOn = shadow > 0;
+        effects->shadowDX = effects->shadowDY = shadow;
+        g->drawImage(image.get(), x - column * fw, y - row * fh);
+        effects->reset();
+        g->dispose();
+    }
+
+    void fill(int x, int y, int w, int h, uint32_t rgb)
+    {
+        m_g->setColor(brix::Color(static_cast<int32_t>(rgb)));
+        m_g->fillRect(x, y, w, h);
+    }
+
+    void label(const std::string& text, int x, int baseline)
+    {
+        if (!m_font)
+            m_font = lang::make<brix::Font>(lang::String("Liberation Sans"), brix::Font::BOLD, 12);
+        m_g->setFont(m_font.get());
+        m_g->setColor(brix::Color(0xE8F0FF));
+        m_g->drawString(lang::String(text.c_str()), x, baseline);
+    }
+
+    Pixels pixels()
+    {
+        m_g->dispose();
+        Pixels out(m_image->getWidth(), m_image->getHeight());
+        const brix::ARGB* px = m_image->getPixels();
+        for (size_t i = 0; i < out.argb.size(); ++i)
+            out.argb[i] = px[i] | 0xFF000000u;
+        return out;
+    }
+
+private:
+    lang::Ref<brix::Image> m_image;
+    lang::Ref<brix::GraphicsI> m_g;
+    lang::Ref<brix::Font> m_font;
+    std::map<std::string, lang::Ref<brix::Image>> m_decoded;
+};
+
+// A screen as the game puts it together from the same places, for the
+// reviewers of the sheet: the pictures are judged where they stand.
+void mockScreen(Sheet& sheet, const ArtSet& art, const Screen& sc, bool title, int ox, int oy)
 {
-    Layer screenLayer(640, 480);
-    auto place = [&](const std::string& name, Pos p, int frame = 0, float opacity = 1.0f) {
-        screenLayer.composite(frameOf(pictureNamed(art, name), frame), p.x, p.y, opacity);
+    auto place = [&](const std::string& name, Pos p, int frame = 0, int alpha = 128, int shadow = 0) {
+        sheet.place(pictureNamed(art, name), ox + p.x, oy + p.y, frame, alpha, shadow);
     };
     const Geometry& g = sc.board;
     place("backdrop", { 0, 0 });
@@ -1128,7 +1195,7 @@ Layer mockScreen(const ArtSet& art, const Screen& sc, bool title)
     }
     place("strip", sc.incomingStrip.pos);
     for (Pos p : { sc.startButton, sc.optionsButton, sc.helpButton, sc.quitButton })
-        place("glow", { p.x + sc.glowOffset.x, p.y + sc.glowOffset.y }, 0);
+        place("glow", { p.x + sc.glowOffset.x, p.y + sc.glowOffset.y }, 0, 255);
     place("sidepanel", sc.sidePanel.pos);
     place(title ? "button-start" : "button-pause", sc.startButton);
     place("button-options", sc.optionsButton);
@@ -1141,41 +1208,28 @@ Layer mockScreen(const ArtSet& art, const Screen& sc, bool title)
         int x = centre.x - cell * static_cast<int>(digits.size()) / 2;
         for (char d : digits) {
             place(strip, { x, centre.y }, d == ',' ? 3 : 5 + (d - '0'));
-            x += cell;
+            x += d == ',' ? cell / 2 : cell;
         }
     };
     number("digits", sc.scoreDisplay, title ? "0" : "12,480");
     number("digits", sc.levelDisplay, title ? "1" : "3");
     number("digits", sc.rowsDisplay, title ? "25" : "17");
     if (title) {
-        screenLayer.shadow(roundRect(static_cast<float>(sc.titlePanel.pos.x + 10), static_cast<float>(sc.titlePanel.pos.y + 10),
-                             static_cast<float>(sc.titlePanel.size.width), static_cast<float>(sc.titlePanel.size.height), 20),
-            Colour::rgb(0x000000, 0.45f), 2);
-        place("title", sc.titlePanel.pos);
+        place("title", sc.titlePanel.pos, 0, 128, 10);
         place("title-play", sc.titlePlay.pos);
     } else {
-        place("hover", { g.boardLeft + 5 * g.cellSize, g.rowZeroTop - 2 * g.cellSize }, 0, 80.0f / 128.0f);
+        place("hover", { g.boardLeft + 5 * g.cellSize, g.rowZeroTop - 2 * g.cellSize }, 0, 80);
+        number("digits-small", { 220, 250 }, "5040");
     }
     place("bezel", sc.bezel.pos);
-    return screenLayer;
 }
 
 } // namespace
 
 std::vector<uint8_t> contactSheet(const ArtSet& art)
 {
-    // Lay the pictures out in rows, each on a checkerboard with its name.
-    std::vector<Picture> mockups;
-    for (bool title : { true, false }) {
-        Picture p;
-        p.name = title ? "(the title screen, put together)" : "(a game in play, put together)";
-        p.kind = "mock-up";
-        p.pixels = mockScreen(art, screen(), title).pixels();
-        mockups.push_back(std::move(p));
-    }
+    // Two screens first, then every picture in rows, each on a checkerboard with its name.
     std::vector<const Picture*> all;
-    for (const Picture& p : mockups)
-        all.push_back(&p);
     for (const Picture& p : art.images)
         all.push_back(&p);
     for (const Picture& p : art.pages)
@@ -1188,7 +1242,7 @@ std::vector<uint8_t> contactSheet(const ArtSet& art)
         int x, y;
     };
     std::vector<Place> places;
-    int x = gap, y = gap, rowHeight = 0;
+    int x = gap, y = gap + label + 480 + gap, rowHeight = 0;
     for (const Picture* p : all) {
         const int w = p->pixels.width, h = p->pixels.height + label;
         if (x + w + gap > sheetWidth && x > gap) {
@@ -1201,35 +1255,42 @@ std::vector<uint8_t> contactSheet(const ArtSet& art)
         rowHeight = std::max(rowHeight, h);
     }
     const int sheetHeight = y + rowHeight + gap;
-    Layer sheet(sheetWidth, sheetHeight);
-    sheet.fillRect(0, 0, sheetWidth, sheetHeight, Colour::rgb(0x30343C));
+    Sheet sheet(sheetWidth, sheetHeight);
+    sheet.fill(0, 0, sheetWidth, sheetHeight, 0x30343C);
+    for (int i = 0; i < 2; ++i) {
+        const int left = gap + i * (640 + gap);
+        sheet.label(i == 0 ? "the title screen, put together by the game's drawing code"
+                           : "a game in play, put together the same way",
+            left, gap + 13);
+        mockScreen(sheet, art, screen(), i == 0, left, gap + label);
+    }
     for (const Place& place : places) {
         const Pixels& px = place.picture->pixels;
         const int top = place.y + label;
         for (int cy = 0; cy < px.height; cy += 8) {
             for (int cx = 0; cx < px.width; cx += 8) {
                 const bool dark = ((cx / 8) + (cy / 8)) % 2 == 0;
-                sheet.fillRect(place.x + cx, top + cy, std::min(8, px.width - cx), std::min(8, px.height - cy),
-                    Colour::rgb(dark ? 0x8A8E96 : 0xB4B8C0));
+                sheet.fill(place.x + cx, top + cy, std::min(8, px.width - cx), std::min(8, px.height - cy),
+                    dark ? 0x8A8E96 : 0xB4B8C0);
             }
         }
-        sheet.composite(Layer::fromPixels(px), place.x, top);
-        const Grid g = place.picture->grid;
+        Picture whole = *place.picture;
+        const Grid g = whole.grid;
+        whole.grid = {};
+        sheet.place(whole, place.x, top);
         const int fw = px.width / std::max(1, g.columns), fh = px.height / std::max(1, g.rows);
         for (int gy = 0; gy < g.rows; ++gy) {
             for (int gx = 0; gx < g.columns; ++gx) {
                 const int fx = place.x + gx * fw, fy = top + gy * fh;
-                const Colour line = Colour::rgb(0xFF40C0, 0.8f);
-                sheet.fillRect(fx, fy, fw, 1, line);
-                sheet.fillRect(fx, fy + fh - 1, fw, 1, line);
-                sheet.fillRect(fx, fy + 1, 1, fh - 2, line);
-                sheet.fillRect(fx + fw - 1, fy + 1, 1, fh - 2, line);
+                sheet.fill(fx, fy, fw, 1, 0xFF40C0);
+                sheet.fill(fx, fy + fh - 1, fw, 1, 0xFF40C0);
+                sheet.fill(fx, fy + 1, 1, fh - 2, 0xFF40C0);
+                sheet.fill(fx + fw - 1, fy + 1, 1, fh - 2, 0xFF40C0);
             }
         }
-        TextStyle s = bodyStyle(12, true);
-        drawText(sheet, place.picture->name + "  " + std::to_string(px.width) + "x" + std::to_string(px.height) + " "
+        sheet.label(place.picture->name + "  " + std::to_string(px.width) + "x" + std::to_string(px.height) + " "
                 + place.picture->kind,
-            static_cast<float>(place.x), static_cast<float>(place.y + 13), s, Align::Left);
+            place.x, place.y + 13);
     }
     return encodePng(sheet.pixels(), PngKind::Rgb);
 }
