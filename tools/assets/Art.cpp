@@ -1243,15 +1243,18 @@ std::vector<uint8_t> contactSheet(const ArtSet& art)
     };
     std::vector<Place> places;
     int x = gap, y = gap + label + 480 + gap, rowHeight = 0;
+    auto caption = [](const Picture* p) {
+        return p->name + "  " + std::to_string(p->pixels.width) + "x" + std::to_string(p->pixels.height) + " " + p->kind;
+    };
     for (const Picture* p : all) {
-        const int w = p->pixels.width, h = p->pixels.height + label;
+        const int w = std::max(p->pixels.width, textWidth(caption(p), 12, true) + 6), h = p->pixels.height + label;
         if (x + w + gap > sheetWidth && x > gap) {
             x = gap;
             y += rowHeight + gap;
             rowHeight = 0;
         }
         places.push_back({ p, x, y });
-        x += std::max(w, 90) + gap;
+        x += w + gap;
         rowHeight = std::max(rowHeight, h);
     }
     const int sheetHeight = y + rowHeight + gap;
@@ -1288,9 +1291,7 @@ std::vector<uint8_t> contactSheet(const ArtSet& art)
                 sheet.fill(fx + fw - 1, fy + 1, 1, fh - 2, 0xFF40C0);
             }
         }
-        sheet.label(place.picture->name + "  " + std::to_string(px.width) + "x" + std::to_string(px.height) + " "
-                + place.picture->kind,
-            place.x, place.y + 13);
+        sheet.label(caption(place.picture), place.x, place.y + 13);
     }
     return encodePng(sheet.pixels(), PngKind::Rgb);
 }
