@@ -959,7 +959,7 @@ Pixels loadingLogo()
             continue;
         blockAt(l, colour, 64.0f + (i % 4) * 44, 166.0f + (i / 4) * 44, 42);
     }
-    blockAt(l, 2, 108, 144, 42);
+    blockAt(l, 2, 108, 152, 42);
     drawText(l, "Brixfall", 210, 112, titleStyle(72));
     TextStyle s = bodyStyle(15, true);
     s.top = s.bottom = Colour::rgb(0xE6E2D6);
