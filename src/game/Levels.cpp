@@ -261,6 +261,10 @@ void Levels::stepBonusStage()
 void Levels::newGame(int startLevel)
 {
     bonusPending_ = false;
+    // A game ended from the quit dialog may have been in a bonus stage: the
+    // next one starts with incoming rows, not with that stage's clock.
+    inBonusStage_ = false;
+    beepDone_.fill(false);
     level_ = startLevel - 1;
     score_ = startLevel == 4 ? 50000 : (startLevel == 8 ? 200000 : 0);
     rowsLeft_ = 1;
