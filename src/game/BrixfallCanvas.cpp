@@ -129,6 +129,7 @@ void BrixfallCanvas::buildScreen(const ImageArray& images, std::vector<lang::Ref
             }
             setEffectsVolume(user_ ? user_->getInt("VOLUMEFX", defaultEffectsVolume) : defaultEffectsVolume);
             built_ = true;
+            closeQuitDialog();
             enterTitle();
         }
     }
@@ -503,10 +504,12 @@ void BrixfallCanvas::closeQuitDialog()
 {
     if (screen_.quitBackdrop)
         screen_.quitBackdrop->setVisible(false);
+    // Buttons whose off look is a frame of their own (the end-game button
+    // greyed while the dialog is open from the title) would stay on the
+    // screen in state 0: they go with their dialog.
     for (ButtonSprite* button :
         { screen_.quitProgramButton.get(), screen_.quitBackButton.get(), screen_.quitEndButton.get() })
-        if (button)
-            button->setState(0);
+        switchOff(button);
 }
 
 void BrixfallCanvas::openQuit(bool on)

@@ -72,11 +72,11 @@ class GameCanvas : public Component, public CanvasLoop, public FrameCanvas {
     void setSoundOn(bool on);                                       // off stops every clip
     bool isSoundOn() const { return soundOn_.load(std::memory_order_relaxed); }
     void playClip(AudioClip* clip);                                 // once, when sound is on
-    void playSound(int index);
+    virtual void playSound(int index);
     void loopClip(AudioClip* clip);                                 // over and over, when sound is on
-    void loopSound(int index);
+    virtual void loopSound(int index);
     void stopClip(AudioClip* clip);                                 // whether or not sound is on
-    void stopSound(int index);
+    virtual void stopSound(int index);
     AudioClip* clip(int index) const;                               // null when there is no such sound
 
     // Assets

@@ -209,6 +209,24 @@ ScreenData::ScreenData(const Options& o) : options(o)
         texts.push_back(allTexts[i]);
 }
 
+std::string ScreenData::descriptionText() const
+{
+    std::string out = "; a generated description\r\n";
+    out += std::to_string(imageNames.size()) + " ; images\r\n";
+    for (const std::string& name : imageNames)
+        out += "\"+" + name + "\"\r\n";
+    out += "25 ; sounds\r\n";
+    for (int i = 0; i < 25; ++i)
+        out += "\"+sound" + std::to_string(i) + ".wav\"\r\n";
+    out += std::to_string(layout.size()) + " ; layout\r\n";
+    for (size_t i = 0; i < layout.size(); ++i)
+        out += std::to_string(layout[i]) + (i % 10 == 9 ? "\r\n" : " ");
+    out += "\r\n" + std::to_string(texts.size()) + " ; texts\r\n";
+    for (const std::string& text : texts)
+        out += "\"" + text + "\"\r\n";
+    return out;
+}
+
 Image* ScreenData::image(const std::string& name) const
 {
     for (size_t i = 0; i < imageNames.size(); ++i)

@@ -17,11 +17,11 @@ namespace brix::test {
 
 struct ScreenData {
     struct Options {
-        int rows = 6;
-        int columns = 5;
+        int rows = 14;             // a bonus pattern's 130 cells fill rows 1..13 of 10 columns
+        int columns = 10;
         int cellSize = 10;
         int boardLeft = 20;
-        int rowZeroTop = 100;
+        int rowZeroTop = 160;
         int popupCount = 4;
         int pageCount = 2;
         int linkEnabled = 1;
@@ -35,6 +35,9 @@ struct ScreenData {
     Image* image(const std::string& name) const;          // null for an unknown name
     std::vector<Image*> imagePointers() const;
     const std::vector<int>& record(const std::string& name) const;   // the numbers of a named record
+    // The data description of these lists, as the game reads it: image
+    // names "+<name>", 25 sound names, the layout numbers and the texts.
+    std::string descriptionText() const;
     int x(const std::string& name) const;                 // of a position, or the position of a record that ends in one
     int y(const std::string& name) const;
 
