@@ -425,6 +425,8 @@ Cursor* Component::currentCursor() const
 void Component::setCursor(Cursor* cursor)
 {
     assert(cursor);
+    if (!cursor)
+        return;
     {
         std::lock_guard lock(cursorMutex_);
         cursor_ = cursor;
