@@ -74,7 +74,8 @@ protected:
     // A click on the middle of a button, in canvas coordinates.
     int clickOn(const ButtonSprite& button)
     {
-        return dialog->mouseUp(dialogX + button.getX() + button.getWidth() / 2, dialogY + button.getY() + button.getHeight() / 2);
+        return dialog->mouseUp(
+            dialogX + button.getX() + button.getWidth() / 2, dialogY + button.getY() + button.getHeight() / 2);
     }
 
     bool isChild(const Sprite* sprite) const
@@ -286,7 +287,9 @@ TEST_F(HighScoreTest, ColumnsAreCentredInTheDialogAndStopAtTheFirstEmptyPosition
 TEST_F(HighScoreTest, ClearingAsksAndClearsOnlyOnYes)
 {
     fillTable();
-    dialog->setTextLoader([](int32_t id) { return lang::String(id == 101 ? "Really clear?" : id == 102 ? "Brixfall" : ""); });
+    dialog->setTextLoader([](int32_t id) {
+        return lang::String(id == 101 ? "Really clear?" : id == 102 ? "Brixfall" : "");
+    });
     dialog->showTable();
     owner.answer = false;
     EXPECT_EQ(clickOn(*clear), HighScoreSprite::handled);
