@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -160,15 +161,16 @@ void shadowRowsScalar(const Job& job)
 #if defined(__SSE2__)
 
 struct Simd {
-    __m128i alphaScale;                        // the scale in the low half of each 32-bit lane
+    __m128i alphaScale;                        // 16-bit lanes, all the alpha scale
     __m128i scales;                            // 16-bit lanes: blue, green, red, 0, twice
 };
 
 Simd simdOf(const Params& p)
 {
-    return { _mm_set1_epi32(static_cast<int>(p.alphaScale)),
-        _mm_setr_epi16(static_cast<short>(p.scale[2]), static_cast<short>(p.scale[1]), static_cast<short>(p.scale[0]), 0,
-            static_cast<short>(p.scale[2]), static_cast<short>(p.scale[1]), static_cast<short>(p.scale[0]), 0) };
+    const auto b = static_cast<short>(p.scale[2]);
+    const auto g = static_cast<short>(p.scale[1]);
+    const auto r = static_cast<short>(p.scale[0]);
+    return { _mm_set1_epi16(static_cast<short>(p.alphaScale)), _mm_setr_epi16(b, g, r, 0, b, g, r, 0) };
 }
 
 inline __m128i select(__m128i mask, __m128i whenSet, __m128i otherwise)
@@ -178,65 +180,75 @@ inline __m128i select(__m128i mask, __m128i whenSet, __m128i otherwise)
 
 inline int allLanes(__m128i mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
 
+// The effective alpha of each of two widened pixels in its four channel
+// lanes, with a full source (255, or anything above after a fade) counted as
+// 256: then the mix (d * (256 - a) + s * a) >> 8 and the additive share
+// (s * a) >> 8 both give the source exactly, and a = 0 gives the target
+// exactly, so the loops need no per-pixel choice between the three cases.
+template <bool Faded>
+inline __m128i effectiveAlpha(__m128i wideSource, const Simd& q)
+{
+    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(wideSource, 0xFF), 0xFF);
+    if constexpr (Faded)
+        a = _mm_min_epi16(_mm_srli_epi16(_mm_mullo_epi16(a, q.alphaScale), 7), _mm_set1_epi16(255));
+    return _mm_sub_epi16(a, _mm_cmpeq_epi16(a, _mm_set1_epi16(255)));
+}
+
+// A mask of whole pixels from the 16-bit lanes of two widened halves.
+inline __m128i pixelMask(__m128i lo, __m128i hi) { return _mm_packs_epi16(lo, hi); }
+
 template <Mode M, bool Tinted, bool Faded, bool TargetTransparent>
 inline __m128i blend4(__m128i s, __m128i d, const Simd& q)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(opaque));
-    __m128i a = _mm_srli_epi32(s, 24);
-    if constexpr (Faded)
-        a = _mm_srli_epi32(_mm_mullo_epi16(a, q.alphaScale), 7);
-    const __m128i full = _mm_cmpgt_epi32(a, _mm_set1_epi32(254));
-    const __m128i none = _mm_cmpeq_epi32(a, zero);
-
-    // a of each pixel in its four 16-bit channel lanes.
-    __m128i a16 = _mm_packs_epi32(a, a);
-    a16 = _mm_unpacklo_epi16(a16, a16);
-    const __m128i aLo = _mm_unpacklo_epi32(a16, a16);
-    const __m128i aHi = _mm_unpackhi_epi32(a16, a16);
+    const __m128i k256 = _mm_set1_epi16(256);
     const __m128i sLo = _mm_unpacklo_epi8(s, zero);
     const __m128i sHi = _mm_unpackhi_epi8(s, zero);
+    const __m128i aLo = effectiveAlpha<Faded>(sLo, q);
+    const __m128i aHi = effectiveAlpha<Faded>(sHi, q);
+    const __m128i none = Faded ? pixelMask(_mm_cmpeq_epi16(aLo, zero), _mm_cmpeq_epi16(aHi, zero))
+                               : _mm_cmpeq_epi32(_mm_and_si128(s, alphaBits), zero);
+    const __m128i clearTarget = _mm_cmpeq_epi32(_mm_and_si128(d, alphaBits), zero);
 
     if constexpr (M == Mode::additive) {
-        const __m128i fullLo = _mm_unpacklo_epi32(full, full);
-        const __m128i fullHi = _mm_unpackhi_epi32(full, full);
-        __m128i xLo = select(fullLo, sLo, _mm_srli_epi16(_mm_mullo_epi16(sLo, aLo), 8));
-        __m128i xHi = select(fullHi, sHi, _mm_srli_epi16(_mm_mullo_epi16(sHi, aHi), 8));
+        __m128i xLo = _mm_srli_epi16(_mm_mullo_epi16(sLo, aLo), 8);
+        __m128i xHi = _mm_srli_epi16(_mm_mullo_epi16(sHi, aHi), 8);
         if constexpr (Tinted) {
             xLo = _mm_srli_epi16(_mm_mullo_epi16(xLo, q.scales), 7);
             xHi = _mm_srli_epi16(_mm_mullo_epi16(xHi, q.scales), 7);
         }
         // Saturating the addend to 255 first leaves clamp(d + x) unchanged.
-        __m128i result = _mm_or_si128(_mm_adds_epu8(d, _mm_packus_epi16(xLo, xHi)), alphaBits);
-        result = select(none, d, result);
+        __m128i result = _mm_or_si128(_mm_adds_epu8(d, _mm_packus_epi16(xLo, xHi)), _mm_andnot_si128(none, alphaBits));
         if constexpr (TargetTransparent)
-            result = select(_mm_cmpeq_epi32(_mm_and_si128(d, alphaBits), zero), s, result);
+            result = select(clearTarget, s, result);
         return result;
     } else {
         const __m128i dLo = _mm_unpacklo_epi8(d, zero);
         const __m128i dHi = _mm_unpackhi_epi8(d, zero);
-        const __m128i k256 = _mm_set1_epi16(256);
-        __m128i mLo = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(dLo, _mm_sub_epi16(k256, aLo)), _mm_mullo_epi16(sLo, aLo)), 8);
-        __m128i mHi = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(dHi, _mm_sub_epi16(k256, aHi)), _mm_mullo_epi16(sHi, aHi)), 8);
-        __m128i result;
+        // d * (256 - a) + s * a = d * 256 + (s - d) * a lies in 0..65280, so
+        // 16-bit arithmetic that wraps on the way still lands on it exactly.
+        __m128i mLo = _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(dLo, 8), _mm_mullo_epi16(_mm_sub_epi16(sLo, dLo), aLo)), 8);
+        __m128i mHi = _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(dHi, 8), _mm_mullo_epi16(_mm_sub_epi16(sHi, dHi), aHi)), 8);
         if constexpr (Tinted) {
-            mLo = select(_mm_unpacklo_epi32(full, full), sLo, mLo);
-            mHi = select(_mm_unpackhi_epi32(full, full), sHi, mHi);
             mLo = _mm_srli_epi16(_mm_mullo_epi16(mLo, q.scales), 7);
             mHi = _mm_srli_epi16(_mm_mullo_epi16(mHi, q.scales), 7);
-            result = _mm_or_si128(_mm_packus_epi16(mLo, mHi), alphaBits);
-            if constexpr (TargetTransparent)
-                result = select(_mm_andnot_si128(full, _mm_cmpeq_epi32(_mm_and_si128(d, alphaBits), zero)), s, result);
+            // The tint must not reach pixels the source leaves alone.
+            __m128i result = select(none, d, _mm_or_si128(_mm_packus_epi16(mLo, mHi), alphaBits));
+            if constexpr (TargetTransparent) {
+                const __m128i full = pixelMask(_mm_cmpeq_epi16(aLo, k256), _mm_cmpeq_epi16(aHi, k256));
+                result = select(_mm_andnot_si128(_mm_or_si128(none, full), clearTarget), s, result);
+            }
+            return result;
         } else {
-            result = _mm_or_si128(_mm_packus_epi16(mLo, mHi), alphaBits);
-            __m128i takeSource = full;
+            __m128i keepAlpha = none;
+            if constexpr (Faded) // a faded-up source of partial alpha is copied with its own alpha
+                keepAlpha = _mm_or_si128(keepAlpha, pixelMask(_mm_cmpeq_epi16(aLo, k256), _mm_cmpeq_epi16(aHi, k256)));
+            __m128i result = _mm_or_si128(_mm_packus_epi16(mLo, mHi), _mm_andnot_si128(keepAlpha, alphaBits));
             if constexpr (TargetTransparent)
-                takeSource = _mm_or_si128(takeSource, _mm_cmpeq_epi32(_mm_and_si128(d, alphaBits), zero));
-            result = select(takeSource, s, result);
+                result = select(_mm_andnot_si128(none, clearTarget), s, result);
+            return result;
         }
-        return select(none, d, result);
     }
 }
 
@@ -246,59 +258,104 @@ void rowsSSE2(const Job& job)
     const Simd q = simdOf(job.params);
     const __m128i zero = _mm_setzero_si128();
     const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(opaque));
-    for (int y = 0; y < job.height; ++y) {
+    const int width = job.width;
+    const int height = job.height;
+    for (int y = 0; y < height; ++y) {
         ARGB* d = job.dst + y * job.dstStride;
         const ARGB* s = job.src + y * job.srcStride;
         int x = 0;
-        for (; x + 4 <= job.width; x += 4) {
-            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
-            // Whole blocks of clear or solid source skip the arithmetic; an
-            // additive draw onto a transparent target must look at every pixel.
+        // Eight pixels a step: whole blocks of clear source skip the
+        // arithmetic and whole blocks of solid source are stored as they are
+        // (an additive draw onto a transparent target must see every pixel).
+        for (; x + 8 <= width; x += 8) {
+            const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+            const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x + 4));
             if constexpr (M == Mode::normal || !TargetTransparent) {
-                const __m128i sAlpha = _mm_and_si128(sv, alphaBits);
-                if (allLanes(_mm_cmpeq_epi32(sAlpha, zero)))
+                const __m128i a0 = _mm_and_si128(s0, alphaBits);
+                const __m128i a1 = _mm_and_si128(s1, alphaBits);
+                if (allLanes(_mm_cmpeq_epi32(_mm_or_si128(a0, a1), zero)))
                     continue;
                 if constexpr (M == Mode::normal && !Tinted && !Faded) {
-                    if (allLanes(_mm_cmpeq_epi32(sAlpha, alphaBits))) {
-                        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), sv);
+                    if (allLanes(_mm_cmpeq_epi32(_mm_and_si128(a0, a1), alphaBits))) {
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), s0);
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x + 4), s1);
                         continue;
                     }
                 }
             }
+            const __m128i d0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+            const __m128i d1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x + 4));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), blend4<M, Tinted, Faded, TargetTransparent>(s0, d0, q));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x + 4), blend4<M, Tinted, Faded, TargetTransparent>(s1, d1, q));
+        }
+        for (; x + 4 <= width; x += 4) {
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
             const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), blend4<M, Tinted, Faded, TargetTransparent>(sv, dv, q));
         }
-        for (; x < job.width; ++x)
-            d[x] = blendOne<M, Tinted, Faded, TargetTransparent>(s[x], d[x], job.params);
+        if (x < width) {
+            // The last one to three pixels as one block, padded with clear
+            // source; only the real pixels go back.
+            const size_t bytes = static_cast<size_t>(width - x) * sizeof(ARGB);
+            alignas(16) ARGB sb[4] = {};
+            alignas(16) ARGB db[4] = {};
+            std::memcpy(sb, s + x, bytes);
+            std::memcpy(db, d + x, bytes);
+            _mm_store_si128(reinterpret_cast<__m128i*>(db),
+                blend4<M, Tinted, Faded, TargetTransparent>(_mm_load_si128(reinterpret_cast<const __m128i*>(sb)),
+                    _mm_load_si128(reinterpret_cast<const __m128i*>(db)), q));
+            std::memcpy(d + x, db, bytes);
+        }
     }
+}
+
+// k = (sa * alphaScale) >> 8 in the channel lanes; where it is 0 the
+// product d * (256 - k) >> 8 is the target itself, so only the alpha byte
+// needs telling apart.
+inline __m128i shadow4(__m128i s, __m128i d, __m128i scale)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k256 = _mm_set1_epi16(256);
+    auto half = [&](__m128i wideSource, __m128i wideTarget, __m128i& kZero) {
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(wideSource, 0xFF), 0xFF);
+        const __m128i k = _mm_srli_epi16(_mm_mullo_epi16(a, scale), 8);
+        kZero = _mm_cmpeq_epi16(k, zero);
+        return _mm_srli_epi16(_mm_mullo_epi16(wideTarget, _mm_sub_epi16(k256, k)), 8);
+    };
+    __m128i zeroLo;
+    __m128i zeroHi;
+    const __m128i rLo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), zeroLo);
+    const __m128i rHi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), zeroHi);
+    return _mm_or_si128(_mm_packus_epi16(rLo, rHi),
+        _mm_andnot_si128(pixelMask(zeroLo, zeroHi), _mm_set1_epi32(static_cast<int>(opaque))));
 }
 
 void shadowRowsSSE2(const Job& job)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(opaque));
-    const __m128i k256 = _mm_set1_epi16(256);
-    const __m128i scale = _mm_set1_epi32(static_cast<int>(job.params.alphaScale));
+    const __m128i scale = _mm_set1_epi16(static_cast<short>(job.params.alphaScale));
+    const int width = job.width;
     for (int y = 0; y < job.height; ++y) {
         ARGB* d = job.dst + y * job.dstStride;
         const ARGB* s = job.src + y * job.srcStride;
         int x = 0;
-        for (; x + 4 <= job.width; x += 4) {
-            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
-            if (allLanes(_mm_cmpeq_epi32(_mm_and_si128(sv, alphaBits), zero)))
+        for (; x + 8 <= width; x += 8) {
+            const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+            const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x + 4));
+            if (allLanes(_mm_cmpeq_epi32(_mm_and_si128(_mm_or_si128(s0, s1), alphaBits), zero)))
                 continue;
-            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
-            const __m128i k = _mm_srli_epi32(_mm_mullo_epi16(_mm_srli_epi32(sv, 24), scale), 8);
-            __m128i k16 = _mm_packs_epi32(k, k);
-            k16 = _mm_unpacklo_epi16(k16, k16);
-            const __m128i keepLo = _mm_sub_epi16(k256, _mm_unpacklo_epi32(k16, k16));
-            const __m128i keepHi = _mm_sub_epi16(k256, _mm_unpackhi_epi32(k16, k16));
-            const __m128i rLo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), keepLo), 8);
-            const __m128i rHi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), keepHi), 8);
-            const __m128i result = _mm_or_si128(_mm_packus_epi16(rLo, rHi), alphaBits);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), select(_mm_cmpeq_epi32(k, zero), dv, result));
+            const __m128i d0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+            const __m128i d1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x + 4));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), shadow4(s0, d0, scale));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x + 4), shadow4(s1, d1, scale));
         }
-        for (; x < job.width; ++x)
+        for (; x + 4 <= width; x += 4) {
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), shadow4(sv, dv, scale));
+        }
+        for (; x < width; ++x)
             d[x] = shadowOne(s[x], d[x], job.params.alphaScale);
     }
 }

@@ -11,6 +11,7 @@
 #include "graphics/CDC.h"
 #include "graphics/Color.h"
 #include "platform/surface.h"
+#include "runtime/Arrays.h"
 #include "runtime/Object.h"
 #include "runtime/String.h"
 
@@ -66,5 +67,24 @@ private:
     bool transparent_ = false;
     lang::String name_;
 };
+
+// A fixed-shape array of images. Like every object array it counts nothing:
+// whoever fills it releases the images before shortening or destroying it.
+// It lives here rather than with the other typed arrays because the runtime
+// cannot see Image.
+class ImageArray : public lang::ObjectArrayOf<Image> {
+    LANG_CLASS(ImageArray, ObjectArray)
+    using ObjectArrayOf::ObjectArrayOf;
+};
+
+// The images in order, in the form the sprites' init takes.
+inline std::vector<Image*> imagesOf(const ImageArray& images)
+{
+    std::vector<Image*> list;
+    list.reserve(static_cast<size_t>(images.length()));
+    for (int i = 0; i < images.length(); ++i)
+        list.push_back(images.at(i));
+    return list;
+}
 
 } // namespace brix

@@ -12,7 +12,11 @@ int screenDepth()
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
         return 24;
-    const int bits = static_cast<int>(SDL_BITSPERPIXEL(mode.format));
+    // The depth a program sees is the storage per pixel: a desktop of 24-bit
+    // colour kept in 32-bit pixels (X11's usual RGB888) is a 32-bit desktop,
+    // as the system the game was made for reports it; SDL_BITSPERPIXEL would
+    // say 24 there.
+    const int bits = static_cast<int>(SDL_BYTESPERPIXEL(mode.format)) * 8;
     return bits > 0 ? bits : 24;
 }
 

@@ -10,7 +10,8 @@
 
 namespace brix {
 
-// False (and bytes empty) when the item or file does not exist or cannot be read.
+// False (and bytes empty) when the item or file does not exist or cannot be
+// read. An item of size 0 is found and gives true with no bytes. Never throws.
 bool readNamedBytes(const lang::String& name, std::vector<uint8_t>& bytes);
 
 } // namespace brix

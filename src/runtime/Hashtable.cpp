@@ -36,8 +36,16 @@ void Hashtable::put(Object* key, Object* value)
         const int fresh = 4 * count_;
         auto** buckets = new Node*[static_cast<size_t>(fresh)]();
         for (int i = 0; i < bucketCount_; ++i) {
+            // Pairs move oldest first, so each new chain keeps the newer of
+            // two equal keys in front, as get promises.
+            Node* oldestFirst = nullptr;
             while (Node* node = buckets_[i]) {
                 buckets_[i] = node->next;
+                node->next = oldestFirst;
+                oldestFirst = node;
+            }
+            while (Node* node = oldestFirst) {
+                oldestFirst = node->next;
                 const int nb = bucketOf(node->key, fresh);
                 node->next = buckets[nb];
                 buckets[nb] = node;

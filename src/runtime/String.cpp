@@ -224,7 +224,7 @@ void String::assign(const char* chars, int count)
     if (!chars_ || capacity_ < count + 1) {
         // The source may live inside our own buffer (a substring of this).
         String keep;
-        if (chars >= chars_ && chars < chars_ + length_ + 1 && chars_)
+        if (chars_ && chars >= chars_ && chars < chars_ + length_ + 1)
             keep = String(chars, 0, count);
         const char* source = keep.chars_ ? keep.chars_ : chars;
         replaceBuffer(count + 1);

@@ -96,6 +96,17 @@ TEST(ImageSurface, EmptySurfacesAndFlags)
     EXPECT_FALSE(lang::make<Image>(-3, 2, true, false)->isLoaded());
 }
 
+TEST(ImageSurface, ImageArrayHoldsImagesWithoutCounting)
+{
+    auto image = filledImage(1, 1, 0);
+    ImageArray images(2);
+    images.set(1, image.get());
+    EXPECT_EQ(images.at(1), image.get());
+    EXPECT_EQ(images.at(0), nullptr);
+    EXPECT_EQ(image->refCount(), 1);
+    EXPECT_TRUE(images.isInstanceOf("ImageArray") && images.isInstanceOf("ObjectArray"));
+}
+
 TEST(ImageSurface, EnsureDIBKeepsThePixels)
 {
     auto image = filledImage(4, 4, 0x80123456);

@@ -149,6 +149,16 @@ TEST(HashtableTest, RehashesPastHalfLoadAndKeepsDuplicatePairs)
     String upper("K");
     EXPECT_FALSE(dup.containsKey(&upper));
     EXPECT_EQ(v2->refCount(), 1);
+
+    // The newer pair stays in front when the table grows (found by fuzzing
+    // the resource file reader: a rehash used to reverse every chain).
+    Hashtable growing;
+    std::vector<Ref<String>> values;
+    for (int i = 0; i < 120; ++i) {
+        values.push_back(make<String>(i));
+        growing.put(k.get(), values.back().get());
+        ASSERT_EQ(growing.get(k.get()), values.back().get()) << "after " << i + 1 << " pairs";
+    }
 }
 
 namespace {

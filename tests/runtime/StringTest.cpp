@@ -89,6 +89,18 @@ TEST(StringTest, AssignGivesABorrowedStringItsOwnExactBuffer)
     EXPECT_EQ(s, "a");
 }
 
+TEST(StringTest, AssignToAStringWithoutBuffer)
+{
+    // Found by fuzzing: the check for a source inside our own buffer did
+    // pointer arithmetic on the null buffer (clang's UBSan reports it).
+    String s;
+    s.assign("abc", 3);
+    EXPECT_EQ(s, "abc");
+    String t;
+    t = s;
+    EXPECT_EQ(t, "abc");
+}
+
 TEST(StringTest, ComparisonsAndSearches)
 {
     String abc("abc");

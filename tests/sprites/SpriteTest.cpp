@@ -2,7 +2,7 @@
 
 #include "graphics/FancyHelper.h"
 #include "sprites/Sprite.h"
-#include "sprites/ImageArray.h"
+#include "graphics/Image.h"
 #include "sprites/SpriteArray.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,74 @@
+#include "platform/paths.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+std::string programDirectory()
+{
+    std::error_code error;
+    const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+    if (!error && executable.has_parent_path())
+        return executable.parent_path().string();
+    const fs::path current = fs::current_path(error);
+    return error ? std::string(".") : current.string();
+}
+
+std::vector<std::string> dataDirectories()
+{
+    const char* variable = std::getenv("XDG_DATA_DIRS");
+    const std::string list = variable && *variable ? variable : "/usr/local/share:/usr/share";
+    std::vector<std::string> directories;
+    size_t begin = 0;
+    while (begin <= list.size()) {
+        size_t end = list.find(':', begin);
+        if (end == std::string::npos)
+            end = list.size();
+        if (end > begin)
+            directories.push_back(joinPath(list.substr(begin, end - begin), "brixfall"));
+        begin = end + 1;
+    }
+    return directories;
+}
+
+static bool isRegularFile(const fs::path& path)
+{
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
+
+std::string searchDataFile(const std::string& name)
+{
+    if (name.empty())
+        return {};
+    if (fs::path(name).is_absolute())
+        return isRegularFile(name) ? name : std::string();
+
+    std::vector<std::string> directories { programDirectory() };
+    std::error_code error;
+    const fs::path current = fs::current_path(error);
+    if (!error)
+        directories.push_back(current.string());
+    for (std::string& directory : dataDirectories())
+        directories.push_back(std::move(directory));
+
+    for (const std::string& directory : directories) {
+        const std::string candidate = joinPath(directory, name);
+        if (isRegularFile(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+std::string joinPath(const std::string& directory, const std::string& name)
+{
+    if (directory.empty() || directory.back() == '/')
+        return directory + name;
+    return directory + "/" + name;
+}
+
+} // namespace platform

@@ -1,0 +1,30 @@
+#pragma once
+
+// Where the program and its data live: the directory of the running
+// executable, and the search for a data file by name.
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The directory of the running executable (from /proc/self/exe), without a
+// trailing "/"; the current directory when that cannot be read.
+std::string programDirectory();
+
+// The shared data directories, each with "brixfall" appended: the entries of
+// $XDG_DATA_DIRS in order (empty entries skipped), or /usr/local/share and
+// /usr/share when the variable is unset or empty.
+std::vector<std::string> dataDirectories();
+
+// Looks for a file the way the game looks for its data: an absolute name is
+// taken as it is; any other name is tried in the program directory, then the
+// current directory, then each data directory. Returns the path of the first
+// regular file found, or "" when there is none.
+std::string searchDataFile(const std::string& name);
+
+// Joins a directory and a name with one "/" (none added when the directory
+// already ends in one, or is empty).
+std::string joinPath(const std::string& directory, const std::string& name);
+
+} // namespace platform
