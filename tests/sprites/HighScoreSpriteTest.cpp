@@ -309,12 +309,15 @@ TEST_F(HighScoreTest, ClearingAsksAndClearsOnlyOnYes)
 TEST_F(HighScoreTest, AConfirmationWithoutItsTextsStillAsksAQuestion)
 {
     fillTable();
-    dialog->setTextLoader([](int32_t) { return lang::String(); });
     dialog->showTable();
+    clickOn(*clear); // no resource file is open
+    dialog->setTextLoader([](int32_t) { return lang::String(); });
     clickOn(*clear);
-    ASSERT_EQ(owner.questions.size(), 1u);
-    EXPECT_FALSE(owner.questions[0].question.empty());
-    EXPECT_FALSE(owner.questions[0].title.empty());
+    ASSERT_EQ(owner.questions.size(), 2u);
+    for (const auto& asked : owner.questions) {
+        EXPECT_FALSE(asked.question.empty());
+        EXPECT_FALSE(asked.title.empty());
+    }
     EXPECT_EQ(user->getScore(0), 8000);
 
     // Without an owner there is nobody to ask, and nothing is cleared.
