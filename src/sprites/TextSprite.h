@@ -43,6 +43,8 @@ class TextSprite : public Sprite {
     void setAlignment(int alignment);                             // 0 left at x, 1 centred on x, 2 right-aligned at x
     int getAlignment() const { return alignment_; }
     void setColors(const Color& main, const Color& second);       // re-renders
+    const Color& getMainColor() const { return main_; }
+    const Color& getSecondColor() const { return second_; }
     Font* getFont() const { return font_.get(); }
 
     // Whether the text is drawn through the context (true) or pre-rendered;

@@ -1,0 +1,19 @@
+# Settings of a build that the game and its data must agree on. They reach
+# the code through one generated header, build/BuildSettings.h.
+set(BRIX_PACK_SCRAMBLE "0xA7" CACHE STRING
+  "One-byte constant every byte of an image pack is combined with (exclusive or)")
+set(BRIX_MANUAL_NAME "Brixfall.html" CACHE STRING "File name of the game's manual page")
+include(GNUInstallDirs)
+set(BRIX_VISIT_URL "file://${CMAKE_INSTALL_FULL_DOCDIR}/${BRIX_MANUAL_NAME}" CACHE STRING
+  "Default address of the link button (setting VISITURL): the installed manual")
+
+configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildSettings.h.in ${CMAKE_BINARY_DIR}/generated/build/BuildSettings.h @ONLY)
+add_library(brix_build_settings INTERFACE)
+target_include_directories(brix_build_settings INTERFACE ${CMAKE_BINARY_DIR}/generated)
+add_library(brix::build_settings ALIAS brix_build_settings)
+
+# What the asset builder (tools/) writes, and the tests read.
+set(BRIX_DATA_FILE ${CMAKE_BINARY_DIR}/bin/TDBrixfall.dat)
+set(BRIX_IMAGE_PACK ${CMAKE_BINARY_DIR}/bin/instructions.bin)
+set(BRIX_MANUAL ${CMAKE_BINARY_DIR}/bin/${BRIX_MANUAL_NAME})
+set(BRIX_CONTACT_SHEET ${CMAKE_BINARY_DIR}/assets/contact-sheet.png)

@@ -1,0 +1,297 @@
+#include "sprites/OptionsSprite.h"
+
+#include "graphics/Color.h"
+#include "graphics/Font.h"
+#include "graphics/Image.h"
+#include "shell/Audio.h"
+#include "shell/AudioClip.h"
+#include "shell/User.h"
+#include "sprites/ButtonSprite.h"
+#include "sprites/DialogOwner.h"
+#include "sprites/TextSprite.h"
+
+#include <algorithm>
+
+namespace brix {
+
+namespace {
+
+constexpr const char* versionText = "1.10";
+
+// A stored volume outside the slider (a hand-edited or foreign settings
+// file) would put the thumb off its track and be stored back as it is.
+int sliderVolume(int stored) { return std::clamp(stored, 0, OptionsSprite::maxVolume); }
+
+} // namespace
+
+OptionsSprite::OptionsSprite(User& user, std::span<Image* const> images, int& imageIndex, AudioClip* previewMusic,
+    AudioClip* previewSound, std::span<const int32_t> layout, int& layoutIndex, DialogOwner* owner)
+    : user_(&user)
+    , owner_(owner)
+    , previewSound_(previewSound)
+    , previewMusic_(previewMusic)
+{
+    auto image = [&](int i) -> Image* {
+        const int at = imageIndex + i;
+        return at >= 0 && static_cast<size_t>(at) < images.size() ? images[static_cast<size_t>(at)] : nullptr;
+    };
+    const int base = layoutIndex;
+    auto L = [&](int i) {
+        const int at = base + i;
+        return at >= 0 && static_cast<size_t>(at) < layout.size() ? layout[static_cast<size_t>(at)] : 0;
+    };
+    Image* const backdropImage = image(0);
+    Image* const closeImage = image(1);
+    Image* const scoresImage = image(2);
+    Image* const boxImage = image(3);
+    Image* const checkImage = image(4);
+    Image* const thumbImage = image(6);
+    Image* const levelImage = image(7);
+    imageIndex += imageCount;
+    layoutIndex += layoutCount;
+
+    if (backdropImage) {
+        width_ = backdropImage->getWidth();
+        height_ = backdropImage->getHeight();
+    } else {
+        width_ = 0;
+        height_ = 0;
+    }
+    markAllChanged();
+
+    // A button of `first` .. `first + 6`: columns, rows, the frames of states 2, 1 and 0, x, y.
+    auto makeButton = [&](Image* sheet, int first) {
+        auto button = lang::make<ButtonSprite>(sheet, L(first), L(first + 1), L(first + 2), L(first + 3), L(first + 4));
+        button->setState(1);
+        button->setLocation(L(first + 5), L(first + 6));
+        return button;
+    };
+
+    backdrop_ = lang::make<Sprite>();
+    backdrop_->setImage(backdropImage);
+    backdrop_->setLocation(0, 0);
+    add(backdrop_.get());
+
+    close_ = makeButton(closeImage, 0);
+    add(close_.get());
+    scores_ = makeButton(scoresImage, 7);
+    add(scores_.get());
+
+    box_ = lang::make<ButtonSprite>(boxImage, 1, 1, 0, 0, ButtonSprite::hidden);
+    box_->setState(1);
+    box_->setLocation(L(14), L(15));
+    add(box_.get());
+
+    check_ = lang::make<Sprite>();
+    check_->setImage(checkImage);
+    check_->setLocation(L(16), L(17));
+    add(check_.get());
+
+    effectsTrackX_ = L(41);
+    musicTrackX_ = L(43);
+    effectsThumb_ = lang::make<Sprite>();
+    effectsThumb_->setImage(thumbImage);
+    effectsThumb_->setVisible(true);
+    add(effectsThumb_.get());
+    musicThumb_ = lang::make<Sprite>();
+    musicThumb_->setImage(thumbImage);
+    musicThumb_->setVisible(true);
+    add(musicThumb_.get());
+
+    for (size_t i = 0; i < levelButtons_.size(); ++i) {
+        levelButtons_[i] = makeButton(levelImage, 18 + 7 * static_cast<int>(i));
+        add(levelButtons_[i].get());
+    }
+
+    auto versionFont = lang::make<Font>("Arial", 0, 12);
+    version_ = lang::make<TextSprite>(versionFont.get(), Color::white(), Color::black(), true, false);
+    version_->setText(versionText);
+    version_->setLocation(L(39), L(40));
+    add(version_.get());
+
+    // The controls from the settings.
+    check_->setVisible(owner_ && owner_->isFullscreen());
+    effectsThumb_->setLocation(
+        sliderVolume(user_->getInt("VOLUMEFX", defaultEffectsVolume)) + effectsTrackX_, effectsThumbY);
+    musicThumb_->setLocation(
+        sliderVolume(user_->getInt("VOLUMEMUSIC", defaultMusicVolume)) + musicTrackX_, musicThumbY);
+    const int32_t startLevel = user_->getInt("STARTLEVEL", 1);
+    for (size_t i = 0; i < levelButtons_.size(); ++i)
+        levelButtons_[i]->setState(startLevels[i] == startLevel ? 2 : 1);
+}
+
+OptionsSprite::~OptionsSprite() = default;
+
+ButtonSprite* OptionsSprite::getStartLevelButton(int index) const
+{
+    return index >= 0 && static_cast<size_t>(index) < levelButtons_.size()
+        ? levelButtons_[static_cast<size_t>(index)].get()
+        : nullptr;
+}
+
+void OptionsSprite::addMusic(AudioClip* clip)
+{
+    if (clip)
+        musicClips_.emplace_back(clip);
+}
+
+int OptionsSprite::trackOf(const Sprite& thumb) const
+{
+    return &thumb == effectsThumb_.get() ? effectsTrackX_ : musicTrackX_;
+}
+
+int OptionsSprite::getEffectsVolume() const { return effectsThumb_->getX() - effectsTrackX_; }
+int OptionsSprite::getMusicVolume() const { return musicThumb_->getX() - musicTrackX_; }
+
+int OptionsSprite::mouseDown(int x, int y)
+{
+    const int u = x - x_;
+    const int v = y - y_;
+    // A button the game has turned off (state 0) is not there to be pressed.
+    if (close_->hitTest(u, v))
+        return closePressed;
+    if (scores_->hitTest(u, v))
+        return scoresPressed;
+
+    if (box_->contains(u, v)) {
+        toggleFullscreen();
+    } else if (effectsThumb_->contains(u, v)) {
+        dragged_ = effectsThumb_.get();
+        grabOffset_ = u - effectsThumb_->getX();
+    } else if (musicThumb_->contains(u, v)) {
+        dragged_ = musicThumb_.get();
+        grabOffset_ = u - musicThumb_->getX();
+        if (previewMusic_) {
+            previewMusic_->play();
+            previewMusicStarted_ = true;
+        }
+    } else {
+        for (size_t i = 0; i < levelButtons_.size(); ++i) {
+            if (levelButtons_[i]->contains(u, v)) {
+                selectStartLevel(static_cast<int>(i));
+                break;
+            }
+        }
+    }
+    return contains(x, y) ? inside : outside;
+}
+
+void OptionsSprite::toggleFullscreen()
+{
+    const bool fullscreen = owner_ && owner_->isFullscreen();
+    if (check_->isVisible()) {
+        user_->setInt("FULLSCREEN", 0);
+        check_->setVisible(false);
+        if (fullscreen)
+            owner_->setFullscreen(false);
+    } else {
+        user_->setInt("FULLSCREEN", 1);
+        check_->setVisible(true);
+        if (owner_ && !fullscreen)
+            owner_->setFullscreen(true);
+    }
+    // The switch may have failed: show what the frame really is.
+    check_->setVisible(owner_ && owner_->isFullscreen());
+}
+
+void OptionsSprite::selectStartLevel(int index)
+{
+    user_->setInt("STARTLEVEL", startLevels[static_cast<size_t>(index)]);
+    for (size_t i = 0; i < levelButtons_.size(); ++i)
+        levelButtons_[i]->setState(static_cast<int>(i) == index ? 2 : 1);
+}
+
+int OptionsSprite::dragTo(int u)
+{
+    const int track = trackOf(*dragged_);
+    const int x = std::clamp(u - grabOffset_, track, track + maxVolume);
+    dragged_->setLocation(x, dragged_->getY());
+    return x - track;
+}
+
+bool OptionsSprite::mouseDrag(int x, int y)
+{
+    const int u = x - x_;
+    const int v = y - y_;
+    if (dragged_) {
+        const int volume = dragTo(u);
+        if (dragged_ == musicThumb_.get()) {
+            if (previewMusic_)
+                previewMusic_->setVolume(volume);
+        } else {
+            setEffectsVolume(volume);
+            if (previewSound_ && !previewSound_->isPlaying())
+                previewSound_->play();
+        }
+    }
+    bool overButton = false;
+    for (ButtonSprite* button : { close_.get(), scores_.get() }) {
+        // Leave a button the game has turned off alone: lighting it would
+        // turn it on again.
+        if (button->getState() == 0)
+            continue;
+        const bool over = button->contains(u, v);
+        button->setState(over ? 2 : 1);
+        overButton = overButton || over;
+    }
+    if (overButton || dragged_)
+        return true;
+    if (box_->contains(u, v) || effectsThumb_->contains(u, v) || musicThumb_->contains(u, v))
+        return true;
+    return std::any_of(levelButtons_.begin(), levelButtons_.end(), [&](const auto& b) { return b->contains(u, v); });
+}
+
+int OptionsSprite::mouseUp(int x, int)
+{
+    if (!dragged_)
+        return 0;
+    const int volume = dragTo(x - x_);
+    if (dragged_ == musicThumb_.get()) {
+        if (previewMusic_)
+            previewMusic_->setVolume(volume);
+    } else {
+        setEffectsVolume(volume);
+        if (previewSound_)
+            previewSound_->play();
+    }
+    dragged_ = nullptr;
+    return 0;
+}
+
+bool OptionsSprite::update(int tick, lang::Rectangle& out, lang::Region& region)
+{
+    check_->setVisible(owner_ && owner_->isFullscreen());
+    return FancyContainer::update(tick, out, region);
+}
+
+void OptionsSprite::storeVolumes()
+{
+    const int effects = getEffectsVolume();
+    user_->setInt("VOLUMEFX", effects);
+    setEffectsVolume(effects);
+    const int music = getMusicVolume();
+    user_->setInt("VOLUMEMUSIC", music);
+    for (const auto& clip : musicClips_)
+        clip->setVolume(music);
+}
+
+void OptionsSprite::setVisible(bool visible)
+{
+    if (visible) {
+        markAllChanged();
+        backdrop_->resume();
+        close_->resume();
+        scores_->resume();
+    } else if (isVisible()) {
+        dragged_ = nullptr;
+        storeVolumes();
+        // The preview must not play on under the game (which starts its own
+        // music) or over the title.
+        if (previewMusicStarted_ && previewMusic_)
+            previewMusic_->stop();
+        previewMusicStarted_ = false;
+    }
+    FancyContainer::setVisible(visible);
+}
+
+} // namespace brix

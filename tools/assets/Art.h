@@ -1,0 +1,32 @@
+#pragma once
+
+// Every picture of the game, drawn to the sizes the screen definition names,
+// and the contact sheet that shows them all for review.
+
+#include "ImageFiles.h"
+#include "Screen.h"
+
+#include <string>
+#include <vector>
+
+namespace brix::assets {
+
+struct Picture {
+    std::string name;               // item name
+    std::string kind;               // "PNG RGBA", "GIF", ...
+    Pixels pixels;
+    Grid grid;                      // frames, for the sheet and the checks
+    std::vector<uint8_t> bytes;     // the encoded file
+};
+
+struct ArtSet {
+    std::vector<Picture> images;    // items of the data file (including logo and loading)
+    std::vector<Picture> pages;     // the instruction pages of the image pack
+};
+
+ArtSet makeArt(const Screen&);
+
+// Every picture on a checkerboard, frame grids outlined and names written: a PNG.
+std::vector<uint8_t> contactSheet(const ArtSet&);
+
+} // namespace brix::assets

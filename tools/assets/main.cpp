@@ -1,0 +1,119 @@
+// brix-assets: draws, synthesises, composes and packs everything the game
+// shows and plays. Run by the build; the same sources give the same bytes.
+//
+//   brix-assets --data bin/TDBrixfall.dat --pack bin/instructions.bin
+//               --manual bin/Brixfall.html --sheet assets/contact-sheet.png
+//               [--dump folder]     also write every item as a plain file
+
+#include "Art.h"
+#include "DataFile.h"
+#include "Description.h"
+#include "Manual.h"
+#include "Music.h"
+#include "Screen.h"
+#include "Sounds.h"
+
+#include "build/BuildSettings.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+using namespace brix::assets;
+
+namespace {
+
+struct Options {
+    std::string data;
+    std::string pack;
+    std::string manual;
+    std::string sheet;
+    std::string dump;
+};
+
+Options parse(int argc, char** argv)
+{
+    Options o;
+    const std::map<std::string, std::string*> flags { { "--data", &o.data }, { "--pack", &o.pack },
+        { "--manual", &o.manual }, { "--sheet", &o.sheet }, { "--dump", &o.dump } };
+    for (int i = 1; i < argc; ++i) {
+        auto it = flags.find(argv[i]);
+        if (it == flags.end() || i + 1 >= argc)
+            throw std::invalid_argument(std::string("unknown or incomplete option ") + argv[i]);
+        *it->second = argv[++i];
+    }
+    if (o.data.empty())
+        throw std::invalid_argument("--data is required");
+    return o;
+}
+
+std::vector<uint8_t> bytesOf(const std::string& text) { return { text.begin(), text.end() }; }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        const Options options = parse(argc, argv);
+        const Screen& s = screen();
+        const Description description = gameDescription(s);
+
+        std::vector<Item> items;
+        items.push_back({ "datfile", bytesOf(writeDescription(description)) });
+
+        const ArtSet art = makeArt(s);
+        for (const Picture& p : art.images)
+            items.push_back({ p.name, p.bytes });
+
+        for (const Effect& e : makeEffects())
+            items.push_back({ e.name, encodeWav(e.signal, 1, static_cast<int>(effectRate)) });
+        items.push_back({ "meadow.mod", writeMod(meadowSong()) });
+        items.push_back({ "harbour.xm", writeXm(harbourSong()) });
+        items.push_back({ "bonus.ogg", encodeVorbis(bonusTune(effectRate), 2, static_cast<int>(effectRate), 0.45) });
+
+        // Every "+" name of the description must be an item, and every item be named or known.
+        std::set<std::string> made;
+        for (const Item& item : items) {
+            if (!made.insert(item.name).second)
+                throw std::logic_error("item " + item.name + " is made twice");
+        }
+        for (const auto& list : { description.images, description.sounds }) {
+            for (const std::string& name : itemNames(list)) {
+                if (!made.count(name))
+                    throw std::logic_error("the description names " + name + ", which is not made");
+            }
+        }
+
+        const std::vector<NumberedText> texts {
+            { 101, "Clear the high-score table? The eight best results will be lost." },
+            { 102, "Brixfall" },
+        };
+        writeFileAtomically(options.data, dataFileBytes(texts, items));
+
+        std::vector<std::vector<uint8_t>> pages;
+        for (const Picture& p : art.pages)
+            pages.push_back(p.bytes);
+        if (!options.pack.empty())
+            writeFileAtomically(options.pack, imagePackBytes(pages, brix::build::packScramble));
+        if (!options.manual.empty())
+            writeFileAtomically(options.manual, bytesOf(manualPage()));
+        if (!options.sheet.empty())
+            writeFileAtomically(options.sheet, contactSheet(art));
+        if (!options.dump.empty()) {
+            std::filesystem::create_directories(options.dump);
+            for (const Item& item : items)
+                writeFileAtomically(options.dump + "/" + item.name, item.bytes);
+            for (size_t i = 0; i < art.pages.size(); ++i)
+                writeFileAtomically(options.dump + "/" + art.pages[i].name, art.pages[i].bytes);
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "brix-assets: %s\n", e.what());
+        return 1;
+    }
+}
