@@ -13,6 +13,8 @@ find_package(ZLIB REQUIRED)
 
 if(BRIX_BUILD_TESTS)
   find_package(GTest REQUIRED)
+  # Only the black-box tests' helper that closes a window, as a window manager would.
+  pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 endif()
 if(BRIX_BUILD_BENCH)
   find_package(benchmark REQUIRED)

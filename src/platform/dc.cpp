@@ -181,6 +181,44 @@ void DeviceContext::forEachVisible(const Rect& area, Span&& span) const
     }
 }
 
+void DeviceContext::reportDrawn(const Rect& area)
+{
+    if (!changeListener_ || area.isEmpty())
+        return;
+    if (batchingDrawn_) {
+        drawnBounds_ = drawnBounds_.united(area);
+        return;
+    }
+    forEachVisible(area, [&](const Rect& piece) {
+        changeListener_({ piece.left + origin_.x, piece.top + origin_.y, piece.right + origin_.x, piece.bottom + origin_.y });
+    });
+}
+
+// Gathers the reports of the draws made while it lives into one, of their
+// bounds, so that a polygon or a line of text is not reported span by span.
+class DrawnBatch {
+public:
+    explicit DrawnBatch(DeviceContext& dc)
+        : dc_(dc)
+        , outermost_(!dc.batchingDrawn_)
+    {
+        dc_.batchingDrawn_ = true;
+    }
+    ~DrawnBatch()
+    {
+        if (!outermost_)
+            return;
+        dc_.batchingDrawn_ = false;
+        dc_.reportDrawn(std::exchange(dc_.drawnBounds_, Rect {}));
+    }
+    DrawnBatch(const DrawnBatch&) = delete;
+    DrawnBatch& operator=(const DrawnBatch&) = delete;
+
+private:
+    DeviceContext& dc_;
+    const bool outermost_;
+};
+
 void DeviceContext::fillRect(const Rect& rect, uint32_t rgb)
 {
     const uint32_t word = opaqueWord(rgb);
@@ -190,12 +228,15 @@ void DeviceContext::fillRect(const Rect& rect, uint32_t rgb)
             std::fill(row + piece.left, row + piece.right, word);
         }
     });
+    reportDrawn(rect);
 }
 
 void DeviceContext::setPixel(int x, int y, uint32_t rgb)
 {
-    if (visibleClip().contains(x, y))
+    if (visibleClip().contains(x, y)) {
         surface_.row(y + origin_.y)[x + origin_.x] = opaqueWord(rgb);
+        reportDrawn({ x, y, x + 1, y + 1 });
+    }
 }
 
 uint32_t DeviceContext::getPixel(int x, int y) const
@@ -236,6 +277,7 @@ bool DeviceContext::bitBlt(int x, int y, int w, int h, const DeviceContext& src,
                 src.surface_.row(static_cast<int>(srcY) + i) + srcX, bytes);
         }
     });
+    reportDrawn(area);
     return true;
 }
 
@@ -255,16 +297,21 @@ void DeviceContext::drawLinePoints(int x1, int y1, int x2, int y2, uint32_t rgb)
     const RegionData& visible = visibleClip();
     const Rect bounds = visible.bounds();
     const uint32_t word = opaqueWord(rgb);
+    Rect drawn;
     lineDDA(x1, y1, x2, y2, [&](int x, int y) {
-        if (bounds.contains(x, y) && visible.contains(x, y))
+        if (bounds.contains(x, y) && visible.contains(x, y)) {
             surface_.row(y + origin_.y)[x + origin_.x] = word;
+            drawn = drawn.united({ x, y, x + 1, y + 1 });
+        }
     });
+    reportDrawn(drawn);
 }
 
 void DeviceContext::polygon(std::span<const Point> points)
 {
     if (points.size() < 2)
         return;
+    const DrawnBatch batch(*this);
     if (state_.brush.visible)
         fillPolygon(points, state_.brush.color);
     if (state_.pen.visible)
@@ -282,6 +329,7 @@ void DeviceContext::fillPolygon(std::span<const Point> points, uint32_t rgb)
     const Rect box = clipBox();
     if (box.isEmpty())
         return;
+    const DrawnBatch batch(*this);
     int top = points[0].y;
     int bottom = points[0].y;
     for (const Point& p : points) {
@@ -322,6 +370,7 @@ void DeviceContext::drawGlyphs(int x, int baseline, std::string_view text, const
 {
     if (!hasSurface() || text.empty())
         return;
+    const DrawnBatch batch(*this);
     const Font& font = *state_.font;
     const bool antialiased = fontSmoothingEnabled();
     const uint32_t color = state_.textColor;
@@ -336,6 +385,7 @@ void DeviceContext::drawGlyphs(int x, int baseline, std::string_view text, const
             Rect box { gx, gy, gx + glyph.width, gy + glyph.height };
             if (limit)
                 box = box.intersected(*limit);
+            reportDrawn(box);
             forEachVisible(box, [&](const Rect& piece) {
                 for (int y = piece.top; y < piece.bottom; ++y) {
                     const uint8_t* coverage = glyph.coverage.data() + static_cast<size_t>(y - gy) * glyph.width;

@@ -22,6 +22,7 @@
 #include "platform/surface.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -73,6 +74,13 @@ public:
     bool hasSurface() const { return surface_.isValid(); }
     Point origin() const { return origin_; }
     void setOrigin(Point origin);
+
+    // Told of every change a drawing operation makes, right after it, as
+    // rectangles in surface coordinates inside the visible clip. A window's
+    // context reports to the window's surface, which sends the change to the
+    // screen. Not part of the saved state.
+    using ChangeListener = std::function<void(const Rect& surfaceRect)>;
+    void setChangeListener(ChangeListener listener) { changeListener_ = std::move(listener); }
 
     // Initial clip (not part of the saved state; the selectable clip never reaches past it)
     void setInitialClip(const RegionData& region);
@@ -148,6 +156,8 @@ private:
     RegionData clipBase() const;                                  // the initial clip, or the surface bounds
     void clipChanged() { visibleDirty_ = true; }
     template <class Span> void forEachVisible(const Rect& area, Span&& span) const;
+    void reportDrawn(const Rect& area);                           // area in DC coordinates
+    friend class DrawnBatch;
     void drawLinePoints(int x1, int y1, int x2, int y2, uint32_t rgb);
     void fillPolygon(std::span<const Point> points, uint32_t rgb);
     void drawGlyphs(int x, int baseline, std::string_view text, const Rect* limit);
@@ -157,6 +167,9 @@ private:
     std::optional<RegionData> initialClip_;
     State state_;
     std::vector<State> saved_;
+    ChangeListener changeListener_;
+    bool batchingDrawn_ = false;                                  // many small draws report their bounds once
+    Rect drawnBounds_;
     mutable RegionData visible_;
     mutable bool visibleDirty_ = true;
 };

@@ -1,0 +1,364 @@
+#pragma once
+
+// Our window system. Every on-screen component owns a window of ours: a
+// top-level window is a native window of the backend with a backing surface
+// as large as its client area; a child window is a rectangle inside its
+// top-level window, with z-order, visibility, hit testing, focus and mouse
+// capture kept here. Windows talk through messages: a routing procedure per
+// window class, a queue per process, the usual get / translate / dispatch loop.
+//
+// Threads: the thread that makes the WindowSystem is the window thread. It
+// alone creates and destroys windows, runs the loop and sends messages.
+// postMessage, postQuitMessage, invalidate, drawTarget, the read-only queries
+// and showWindow (done later on the window thread) may be called from any
+// thread; setFocus from another thread fails, as the caller must then post.
+
+#include "platform/display.h"
+#include "platform/keys.h"
+#include "platform/region.h"
+#include "platform/surface.h"
+#include "platform/window_backend.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+
+class WindowSurface;
+
+// Message numbers. The parameters of each are given beside it; points are
+// packed with packPoint.
+enum class Message : uint32_t {
+    none = 0,
+    nonClientCreate,     // lParam: CreateInfo*; result 0 stops the creation
+    create,              // lParam: CreateInfo*; result -1 stops the creation
+    destroy,             // the window is going; its children still exist
+    nonClientDestroy,    // the last message a window gets; its children are gone
+    move,                // lParam: client origin in the parent's client area (on the screen for a top-level)
+    size,                // wParam: SizeKind; lParam: client width, height
+    windowPosChanged,    // lParam: WindowPos*
+    activate,            // wParam: 1 activated, 0 deactivated; lParam: 1 when the other side is a window of ours
+    paint,               // call beginPaint / endPaint
+    eraseBackground,     // lParam: DrawTarget* limited to the area being painted; result 1 when erased
+    close,               // the user asks to close; the default destroys the window
+    setCursor,           // wParam: the window under the mouse; lParam: hit-test code | (mouse message << 16)
+    getMinMaxInfo,       // lParam: MinMaxInfo*
+    sysCommand,          // wParam: a SysCommand
+    keyDown,             // wParam: virtual key; lParam: key data word (keys.h)
+    keyUp,               // likewise
+    mouseMove,           // wParam: MouseKeys bits; lParam: client x, y
+    leftButtonDown,      // likewise
+    leftButtonUp,
+    rightButtonDown,
+    rightButtonUp,
+    captureChanged,      // lParam: the window that takes the capture, or none
+    timer,               // wParam: the timer's id
+    quit,                // wParam: exit code; never dispatched
+    user = 1024,         // the first number free for a program's own messages
+};
+
+constexpr Message userMessage(uint32_t offset) { return static_cast<Message>(static_cast<uint32_t>(Message::user) + offset); }
+
+constexpr int64_t packPoint(int x, int y)
+{
+    return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(y)) << 32) | static_cast<uint32_t>(x));
+}
+constexpr int pointX(int64_t packed) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(packed))); }
+constexpr int pointY(int64_t packed) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(packed) >> 32)); }
+
+// Window styles.
+namespace style {
+inline constexpr uint32_t child = 1u << 0;        // a rectangle inside its parent
+inline constexpr uint32_t popup = 1u << 1;        // a top-level window
+inline constexpr uint32_t caption = 1u << 2;      // with a title bar and borders
+inline constexpr uint32_t sysMenu = 1u << 3;
+inline constexpr uint32_t minimizeBox = 1u << 4;
+inline constexpr uint32_t maximizeBox = 1u << 5;
+inline constexpr uint32_t clipChildren = 1u << 6; // (always in effect: a window never paints over its children)
+inline constexpr uint32_t visible = 1u << 7;
+} // namespace style
+
+enum class SizeKind : uint64_t { restored = 0, minimized = 1, maximized = 2 };
+
+enum class SysCommand : uint64_t { minimize = 0xF020, maximize = 0xF030, close = 0xF060, restore = 0xF120 };
+
+enum class ShowCommand { hide, show, minimize, restore, maximize };
+
+// Hit-test codes of setCursor.
+namespace hit {
+inline constexpr int nowhere = 0;
+inline constexpr int client = 1;
+} // namespace hit
+
+// The mouse-key bits of mouse messages.
+namespace mousekeys {
+inline constexpr uint64_t leftButton = 0x0001;
+inline constexpr uint64_t rightButton = 0x0002;
+inline constexpr uint64_t shift = 0x0004;
+inline constexpr uint64_t control = 0x0008;
+inline constexpr uint64_t middleButton = 0x0010;
+} // namespace mousekeys
+
+// setWindowPos flags.
+namespace pos {
+inline constexpr uint32_t noSize = 1u << 0;
+inline constexpr uint32_t noMove = 1u << 1;
+inline constexpr uint32_t noZOrder = 1u << 2;
+inline constexpr uint32_t noActivate = 1u << 3;
+inline constexpr uint32_t topmost = 1u << 4;     // into the topmost band
+inline constexpr uint32_t notTopmost = 1u << 5;  // out of it
+} // namespace pos
+
+struct CreateInfo {
+    void* param = nullptr;            // what the creator passed
+    WindowId parent = WindowId::none;
+    Rect rect;                        // the client area, in the parent's client coordinates (screen for a top-level)
+    uint32_t style = 0;
+    int controlId = 0;
+};
+
+struct WindowPos {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool moved = false;
+    bool sized = false;
+};
+
+struct MinMaxInfo {
+    int maxSizeWidth = 0;
+    int maxSizeHeight = 0;
+    int maxPositionX = 0;
+    int maxPositionY = 0;
+    int minTrackWidth = 0;
+    int minTrackHeight = 0;
+    int maxTrackWidth = 0;
+    int maxTrackHeight = 0;
+};
+
+// Where drawing into a window goes: the top-level window's backing surface,
+// the window's client origin on it, and the part of it the window may touch.
+// It keeps the surface alive, so a context held by another thread stays safe
+// after the window is gone; what it draws then reaches no screen.
+struct DrawTarget {
+    std::shared_ptr<WindowSurface> surface;
+    int originX = 0;                   // the window's client (0, 0) in surface coordinates
+    int originY = 0;
+    RegionData clip;                   // surface coordinates
+
+    explicit operator bool() const { return surface != nullptr; }
+    Surface pixels() const;            // the whole backing surface
+    void changed(const Rect& surfaceRect) const;   // report drawn pixels (any thread, right after drawing)
+    void changed(const RegionData& surfaceRegion) const;
+};
+
+struct PaintInfo {
+    DrawTarget target;                 // clip: the invalidated part of the window's visible area
+    RegionData region;                 // the same area in client coordinates
+    Rect bounds;                       // its bounding box, in client coordinates
+    bool erased = false;               // the background was erased by eraseBackground
+};
+
+// One message as taken from the queue.
+struct MessageRecord {
+    WindowId window = WindowId::none;
+    Message message = Message::none;
+    uint64_t wParam = 0;
+    int64_t lParam = 0;
+    uint32_t time = 0;                 // tick count (platform/clock.h) when it was made
+    uint32_t input = 0;                // input bits (keys.h) at that time, for input messages
+};
+
+// The procedure of a window class: handles one message, returns its result.
+class WindowSystem;
+using WindowProc = int64_t (*)(WindowSystem& system, WindowId window, Message message, uint64_t wParam, int64_t lParam);
+
+struct WindowSpec {
+    std::string_view className;
+    std::string_view title;
+    uint32_t style = 0;
+    bool topmost = false;
+    Rect rect;                         // client area: in the parent's client coordinates, on the screen for a top-level
+    WindowId parent = WindowId::none;
+    int controlId = 0;
+    void* param = nullptr;
+};
+
+class WindowSystem final {
+public:
+    explicit WindowSystem(std::unique_ptr<WindowBackend> backend);   // the calling thread becomes the window thread
+    ~WindowSystem();                                                 // destroys the windows that remain
+    WindowSystem(const WindowSystem&) = delete;
+    WindowSystem& operator=(const WindowSystem&) = delete;
+
+    // The process's window system: the first one made, until it goes.
+    static WindowSystem* current();
+
+    WindowBackend& backend() { return *backend_; }
+    bool isWindowThread() const { return std::this_thread::get_id() == windowThread_; }
+
+    // Window classes.
+    bool registerClass(std::string_view name, WindowProc proc);      // false when the name is taken
+    bool unregisterClass(std::string_view name);                     // false when unknown or still in use
+    bool isClassRegistered(std::string_view name) const;
+
+    // Windows.
+    WindowId createWindow(const WindowSpec& spec);                   // none on failure
+    bool destroyWindow(WindowId window);
+    bool isWindow(WindowId window) const;
+    WindowId parentOf(WindowId window) const;
+    WindowId topLevelOf(WindowId window) const;
+    bool isDescendant(WindowId ancestor, WindowId window) const;     // strictly below ancestor
+    void* userData(WindowId window) const;
+    void setUserData(WindowId window, void* data);
+    bool setTitle(WindowId window, std::string_view title);
+    bool setIcon(WindowId window, const uint32_t* argb, int width, int height);
+    bool showWindow(WindowId window, ShowCommand command);           // any thread
+    bool isVisible(WindowId window) const;                           // shown, and so are its ancestors
+    bool isMinimized(WindowId window) const;                         // its top-level window is minimised
+    bool setWindowPos(WindowId window, int x, int y, int width, int height, uint32_t flags);
+    Rect windowRect(WindowId window) const;                          // client area in the parent (screen for a top-level)
+    Rect clientRect(WindowId window) const;                          // 0, 0, width, height
+    Insets frameExtents(WindowId window) const;                      // decorations of a top-level window
+    bool clientToScreen(WindowId window, int& x, int& y) const;
+    bool screenToClient(WindowId window, int& x, int& y) const;
+
+    // Painting.
+    bool invalidate(WindowId window, const Rect* rect, bool erase);  // any thread; null rect: the whole client area
+    bool validate(WindowId window);
+    bool hasUpdate(WindowId window) const;
+    bool beginPaint(WindowId window, PaintInfo& info);               // sends eraseBackground when asked for
+    void endPaint(WindowId window, const PaintInfo& info);
+    DrawTarget drawTarget(WindowId window) const;                    // any thread: the window's visible area
+
+    // Messages.
+    bool getMessage(MessageRecord& out);                             // waits; false for quit
+    bool peekMessage(MessageRecord& out, bool remove);               // never waits
+    void waitMessage();                                              // until something may be there
+    void translateMessage(const MessageRecord&) { }                  // characters come with key-down messages
+    int64_t dispatchMessage(const MessageRecord& record);
+    int64_t sendMessage(WindowId window, Message message, uint64_t wParam = 0, int64_t lParam = 0);
+    bool postMessage(WindowId window, Message message, uint64_t wParam = 0, int64_t lParam = 0); // any thread
+    void postQuitMessage(int exitCode);                              // any thread
+    int64_t defaultWindowProc(WindowId window, Message message, uint64_t wParam, int64_t lParam);
+    bool setTimer(WindowId window, uint32_t id, uint32_t periodMs);  // replaces a timer of the same id
+    bool killTimer(WindowId window, uint32_t id);
+    void runOnWindowThread(std::function<void()> task);              // any thread
+
+    // Keyboard and mouse, as of the input message being handled.
+    bool setFocus(WindowId window);                                  // false off the window thread
+    WindowId focus() const;
+    WindowId setCapture(WindowId window);                            // returns the previous holder
+    bool releaseCapture();
+    WindowId capture() const;
+    bool cursorPosition(int& x, int& y) const;                       // on the screen
+    uint32_t inputState() const { return input_; }
+    bool isKeyDown(int virtualKey) const;
+    KeyboardState keyboardState() const;
+    // The characters a key-down message gives with the given keyboard state
+    // (at most two, Latin-1): the layout's own text for the key when the state
+    // is the one it was typed with, otherwise the key's character under that
+    // state. Returns how many were written to `out`.
+    int translateKey(int virtualKey, uint32_t keyData, const KeyboardState& state, uint8_t out[2]) const;
+    uint32_t doubleClickTime() const;
+    NativeCursor* systemCursor(SystemCursor which);
+    NativeCursor* createCursor(const uint32_t* argb, int width, int height, int hotX, int hotY);
+    void setCursor(NativeCursor* cursor);
+
+    // The display.
+    std::vector<DisplayMode> displayModes() const;
+    DisplayMode desktopMode() const;
+    Rect workArea() const;
+    bool testDisplayMode(const DisplayMode& mode) const;
+    bool enterFullscreen(WindowId window, const DisplayMode& mode);
+    void leaveFullscreen(WindowId window);
+    MessageBoxResult messageBox(WindowId owner, std::string_view text, std::string_view caption,
+        MessageBoxButtons buttons, MessageBoxIcon icon = MessageBoxIcon::none);
+
+    PresentStats presentStats() const;
+
+private:
+    struct Window;
+    struct Timer {
+        WindowId window;
+        uint32_t id;
+        uint32_t period;
+        std::chrono::steady_clock::time_point due;
+    };
+    struct KeyText {
+        uint8_t chars[2] = {};
+        int count = 0;
+        int layoutChar = 0;
+        uint32_t input = 0;
+    };
+    struct Queued {
+        MessageRecord record;
+        KeyText keyText;
+    };
+
+    Window* find(WindowId window) const;                     // with mutex_ held
+    Window* topOf(Window* window) const;
+    bool isShownChain(const Window& window) const;
+    void originOf(const Window& window, int& x, int& y) const;  // client origin on the top-level surface
+    RegionData visibleRegion(const Window& window) const;    // surface coordinates
+    void invalidateLocked(Window& window, const RegionData& surfaceArea, bool erase);
+    void exposeLocked(Window& top, const Rect& surfaceRect); // everything under the rectangle needs painting
+    void invalidateTreeLocked(Window& window);
+    void clearUpdateTreeLocked(Window& window);
+    WindowId hitTestLocked(Window& top, int x, int y) const;
+    Window* findPaintLocked(Window& window) const;
+    void destroyTree(WindowId window);
+    void enqueue(const MessageRecord& record);
+    void enqueue(const MessageRecord& record, const KeyText& keyText);
+    void processNative();                                    // pump, run tasks, present
+    void handleNative(const NativeEvent& event);
+    void presentPending();
+    void requestPresent();
+    bool nextMessage(MessageRecord& out, bool remove);
+    int msUntilNextTimer() const;
+    void sendMouseMessage(Window& top, const NativeEvent& event);
+    WindowId keyTarget(WindowId top) const;
+    void loseCapture();
+    int64_t setCursorDefault(WindowId window, uint64_t wParam, int64_t lParam);
+
+    std::unique_ptr<WindowBackend> backend_;
+    const std::thread::id windowThread_;
+
+    mutable std::mutex mutex_;                               // guards the windows, the queue and the tasks
+    std::unordered_map<std::string, WindowProc> classes_;
+    std::unordered_map<uint32_t, std::unique_ptr<Window>> windows_;
+    std::vector<WindowId> topLevels_;                        // bottom to top
+    uint32_t nextId_ = 1;
+    std::deque<Queued> queue_;
+    std::vector<std::function<void()>> tasks_;
+    bool quitPending_ = false;
+    int quitCode_ = 0;
+
+    // Window thread only.
+    std::vector<Timer> timers_;
+    WindowId focus_ = WindowId::none;
+    WindowId capture_ = WindowId::none;
+    WindowId active_ = WindowId::none;
+    uint32_t input_ = 0;
+    int currentKey_ = 0;
+    KeyText currentKeyText_;
+    std::vector<NativeEvent> nativeEvents_;
+    std::unordered_map<SystemCursor, NativeCursor*> systemCursors_;
+
+    std::vector<WindowId> exposed_;                          // to be shown again without uploads
+    std::atomic<bool> presentRequested_ { false };
+    PresentStats stats_;                                     // guarded by mutex_
+};
+
+} // namespace platform

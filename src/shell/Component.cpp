@@ -1,0 +1,521 @@
+#include "shell/Component.h"
+
+#include "graphics/GraphicsW.h"
+#include "shell/Cursor.h"
+#include "shell/Event.h"
+#include "shell/Frame.h"
+#include "shell/WindowDC.h"
+
+#include <cassert>
+#include <utility>
+
+namespace brix {
+
+using platform::Message;
+using platform::WindowId;
+using platform::WindowSystem;
+
+namespace {
+
+std::atomic<WindowId> focusWindowId { WindowId::none };
+std::atomic<uint32_t> doubleClickMs { 500 };
+
+bool isFrame(const Component& component) { return component.isInstanceOf("Frame"); }
+
+} // namespace
+
+// Process-wide state
+
+WindowSystem& Component::windowSystem()
+{
+    WindowSystem* system = WindowSystem::current();
+    assert(system && "the window system is made before any component");
+    return *system;
+}
+
+bool Component::registerWindowClass(WindowSystem& system)
+{
+    return system.registerClass(windowClassName, &Component::route);
+}
+
+void Component::unregisterWindowClass(WindowSystem& system)
+{
+    system.unregisterClass(windowClassName);
+}
+
+WindowId Component::focusWindow()
+{
+    return focusWindowId.load();
+}
+
+uint32_t Component::doubleClickTime()
+{
+    return doubleClickMs.load();
+}
+
+void Component::setDoubleClickTime(uint32_t ms)
+{
+    doubleClickMs = ms;
+}
+
+// Life
+
+Component::Component()
+    : background_(Color::black())
+    , foreground_(Color::white())
+{
+}
+
+Component::~Component()
+{
+    const WindowId window = windowHandle_.exchange(WindowId::none);
+    WindowSystem* system = WindowSystem::current();
+    if (window == WindowId::none || !system)
+        return;
+    system->setUserData(window, nullptr);
+    if (system->isWindowThread())
+        system->destroyWindow(window);
+    else
+        system->runOnWindowThread([system, window] { system->destroyWindow(window); });
+}
+
+// The routing procedure of "GHWND": the component in the window's user-data
+// slot handles everything; until the non-client creation message puts it
+// there, the default procedure does.
+int64_t Component::route(WindowSystem& system, WindowId window, Message message, uint64_t wParam, int64_t lParam)
+{
+    if (auto* component = static_cast<Component*>(system.userData(window)))
+        return component->windowProc(message, wParam, lParam);
+    if (message == Message::nonClientCreate) {
+        const auto* info = reinterpret_cast<const platform::CreateInfo*>(lParam);
+        if (auto* component = static_cast<Component*>(info->param)) {
+            component->windowHandle_ = window;
+            component->addRef();
+            system.setUserData(window, component);
+        }
+    }
+    return system.defaultWindowProc(window, message, wParam, lParam);
+}
+
+int64_t Component::defaultProc(Message message, uint64_t wParam, int64_t lParam)
+{
+    return windowSystem().defaultWindowProc(windowHandle(), message, wParam, lParam);
+}
+
+// The message table
+
+int64_t Component::windowProc(Message message, uint64_t wParam, int64_t lParam)
+{
+    // The last message releases the window's reference; keep this object
+    // until the handling is over.
+    const lang::Ref<Component> protect(this);
+    WindowSystem& system = windowSystem();
+    const WindowId window = windowHandle();
+    switch (message) {
+    case Message::create: {
+        const auto* info = reinterpret_cast<const platform::CreateInfo*>(lParam);
+        bounds_.set(info->rect.left, info->rect.top, info->rect.width(), info->rect.height());
+        size_.width = info->rect.width();
+        size_.height = info->rect.height();
+        return defaultProc(message, wParam, lParam);
+    }
+    case Message::destroy: {
+        WindowId expected = window;
+        focusWindowId.compare_exchange_strong(expected, WindowId::none);
+        if (isFrame(*this))
+            static_cast<Frame*>(this)->windowDestroyed();
+        return 0;
+    }
+    case Message::move:
+        bounds_.x = platform::pointX(lParam);
+        bounds_.y = platform::pointY(lParam);
+        return 0;
+    case Message::size:
+        if (static_cast<platform::SizeKind>(wParam) != platform::SizeKind::minimized) {
+            size_.width = bounds_.width = platform::pointX(lParam);
+            size_.height = bounds_.height = platform::pointY(lParam);
+        }
+        layout();
+        return 0;
+    case Message::activate:
+        if (isFrame(*this)) {
+            const bool active = (wParam & 0xFFFF) != 0;
+            // Losing the keyboard to a window of our own (a message box) is
+            // no switch to another program.
+            const bool otherIsOurs = lParam != 0;
+            if (active || !otherIsOurs)
+                static_cast<Frame*>(this)->windowActivated(active);
+        }
+        return defaultProc(message, wParam, lParam);
+    case Message::paint:
+        paintWindow();
+        return 0;
+    case Message::close:
+        if (isFrame(*this))
+            static_cast<Frame*>(this)->windowClosing();
+        return 0;
+    case Message::eraseBackground:
+        if (const auto* target = reinterpret_cast<const platform::DrawTarget*>(lParam))
+            eraseBackground(*target);
+        return 1;
+    case Message::setCursor:
+        if (Cursor* cursor = currentCursor(); cursor && (lParam & 0xFFFF) == platform::hit::client) {
+            system.setCursor(cursor->handle());
+            return 1;
+        }
+        return defaultProc(message, wParam, lParam);
+    case Message::getMinMaxInfo:
+        if (isFrame(*this)) {
+            static_cast<Frame*>(this)->fillMinMaxInfo(*reinterpret_cast<platform::MinMaxInfo*>(lParam));
+            return 0;
+        }
+        return defaultProc(message, wParam, lParam);
+    case Message::windowPosChanged:
+        moved();
+        return defaultProc(message, wParam, lParam);
+    case Message::nonClientDestroy:
+        system.setUserData(window, nullptr);
+        windowHandle_ = WindowId::none;
+        release(); // the window's reference; `protect` still holds one
+        return 0;
+    case Message::keyDown:
+        handleKeyDown(wParam, lParam);
+        return defaultProc(message, wParam, lParam);
+    case Message::keyUp:
+        handleKeyUp(wParam);
+        return defaultProc(message, wParam, lParam);
+    case Message::sysCommand:
+        if (isFrame(*this) && static_cast<platform::SysCommand>(wParam & ~uint64_t { 0xF }) == platform::SysCommand::maximize) {
+            static_cast<Frame*>(this)->setFullscreen(true, false);
+            return 0;
+        }
+        return defaultProc(message, wParam, lParam);
+    case Message::mouseMove:
+    case Message::leftButtonDown:
+    case Message::leftButtonUp:
+    case Message::rightButtonDown:
+    case Message::rightButtonUp:
+        handleMouse(message, lParam);
+        return 0;
+    case Message::captureChanged:
+        handleCaptureChanged();
+        return 0;
+    default:
+        if (message == WM_REQUEST_FOCUS) {
+            system.setFocus(window);
+            return 0;
+        }
+        if (message == WM_REQUEST_DESTROY) {
+            system.destroyWindow(window);
+            return 0;
+        }
+        return defaultProc(message, wParam, lParam);
+    }
+}
+
+// Painting
+
+void Component::paintWindow()
+{
+    auto dc = lang::make<CPaintDC>(windowSystem(), windowHandle());
+    auto g = lang::make<GraphicsW>(dc);
+    update(*g);
+    g->dispose();
+}
+
+void Component::eraseBackground(const platform::DrawTarget& target)
+{
+    const auto dc = WindowDC::deviceContextFor(target);
+    auto g = lang::make<GraphicsW>(lang::make<CTempDC>(*dc));
+    paintBackground(*g);
+    g->dispose();
+}
+
+void Component::paint(Graphics&) { }
+
+void Component::paintBackground(Graphics&) { }
+
+void Component::update(Graphics& g)
+{
+    g.setColor(background_);
+    g.fillRect(0, 0, bounds_.width, bounds_.height);
+    paint(g);
+}
+
+void Component::repaint()
+{
+    const WindowId window = windowHandle();
+    if (window != WindowId::none)
+        windowSystem().invalidate(window, nullptr, true);
+}
+
+lang::Ref<GraphicsW> Component::getGraphics()
+{
+    return lang::make<GraphicsW>(lang::make<WindowDC>(windowSystem().drawTarget(windowHandle())));
+}
+
+// Mouse
+
+bool Component::mouseDown(Event&, int, int) { return false; }
+bool Component::mouseUp(Event&, int, int) { return false; }
+bool Component::mouseMove(Event&, int, int) { return false; }
+bool Component::mouseDrag(Event&, int, int) { return false; }
+
+void Component::handleMouse(Message message, int64_t lParam)
+{
+    WindowSystem& system = windowSystem();
+    const WindowId window = windowHandle();
+    const uint32_t held = system.inputState();
+    const int x = platform::pointX(lParam);
+    const int y = platform::pointY(lParam);
+    switch (message) {
+    case Message::mouseMove: {
+        const bool left = (held & platform::input::leftButton) != 0;
+        const bool right = (held & platform::input::rightButton) != 0;
+        auto event = lang::make<Event>(left || right ? Event::MOUSE_DRAG : Event::MOUSE_MOVE, this);
+        if (!left && right)
+            event->modifiers = Event::CTRL_MASK;
+        event->x = x;
+        event->y = y;
+        event->when = Event::now();
+        if (event->id == Event::MOUSE_DRAG)
+            mouseDrag(*event, x, y);
+        else
+            mouseMove(*event, x, y);
+        return;
+    }
+    case Message::leftButtonDown:
+    case Message::rightButtonDown: {
+        auto event = lang::make<Event>(Event::MOUSE_DOWN, this);
+        event->x = x;
+        event->y = y;
+        event->when = Event::now();
+        if (message == Message::leftButtonDown) {
+            if (held & platform::input::control)
+                event->modifiers |= Event::CTRL_MASK;
+            if (held & platform::input::shift)
+                event->modifiers |= Event::SHIFT_MASK;
+        } else {
+            event->modifiers = Event::CTRL_MASK;
+        }
+        // Unsigned: the tick count wraps, and the difference stays right.
+        if (event->when - lastMouseDownTime_ < doubleClickTime())
+            ++clickCount_;
+        else
+            clickCount_ = 1;
+        event->clickCount = clickCount_;
+        lastMouseDownTime_ = event->when;
+        pressLost_ = false;
+        system.setCapture(window);
+        mouseCaptured_ = true;
+        mouseDown(*event, x, y);
+        return;
+    }
+    case Message::leftButtonUp:
+    case Message::rightButtonUp: {
+        if (!mouseCaptured_ && std::exchange(pressLost_, false))
+            return; // that press already ended when the capture was lost
+        auto event = lang::make<Event>(Event::MOUSE_UP, this);
+        event->x = x;
+        event->y = y;
+        event->when = Event::now();
+        if (message == Message::rightButtonUp)
+            event->modifiers = Event::CTRL_MASK;
+        mouseCaptured_ = false;
+        mouseUp(*event, x, y);
+        if (system.capture() == window)
+            system.releaseCapture();
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void Component::handleCaptureChanged()
+{
+    if (!mouseCaptured_)
+        return; // our own release after a button-up
+    // The button is still down somewhere we no longer hear of: end the press
+    // where the mouse is now, in our client coordinates like every other event.
+    WindowSystem& system = windowSystem();
+    int x = 0, y = 0;
+    system.cursorPosition(x, y);
+    system.screenToClient(windowHandle(), x, y);
+    auto event = lang::make<Event>(Event::MOUSE_UP, this);
+    event->x = x;
+    event->y = y;
+    event->when = Event::now();
+    mouseCaptured_ = false;
+    pressLost_ = true;
+    mouseUp(*event, x, y);
+}
+
+// Keys
+
+bool Component::keyDown(Event&, int) { return false; }
+bool Component::keyUp(Event&, int) { return false; }
+
+void Component::handleKeyDown(uint64_t wParam, int64_t lParam)
+{
+    WindowSystem& system = windowSystem();
+    const int virtualKey = static_cast<int>(wParam);
+    const auto data = static_cast<uint32_t>(lParam);
+    auto event = lang::make<Event>(Event::KEY_PRESS, this);
+    platform::KeyboardState state = system.keyboardState();
+    if (const int32_t special = Event::specialKeyFor(virtualKey)) {
+        event->key = special;
+    } else {
+        // Ctrl combinations translate to the plain character, with the
+        // modifier kept aside.
+        if (state.isDown(platform::vk::control)) {
+            event->modifiers |= Event::CTRL_MASK;
+            state.setDown(platform::vk::control, false);
+            state.setDown(platform::vk::leftControl, false);
+            state.setDown(platform::vk::rightControl, false);
+        }
+        uint8_t chars[2] = {};
+        const int count = system.translateKey(virtualKey, data, state, chars);
+        if (count == 1)
+            event->key = chars[0];
+        else if (count == 2)
+            event->key = chars[0] | (chars[1] << 8);
+        else
+            event->key = virtualKey;
+    }
+    event->when = Event::now();
+    event->x = virtualKey;
+    event->y = static_cast<int32_t>(data);
+    // The focused component first, then up the parent chain until one takes it.
+    for (Component* c = this; c; c = c->getParent()) {
+        if (c->keyDown(*event, event->key))
+            break;
+    }
+}
+
+void Component::handleKeyUp(uint64_t wParam)
+{
+    const int virtualKey = static_cast<int>(wParam);
+    auto event = lang::make<Event>(Event::KEY_RELEASE, this);
+    event->when = Event::now();
+    const int32_t special = Event::specialKeyFor(virtualKey);
+    event->key = special ? special : virtualKey;
+    keyUp(*event, event->key);
+}
+
+// Focus, cursor, visibility, geometry
+
+void Component::requestFocus()
+{
+    const WindowId window = windowHandle();
+    if (window == WindowId::none)
+        return;
+    focusWindowId = window;
+    WindowSystem& system = windowSystem();
+    if (!system.setFocus(window))
+        system.postMessage(window, WM_REQUEST_FOCUS);
+}
+
+Cursor* Component::currentCursor() const
+{
+    std::lock_guard lock(cursorMutex_);
+    return cursor_.get();
+}
+
+void Component::setCursor(Cursor* cursor)
+{
+    assert(cursor);
+    if (!cursor)
+        return;
+    {
+        std::lock_guard lock(cursorMutex_);
+        cursor_ = cursor;
+    }
+    const WindowId window = windowHandle();
+    if (window == WindowId::none)
+        return;
+    WindowSystem& system = windowSystem();
+    if (system.isWindowThread()) {
+        system.setCursor(cursor->handle());
+    } else {
+        const int64_t hitInfo = platform::hit::client | (static_cast<int64_t>(Message::mouseMove) << 16);
+        system.postMessage(window, Message::setCursor, static_cast<uint64_t>(window), hitInfo);
+    }
+}
+
+void Component::setVisible(bool visible)
+{
+    const WindowId window = windowHandle();
+    if (window != WindowId::none)
+        windowSystem().showWindow(window, visible ? platform::ShowCommand::show : platform::ShowCommand::hide);
+}
+
+bool Component::isVisible() const
+{
+    const WindowId window = windowHandle();
+    return window != WindowId::none && windowSystem().isVisible(window);
+}
+
+void Component::setSize(int width, int height)
+{
+    const WindowId window = windowHandle();
+    if (window == WindowId::none)
+        return;
+    WindowSystem& system = windowSystem();
+    const auto resize = [&system, window, width, height] {
+        system.setWindowPos(window, 0, 0, width, height, platform::pos::noMove | platform::pos::noZOrder);
+    };
+    if (system.isWindowThread())
+        resize();
+    else
+        system.runOnWindowThread(resize);
+}
+
+lang::Ref<lang::Dimension> Component::getSizeCopy()
+{
+    const lang::Dimension& size = getSize();
+    return lang::make<lang::Dimension>(size.width, size.height);
+}
+
+bool Component::contains(int x, int y) const
+{
+    return bounds_.x <= x && x < bounds_.x + bounds_.width && bounds_.y <= y && y < bounds_.y + bounds_.height;
+}
+
+lang::Ref<lang::Point> Component::getMousePosition()
+{
+    WindowSystem& system = windowSystem();
+    int x = 0, y = 0;
+    system.cursorPosition(x, y);
+    system.screenToClient(windowHandle(), x, y);
+    return lang::make<lang::Point>(x, y);
+}
+
+bool Component::isMouseInside()
+{
+    const auto p = getMousePosition();
+    return p->x >= 0 && p->x < size_.width && p->y >= 0 && p->y < size_.height;
+}
+
+bool Component::create(Component* parent, const lang::Rectangle& rect)
+{
+    if (!parent)
+        return false;
+    setBackground(parent->getBackground());
+    parent_ = parent;
+    windowSystem().createWindow({ .className = windowClassName,
+        .title = "",
+        .style = platform::style::child,
+        .rect = { rect.x, rect.y, rect.x + rect.width, rect.y + rect.height },
+        .parent = parent->windowHandle(),
+        .controlId = -1,
+        .param = this });
+    return windowHandle() != WindowId::none;
+}
+
+WindowId Component::getWindowHandle() const
+{
+    return parent_ ? parent_->getWindowHandle() : WindowId::none;
+}
+
+} // namespace brix

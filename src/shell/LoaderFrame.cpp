@@ -1,0 +1,132 @@
+#include "shell/LoaderFrame.h"
+
+#include "shell/Audio.h"
+#include "shell/Event.h"
+#include "shell/Thread.h"
+#include "shell/User.h"
+
+namespace brix {
+
+using platform::WindowId;
+
+LoaderFrame::LoaderFrame() = default;
+
+LoaderFrame::~LoaderFrame() = default;
+
+void LoaderFrame::setUser(lang::Ref<User> user)
+{
+    user_ = std::move(user);
+}
+
+void LoaderFrame::exit()
+{
+    if (fullscreen_)
+        setFullscreen(false, true);
+    exiting_ = true;
+    if (user_)
+        user_->setInt(normalExitValue, 1);
+    const WindowId window = windowHandle();
+    if (window != WindowId::none)
+        windowSystem().postMessage(window, WM_REQUEST_DESTROY);
+}
+
+void LoaderFrame::windowClosing()
+{
+    if (canvas_)
+        canvas_->requestExit();
+}
+
+void LoaderFrame::windowDestroyed()
+{
+    stopLoading();
+    if (loaderThread_) {
+        loaderThread_->join();
+        loaderThread_ = nullptr;
+    }
+    if (canvas_)
+        canvas_->dispose();
+    shutDownAudio();
+    windowSystem().postQuitMessage(0);
+}
+
+void LoaderFrame::windowActivated(bool active)
+{
+    platform::WindowSystem& system = windowSystem();
+    if (fullscreen_ && !active) {
+        setFullscreen(false, true);
+        system.showWindow(windowHandle(), platform::ShowCommand::minimize);
+        wasFullscreenBeforeMinimize_ = true;
+    }
+    const WindowId focus = focusWindow();
+    if (active && focus != WindowId::none && system.isDescendant(windowHandle(), focus))
+        system.postMessage(focus, WM_REQUEST_FOCUS);
+}
+
+void LoaderFrame::moved()
+{
+    if (windowSystem().isMinimized(windowHandle())) {
+        if (canvas_)
+            canvas_->suspend();
+    } else if (wasFullscreenBeforeMinimize_) {
+        wasFullscreenBeforeMinimize_ = false;
+        setFullscreen(true, false);
+    }
+}
+
+bool LoaderFrame::keyDown(Event&, int key)
+{
+    if (fullscreen_ && key == 27) {
+        setFullscreen(false, false);
+        return true;
+    }
+    return false;
+}
+
+void LoaderFrame::run()
+{
+}
+
+void LoaderFrame::shutDownAudio()
+{
+    stopAudio();
+}
+
+void LoaderFrame::stopLoading()
+{
+    if (canvas_)
+        canvas_->stop();
+    loadingCancelled_ = true;
+}
+
+void LoaderFrame::setCanvas(FrameCanvas* canvas)
+{
+    if (canvas_) {
+        canvas_->stop();
+        canvas_->dispose();
+        canvas_ = nullptr;
+        loaderThread_ = nullptr;
+        loadingCancelled_ = true;
+    }
+    canvas_ = canvas;
+    canvasChanged();
+}
+
+void LoaderFrame::applyStartupDisplay()
+{
+    if (!user_)
+        return;
+    const int depth = windowSystem().desktopMode().bitsPerPixel;
+    int wanted = 1;
+    if (depth == 15 || depth == 16 || depth == 24 || depth == 32)
+        wanted = user_->getInt(fullscreenValue, depth == 24 ? 1 : 0);
+    const int normal = user_->getInt(normalExitValue, 1);
+    if (normal == 0) {
+        user_->setInt(fullscreenValue, 0);
+        return;
+    }
+    user_->setInt(normalExitValue, 0);
+    if (wanted == 1)
+        setFullscreen(true, false);
+}
+
+} // namespace brix

@@ -1,0 +1,62 @@
+#pragma once
+
+// The application's frame: it holds the settings, the game canvas and the
+// loader, and decides what closing, switching away and restoring mean. This
+// file has its window behaviour and the start-up display decision; the
+// loading itself runs on the loader thread (run()).
+
+#include "shell/Frame.h"
+#include "shell/FrameCanvas.h"
+#include "runtime/Object.h"
+
+#include <atomic>
+
+namespace brix {
+
+class Thread;
+class User;
+
+class LoaderFrame : public Frame, public lang::Runnable {
+    LANG_CLASS_WITH(LoaderFrame, Frame, Runnable)
+
+    static constexpr const char* fullscreenValue = "FULLSCREEN";   // 1: start in full screen
+    static constexpr const char* normalExitValue = "NORMALEXIT";   // 0 while a run is going; 1 after a clean exit
+
+    LoaderFrame();
+    ~LoaderFrame() override;
+
+    void exit() override;                        // leave full screen, note the clean exit, destroy the window
+    void windowClosing() override;               // asks the canvas to end the program; ignored without one
+    void windowDestroyed() override;             // stop loading, join the loader, dispose the canvas, quit
+    void windowActivated(bool active) override;  // switching away in full screen minimises and remembers it
+    void moved() override;                       // minimised: suspend; restored: full screen again if it was
+    bool keyDown(Event& event, int key) override;   // Escape leaves full screen
+
+    void run() override;                         // the loader (none yet in this frame)
+    virtual void stopLoading();                  // stops the canvas and cancels loading
+    virtual void setCanvas(FrameCanvas* canvas); // attaches (and keeps) the canvas, replacing one
+    virtual void canvasChanged() { }
+
+    // The display mode at start-up, and the guard against a crash in full
+    // screen: a run that did not end through exit() makes the next start
+    // windowed and turns the full-screen setting off.
+    void applyStartupDisplay();
+
+    void setUser(lang::Ref<User> user);          // the settings store (opened by init)
+    User* user() const { return user_.get(); }
+    FrameCanvas* canvas() const { return canvas_.get(); }
+    bool isExiting() const { return exiting_; }
+    bool wasFullscreenBeforeMinimize() const { return wasFullscreenBeforeMinimize_; }
+
+protected:
+    virtual void shutDownAudio();                // stops the audio kit (nothing when it never started)
+
+    lang::Ref<Thread> loaderThread_;
+    std::atomic<bool> loadingCancelled_ { true };
+    bool wasFullscreenBeforeMinimize_ = false;
+    lang::Ref<FrameCanvas> canvas_;
+    std::atomic<bool> exiting_ { false };
+    lang::Ref<User> user_;
+};
+
+} // namespace brix

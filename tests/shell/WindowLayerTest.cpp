@@ -1,0 +1,570 @@
+// The window layer's classes on the headless window system: the routing and
+// message table, the mouse and key rules, focus, full screen, the crash
+// guard and the shutdown order.
+
+#include "graphics/Graphics.h"
+#include "platform/headless_backend.h"
+#include "platform/window_surface.h"
+#include "platform/window_system.h"
+#include "shell/Cursor.h"
+#include "shell/Event.h"
+#include "shell/Frame.h"
+#include "shell/FrameCanvas.h"
+#include "shell/LoaderFrame.h"
+#include "shell/StaticSetup.h"
+#include "shell/User.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace brix;
+using platform::NativeEvent;
+using platform::WindowId;
+
+namespace {
+
+uint32_t fakeNow = 1000;
+uint32_t fakeClock() { return fakeNow; }
+
+std::string describe(const Event& e)
+{
+    static const char* names[] = { "", "down", "move", "up", "drag", "press", "release" };
+    std::string s = names[e.id];
+    if (e.id >= Event::KEY_PRESS)
+        return s + " " + std::to_string(e.key) + " m" + std::to_string(e.modifiers);
+    s += " " + std::to_string(e.x) + "," + std::to_string(e.y) + " m" + std::to_string(e.modifiers);
+    if (e.id == Event::MOUSE_DOWN)
+        s += " c" + std::to_string(e.clickCount);
+    return s;
+}
+
+// A child that notes every event it is given.
+class Recorder : public Component {
+public:
+    explicit Recorder(std::vector<std::string>& log, const char* name, bool takesKeys = true)
+        : log_(log)
+        , name_(name)
+        , takesKeys_(takesKeys)
+    {
+    }
+    bool mouseDown(Event& e, int, int) override { return note(e); }
+    bool mouseUp(Event& e, int, int) override { return note(e); }
+    bool mouseMove(Event& e, int, int) override { return note(e); }
+    bool mouseDrag(Event& e, int, int) override { return note(e); }
+    bool keyDown(Event& e, int) override { return note(e) && (takesKeys_ || e.key == 's'); }
+    bool keyUp(Event& e, int) override { return note(e); }
+    void paint(Graphics& g) override
+    {
+        g.setColor(Color(0, 0, 255));
+        g.fillRect(0, 0, 10, 10);
+    }
+
+private:
+    bool note(const Event& e)
+    {
+        log_.push_back(std::string(name_) + " " + describe(e));
+        return true;
+    }
+    std::vector<std::string>& log_;
+    const char* name_;
+    bool takesKeys_;
+};
+
+class RecordingFrame : public LoaderFrame {
+public:
+    explicit RecordingFrame(std::vector<std::string>& log) : log_(log) { }
+    bool keyDown(Event& e, int key) override
+    {
+        log_.push_back("frame " + describe(e));
+        return LoaderFrame::keyDown(e, key);
+    }
+    void windowActivated(bool active) override
+    {
+        log_.push_back(active ? "activated" : "deactivated");
+        LoaderFrame::windowActivated(active);
+    }
+    void windowDestroyed() override
+    {
+        log_.push_back("windowDestroyed");
+        LoaderFrame::windowDestroyed();
+    }
+    void exit() override
+    {
+        log_.push_back("exit");
+        LoaderFrame::exit();
+    }
+
+private:
+    void shutDownAudio() override { log_.push_back("audio off"); }
+    std::vector<std::string>& log_;
+};
+
+class FakeCanvas : public Component, public FrameCanvas {
+    LANG_CLASS_WITH(FakeCanvas, Component, FrameCanvas)
+public:
+    FakeCanvas(std::vector<std::string>& log, LoaderFrame& frame) : log_(log), frame_(frame) { }
+    Component& canvasComponent() override { return *this; }
+    void requestExit() override
+    {
+        log_.push_back("requestExit");
+        frame_.exit();
+    }
+    void stop() override { log_.push_back("stop"); }
+    void dispose() override { log_.push_back("dispose"); }
+    void suspend() override { log_.push_back("suspend"); }
+
+private:
+    std::vector<std::string>& log_;
+    LoaderFrame& frame_;
+};
+
+class WindowLayerTest : public ::testing::Test {
+protected:
+    WindowLayerTest()
+    {
+        auto backend = std::make_unique<platform::HeadlessBackend>();
+        headless = backend.get();
+        headless->setDesktop({ 1280, 1024, 32 }, { 0, 0, 1280, 1000 });
+        headless->setDisplayModes({ { 640, 480, 32 }, { 800, 600, 32 }, { 1280, 1024, 32 } });
+        system = std::make_unique<platform::WindowSystem>(std::move(backend));
+        statics = std::make_unique<StaticSetup>(*system, std::vector<ClassEntry> {});
+        previousClock = Event::setTickSource(&fakeClock);
+    }
+    ~WindowLayerTest() override
+    {
+        Event::setTickSource(previousClock);
+        child = nullptr;
+        frame = nullptr;
+        statics.reset();
+        system.reset();
+        std::error_code ignored;
+        if (!settingsHome.empty())
+            std::filesystem::remove_all(settingsHome, ignored);
+    }
+
+    // A frame at the centre of the work area with a child at (20, 20).
+    void makeWindows(bool childTakesKeys = true)
+    {
+        frame = lang::make<RecordingFrame>(log);
+        ASSERT_TRUE(frame->create(nullptr, lang::Rectangle(0, 0, 640, 480)));
+        child = lang::make<Recorder>(log, "child", childTakesKeys);
+        ASSERT_TRUE(child->create(frame.get(), lang::Rectangle(20, 20, 200, 100)));
+        child->setVisible(true);
+        frame->setVisible(true);
+        pump();
+        log.clear();
+    }
+    WindowId top() const { return frame->windowHandle(); }
+    void pump()
+    {
+        platform::MessageRecord m;
+        for (int guard = 0; guard < 1000 && system->peekMessage(m, true); ++guard) {
+            if (m.message != platform::Message::quit)
+                system->dispatchMessage(m);
+            else
+                quitSeen = true;
+        }
+    }
+    void press(int x, int y, NativeEvent::Button button = NativeEvent::Button::left)
+    {
+        headless->pressButton(top(), x, y, button);
+        pump();
+    }
+    void release(int x, int y, NativeEvent::Button button = NativeEvent::Button::left)
+    {
+        headless->releaseButton(top(), x, y, button);
+        pump();
+    }
+    void focusChange(bool active, bool otherIsOurs = false)
+    {
+        NativeEvent e;
+        e.kind = active ? NativeEvent::Kind::activated : NativeEvent::Kind::deactivated;
+        e.window = top();
+        e.otherIsOurs = otherIsOurs;
+        headless->inject(e);
+        pump();
+    }
+    lang::Ref<User> openSettings()
+    {
+        settingsHome = std::filesystem::temp_directory_path()
+            / ("brix-window-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-"
+                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(settingsHome);
+        auto user = lang::make<User>(settingsHome);
+        user->open("TandrifelBrixfall");
+        return user;
+    }
+
+    std::vector<std::string> log;
+    platform::HeadlessBackend* headless = nullptr;
+    std::unique_ptr<platform::WindowSystem> system;
+    std::unique_ptr<StaticSetup> statics;
+    Event::TickSource previousClock = nullptr;
+    lang::Ref<RecordingFrame> frame;
+    lang::Ref<Recorder> child;
+    std::filesystem::path settingsHome;
+    bool quitSeen = false;
+};
+
+TEST_F(WindowLayerTest, CreationFillsTheGeometryAndCentresTheFrame)
+{
+    makeWindows();
+    EXPECT_EQ(frame->getBounds(), lang::Rectangle(320, 260, 640, 480));
+    EXPECT_EQ(frame->getSize().width, 640);
+    EXPECT_EQ(child->getBounds(), lang::Rectangle(20, 20, 200, 100));
+    EXPECT_EQ(child->getWindowHandle(), top());
+    EXPECT_EQ(child->getBackground().value, frame->getBackground().value);
+    EXPECT_TRUE(child->contains(20, 20));
+    EXPECT_FALSE(child->contains(220, 20));
+    // The window holds a reference to its component until its last message.
+    EXPECT_EQ(child->refCount(), 2);
+    system->destroyWindow(child->windowHandle());
+    EXPECT_EQ(child->windowHandle(), WindowId::none);
+    EXPECT_EQ(child->refCount(), 1);
+}
+
+TEST_F(WindowLayerTest, ClickCountsUseTheUnsignedTickDifference)
+{
+    makeWindows();
+    struct Step {
+        uint32_t at;
+        NativeEvent::Button button;
+        int expected;
+    } steps[] = {
+        { 1000, NativeEvent::Button::left, 1 },
+        { 1100, NativeEvent::Button::left, 2 },
+        { 1700, NativeEvent::Button::left, 1 },      // 600 ms after the last
+        { 1800, NativeEvent::Button::right, 2 },     // both buttons share the count
+        { 0xFFFFFFF0u, NativeEvent::Button::left, 1 },
+        { 0x00000050u, NativeEvent::Button::left, 2 }, // across the wrap: 96 ms
+    };
+    for (const Step& s : steps) {
+        fakeNow = s.at;
+        press(50, 50, s.button);
+        release(50, 50, s.button);
+        EXPECT_EQ(child->clickCount(), s.expected) << "at " << s.at;
+    }
+}
+
+TEST_F(WindowLayerTest, MouseEventsCarryButtonsAndModifiers)
+{
+    makeWindows();
+    headless->setModifiers(platform::input::shift | platform::input::control);
+    press(40, 30);
+    headless->setModifiers(0);
+    headless->moveMouse(top(), 45, 35);
+    pump();
+    release(45, 35);
+    fakeNow += 1000;
+    press(60, 60, NativeEvent::Button::right);
+    headless->moveMouse(top(), 61, 61);
+    pump();
+    release(61, 61, NativeEvent::Button::right);
+    headless->moveMouse(top(), 70, 70);
+    pump();
+    EXPECT_EQ(log, (std::vector<std::string> { "child down 20,10 m3 c1", "child drag 25,15 m0", "child up 25,15 m0",
+                       "child down 40,40 m1 c1", "child drag 41,41 m1", "child up 41,41 m1", "child move 50,50 m0" }));
+    EXPECT_EQ(system->capture(), WindowId::none);
+}
+
+TEST_F(WindowLayerTest, LosingTheCaptureEndsThePressOnce)
+{
+    makeWindows();
+    fakeNow = 5000;
+    press(50, 50);
+    EXPECT_TRUE(child->isMouseCaptured());
+    headless->moveMouse(top(), 90, 70); // the cursor is at (90, 70) of the frame now
+    pump();
+    log.clear();
+    focusChange(false);
+    EXPECT_FALSE(child->isMouseCaptured());
+    EXPECT_EQ(log, (std::vector<std::string> { "child up 70,50 m0", "deactivated" }));
+    // The release that belonged to that press makes no second release.
+    log.clear();
+    release(50, 50);
+    EXPECT_TRUE(log.empty());
+    // The next press and release are whole again.
+    fakeNow = 9000;
+    press(50, 50);
+    release(50, 50);
+    EXPECT_EQ(log, (std::vector<std::string> { "child down 30,30 m0 c1", "child up 30,30 m0" }));
+}
+
+TEST_F(WindowLayerTest, KeysTranslateToCharactersAndSpecialCodes)
+{
+    makeWindows();
+    child->requestFocus();
+    struct Case {
+        int virtualKey;
+        std::string text;
+        int layoutChar;
+        uint32_t modifiers;
+        std::string expected;
+    } cases[] = {
+        { 'A', "a", 'a', 0, "child press 97 m0" },
+        { 'A', "", 'a', platform::input::control, "child press 97 m1" },
+        { 'A', "", 'a', platform::input::control | platform::input::shift, "child press 65 m1" },
+        { platform::vk::left, "", 0, 0, "child press 1037 m0" },
+        { platform::vk::f1 + 2, "", 0, 0, "child press 1114 m0" },
+        { platform::vk::escape, "", 27, 0, "child press 27 m0" },
+        { platform::vk::f1 + 4, "", 0, 0, "child press 116 m0" },
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        headless->setModifiers(c.modifiers);
+        headless->pressKey(top(), c.virtualKey, c.text, c.layoutChar);
+        pump();
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0], c.expected);
+    }
+    log.clear();
+    headless->setModifiers(0);
+    headless->releaseKey(top(), platform::vk::left);
+    pump();
+    EXPECT_EQ(log, (std::vector<std::string> { "child release 1037 m0" }));
+}
+
+TEST_F(WindowLayerTest, KeyPressesClimbTheParentChainButReleasesDoNot)
+{
+    makeWindows(false); // the child takes only 's'
+    child->requestFocus();
+    headless->pressKey(top(), 'S', "s", 's');
+    headless->pressKey(top(), 'Q', "q", 'q');
+    headless->releaseKey(top(), 'Q');
+    pump();
+    EXPECT_EQ(log, (std::vector<std::string> { "child press 115 m0", "child press 113 m0", "frame press 113 m0",
+                       "child release 81 m0" }));
+}
+
+TEST_F(WindowLayerTest, FocusIsRequestedFromAnyThreadAndRestoredOnActivation)
+{
+    makeWindows();
+    std::thread([&] { child->requestFocus(); }).join();
+    EXPECT_EQ(Component::focusWindow(), child->windowHandle());
+    EXPECT_NE(system->focus(), child->windowHandle()); // not until the window thread has done it
+    pump();
+    EXPECT_EQ(system->focus(), child->windowHandle());
+
+    system->setFocus(top());
+    focusChange(true);
+    EXPECT_EQ(system->focus(), child->windowHandle());
+
+    system->destroyWindow(child->windowHandle());
+    EXPECT_EQ(Component::focusWindow(), WindowId::none);
+}
+
+TEST_F(WindowLayerTest, CursorsSetFromOtherThreadsAreAppliedByTheWindowThread)
+{
+    makeWindows();
+    Cursor* hand = Cursor::button();
+    ASSERT_NE(hand, nullptr);
+    std::thread([&] { child->setCursor(hand); }).join();
+    EXPECT_NE(headless->currentCursor(), hand->handle());
+    pump();
+    EXPECT_EQ(headless->currentCursor(), hand->handle());
+    // Over the child the window system asks again on every move, and gets it.
+    system->setCursor(Cursor::arrow()->handle());
+    headless->moveMouse(top(), 30, 30);
+    pump();
+    EXPECT_EQ(headless->currentCursor(), hand->handle());
+    headless->moveMouse(top(), 400, 400);
+    pump();
+    EXPECT_EQ(headless->currentCursor(), Cursor::arrow()->handle());
+}
+
+TEST_F(WindowLayerTest, PaintingReachesTheScreenThroughOnlyTheChangedRectangles)
+{
+    makeWindows();
+    // The child paints a blue 10 by 10 square over its black background;
+    // around it the frame shows its own background.
+    EXPECT_EQ(headless->screenPixel(top(), 20, 20), 0xFF0000FFu);
+    EXPECT_EQ(headless->screenPixel(top(), 30, 30), 0xFF000000u);
+    const platform::PresentStats before = system->presentStats();
+    const platform::Rect corner { 0, 0, 32, 32 };
+    system->invalidate(child->windowHandle(), &corner, true);
+    pump();
+    const platform::PresentStats after = system->presentStats();
+    EXPECT_EQ(after.bytes - before.bytes, 32u * 32u * 4u);
+}
+
+TEST_F(WindowLayerTest, FullscreenPrefersTheRightModeAndEscapeLeavesIt)
+{
+    headless->setDisplayModes({ { 640, 480, 24 }, { 640, 480, 16 }, { 640, 480, 32 } });
+    makeWindows(false);
+    frame->setFullscreen(true, false);
+    ASSERT_TRUE(frame->isFullscreen());
+    EXPECT_EQ(headless->window(top())->fullscreenMode.bitsPerPixel, 32);
+    EXPECT_TRUE(headless->window(top())->topmost);
+
+    // Escape, left by the child, reaches the frame and returns to a centred window.
+    child->requestFocus();
+    frame->setLocation(5, 5);
+    headless->pressKey(top(), platform::vk::escape, "", 27);
+    pump();
+    EXPECT_FALSE(frame->isFullscreen());
+    EXPECT_FALSE(headless->window(top())->fullscreen);
+    EXPECT_EQ(frame->getBounds(), lang::Rectangle(320, 260, 640, 480));
+}
+
+TEST_F(WindowLayerTest, WithoutASuitableModeTheFrameSaysSoAndStaysWindowed)
+{
+    headless->setDisplayModes({ { 800, 600, 32 }, { 640, 480, 8 }, { 640, 480, 32 } });
+    headless->setFailingModes({ { 640, 480, 32 } }, {});
+    makeWindows();
+    frame->setFullscreen(true, false);
+    EXPECT_FALSE(frame->isFullscreen());
+    ASSERT_EQ(headless->messageBoxes().size(), 1u);
+    EXPECT_EQ(headless->messageBoxes()[0].text, "Unable to switch to Fullscreen mode.");
+    EXPECT_EQ(headless->messageBoxes()[0].caption, "Error");
+
+    // A mode that passes the test but fails the switch leaves it windowed, silently.
+    headless->setFailingModes({}, { { 640, 480, 32 } });
+    frame->setFullscreen(true, false);
+    EXPECT_FALSE(frame->isFullscreen());
+    EXPECT_EQ(headless->messageBoxes().size(), 1u);
+}
+
+TEST_F(WindowLayerTest, AnOddDesktopDepthKeepsTheSwitchedModeOnEscape)
+{
+    headless->setDesktop({ 1280, 1024, 8 }, { 0, 0, 1280, 1024 });
+    makeWindows();
+    EXPECT_FALSE(frame->restoresDisplayOnLeave());
+    frame->setFullscreen(true, false);
+    headless->pressKey(top(), platform::vk::escape, "", 27);
+    pump();
+    EXPECT_TRUE(frame->isFullscreen());
+    frame->setFullscreen(false, true); // forced, as exit and deactivation do
+    EXPECT_FALSE(frame->isFullscreen());
+}
+
+TEST_F(WindowLayerTest, SwitchingAwayInFullscreenMinimisesAndComingBackRestoresIt)
+{
+    makeWindows();
+    auto canvas = lang::make<FakeCanvas>(log, *frame);
+    frame->setCanvas(canvas.get());
+    frame->setFullscreen(true, false);
+    log.clear();
+
+    // Losing the keyboard to a window of our own changes nothing.
+    focusChange(false, true);
+    EXPECT_TRUE(frame->isFullscreen());
+    EXPECT_TRUE(log.empty());
+
+    focusChange(false);
+    EXPECT_FALSE(frame->isFullscreen());
+    EXPECT_TRUE(system->isMinimized(top()));
+    EXPECT_TRUE(frame->wasFullscreenBeforeMinimize());
+    EXPECT_EQ(log, (std::vector<std::string> { "deactivated", "suspend" }));
+
+    NativeEvent restored;
+    restored.kind = NativeEvent::Kind::restored;
+    restored.window = top();
+    headless->inject(restored);
+    pump();
+    EXPECT_TRUE(frame->isFullscreen());
+    EXPECT_FALSE(frame->wasFullscreenBeforeMinimize());
+}
+
+TEST_F(WindowLayerTest, TheMaximiseCommandSwitchesToFullscreen)
+{
+    makeWindows();
+    NativeEvent maximise;
+    maximise.kind = NativeEvent::Kind::maximizeRequest;
+    maximise.window = top();
+    headless->inject(maximise);
+    pump();
+    EXPECT_TRUE(frame->isFullscreen());
+}
+
+TEST_F(WindowLayerTest, ClosingRunsTheShutdownInOrder)
+{
+    makeWindows();
+    auto user = openSettings();
+    frame->setUser(user);
+
+    // Before there is a canvas a close request does nothing.
+    NativeEvent close;
+    close.kind = NativeEvent::Kind::closeRequest;
+    close.window = top();
+    headless->inject(close);
+    pump();
+    EXPECT_TRUE(system->isWindow(top()));
+    EXPECT_TRUE(log.empty());
+
+    auto canvas = lang::make<FakeCanvas>(log, *frame);
+    frame->setCanvas(canvas.get());
+    frame->setFullscreen(true, false);
+    headless->inject(close);
+    pump();
+    EXPECT_EQ(log, (std::vector<std::string> { "requestExit", "exit", "windowDestroyed", "stop", "dispose", "audio off" }));
+    EXPECT_TRUE(quitSeen);
+    EXPECT_TRUE(frame->isExiting());
+    EXPECT_FALSE(frame->isFullscreen());
+    EXPECT_EQ(frame->windowHandle(), WindowId::none);
+    EXPECT_EQ(user->getInt("NORMALEXIT", 7), 1);
+}
+
+TEST_F(WindowLayerTest, TheCrashGuardDecidesTheStartupDisplay)
+{
+    struct Case {
+        const char* what;
+        int depth;
+        int storedFullscreen;   // -1: none stored
+        int storedNormalExit;   // -1: none stored
+        bool fullscreen;
+        int fullscreenAfter;    // -1: none stored
+        int normalExitAfter;
+    } cases[] = {
+        { "24 bits defaults to full screen", 24, -1, -1, true, -1, 0 },
+        { "16 bits defaults to a window", 16, -1, -1, false, -1, 0 },
+        { "32 bits defaults to a window", 32, -1, -1, false, -1, 0 },
+        { "the setting is followed", 32, 1, 1, true, 1, 0 },
+        { "8 bits always tries, setting unread", 8, 0, 1, true, 0, 0 },
+        { "after a crash: windowed, setting cleared", 24, 1, 0, false, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        headless->setDesktop({ 1280, 1024, c.depth }, { 0, 0, 1280, 1024 });
+        makeWindows();
+        auto user = openSettings();
+        if (c.storedFullscreen >= 0)
+            user->setInt("FULLSCREEN", c.storedFullscreen);
+        if (c.storedNormalExit >= 0)
+            user->setInt("NORMALEXIT", c.storedNormalExit);
+        frame->setUser(user);
+        frame->applyStartupDisplay();
+        EXPECT_EQ(frame->isFullscreen(), c.fullscreen) << c.what;
+        EXPECT_EQ(user->getInt("FULLSCREEN", -1), c.fullscreenAfter) << c.what;
+        EXPECT_EQ(user->getInt("NORMALEXIT", -1), c.normalExitAfter) << c.what;
+        frame->setFullscreen(false, true);
+        system->destroyWindow(top());
+        child = nullptr;
+        frame = nullptr;
+    }
+}
+
+TEST(StaticSetup, RunsItsStepsInOrderAndEndsThemInReverse)
+{
+    platform::WindowSystem system(std::make_unique<platform::HeadlessBackend>());
+    std::vector<std::string> order;
+    {
+        StaticSetup setup(system,
+            { { "First", [] { return lang::Ref<lang::Object>(lang::make<lang::Object>()); } }, { "Second", nullptr } },
+            { { 6, [&] { order.push_back("after 6: window class? " + std::to_string(system.isClassRegistered("GHWND"))); },
+                  [&] { order.push_back("end of after-6"); } },
+                { 1, [&] { order.push_back("after 1: " + std::string(Class::forName("Second") ? "classes" : "none")); },
+                    [&] { order.push_back("end of after-1: " + std::string(Class::forName("First") ? "classes" : "none")); } } });
+        order.push_back("running: cursors " + std::string(Cursor::arrow() && Cursor::button() ? "made" : "missing")
+            + ", window class " + std::to_string(system.isClassRegistered("GHWND")));
+    }
+    EXPECT_EQ(order, (std::vector<std::string> { "after 1: classes", "after 6: window class? 0",
+                         "running: cursors made, window class 1", "end of after-6", "end of after-1: classes" }));
+    EXPECT_FALSE(system.isClassRegistered("GHWND"));
+    EXPECT_EQ(Cursor::arrow(), nullptr);
+    EXPECT_FALSE(Class::hasRegistry());
+}
+
+} // namespace
