@@ -41,16 +41,21 @@ std::vector<Rect> mergeForUpload(std::span<const Rect> changed)
             box = box.united(r);
         return { box };
     }
+    // Each round tries every pair once; a box that grew is tried again by
+    // the next round. Order does not matter, so a merged rectangle's slot
+    // takes the last one.
     bool merged = true;
     while (merged) {
         merged = false;
-        for (size_t i = 0; i < rects.size() && !merged; ++i) {
-            for (size_t j = i + 1; j < rects.size(); ++j) {
+        for (size_t i = 0; i < rects.size(); ++i) {
+            for (size_t j = i + 1; j < rects.size();) {
                 if (worthMerging(rects[i], rects[j])) {
                     rects[i] = rects[i].united(rects[j]);
-                    rects.erase(rects.begin() + static_cast<long>(j));
+                    rects[j] = rects.back();
+                    rects.pop_back();
                     merged = true;
-                    break;
+                } else {
+                    ++j;
                 }
             }
         }

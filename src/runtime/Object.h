@@ -48,7 +48,7 @@ protected:
 // Put it first in the class body; it leaves the access at public.
 #define LANG_CLASS(Self, Base)                                                      \
 public:                                                                             \
-    static constexpr const char* staticClassName = #Self;                          \
+    [[maybe_unused]] static constexpr const char* staticClassName = #Self;         \
     bool isInstanceOf(const char* name) const override                              \
     {                                                                               \
         return ::lang::classNameEquals(name, #Self) || Base::isInstanceOf(name);    \
@@ -58,7 +58,7 @@ public:                                                                         
 // LANG_CLASS_WITH(Thread, Object, Runnable)).
 #define LANG_CLASS_WITH(Self, Base, Interface)                                      \
 public:                                                                             \
-    static constexpr const char* staticClassName = #Self;                          \
+    [[maybe_unused]] static constexpr const char* staticClassName = #Self;         \
     bool isInstanceOf(const char* name) const override                              \
     {                                                                               \
         return ::lang::classNameEquals(name, #Self) || Base::isInstanceOf(name)     \

@@ -425,6 +425,8 @@ Cursor* Component::currentCursor() const
 void Component::setCursor(Cursor* cursor)
 {
     assert(cursor);
+    if (!cursor)
+        return;
     {
         std::lock_guard lock(cursorMutex_);
         cursor_ = cursor;
@@ -460,11 +462,13 @@ void Component::setSize(int width, int height)
     if (window == WindowId::none)
         return;
     WindowSystem& system = windowSystem();
-    const uint32_t flags = platform::pos::noMove | platform::pos::noZOrder;
+    const auto resize = [&system, window, width, height] {
+        system.setWindowPos(window, 0, 0, width, height, platform::pos::noMove | platform::pos::noZOrder);
+    };
     if (system.isWindowThread())
-        system.setWindowPos(window, 0, 0, width, height, flags);
+        resize();
     else
-        system.runOnWindowThread([&system, window, width, height, flags] { system.setWindowPos(window, 0, 0, width, height, flags); });
+        system.runOnWindowThread(resize);
 }
 
 lang::Ref<lang::Dimension> Component::getSizeCopy()

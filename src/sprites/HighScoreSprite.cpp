@@ -2,6 +2,7 @@
 
 #include "graphics/Color.h"
 #include "graphics/Font.h"
+#include "resources/ResourceFile.h"
 #include "shell/User.h"
 #include "sprites/ButtonSprite.h"
 #include "sprites/DialogOwner.h"
@@ -36,6 +37,7 @@ HighScoreSprite::HighScoreSprite(User& user, int width, int height, const lang::
     : FancyContainer(width, height)
     , user_(&user)
     , owner_(owner)
+    , loadText_(loadString)
     , headingFont_(lang::make<Font>(face, Font::BOLD | Font::UNDERLINE, 14))
     , rowFont_(lang::make<Font>(face, Font::BOLD, 12))
     , entryFont_(lang::make<Font>(face, Font::BOLD, 14))

@@ -52,6 +52,7 @@ class HighScoreSprite : public FancyContainer {
     static constexpr int clearTitleText = 102;
 
     // Where numbered texts come from; gives "" for a text it does not have.
+    // When the confirmation's texts are missing, built-in ones are shown.
     using TextLoader = std::function<lang::String(int32_t id)>;
 
     // texts: the game's texts; items 2, 3 and 4 are the column headings
@@ -68,7 +69,7 @@ class HighScoreSprite : public FancyContainer {
     void setClearButton(ButtonSprite* button);
     void setOkButton(ButtonSprite* button);
     void setCloseButton(ButtonSprite* button);
-    void setTextLoader(TextLoader loader);                        // until set, every text is ""
+    void setTextLoader(TextLoader loader);                        // loadString (the current resource file) until set
 
     // Modes
     void showTable();                                             // the table mode

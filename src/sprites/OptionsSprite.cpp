@@ -111,8 +111,10 @@ OptionsSprite::OptionsSprite(User& user, std::span<Image* const> images, int& im
 
     // The controls from the settings.
     check_->setVisible(owner_ && owner_->isFullscreen());
-    effectsThumb_->setLocation(sliderVolume(user_->getInt("VOLUMEFX", defaultEffectsVolume)) + effectsTrackX_, effectsThumbY);
-    musicThumb_->setLocation(sliderVolume(user_->getInt("VOLUMEMUSIC", defaultMusicVolume)) + musicTrackX_, musicThumbY);
+    effectsThumb_->setLocation(
+        sliderVolume(user_->getInt("VOLUMEFX", defaultEffectsVolume)) + effectsTrackX_, effectsThumbY);
+    musicThumb_->setLocation(
+        sliderVolume(user_->getInt("VOLUMEMUSIC", defaultMusicVolume)) + musicTrackX_, musicThumbY);
     const int32_t startLevel = user_->getInt("STARTLEVEL", 1);
     for (size_t i = 0; i < levelButtons_.size(); ++i)
         levelButtons_[i]->setState(startLevels[i] == startLevel ? 2 : 1);
@@ -122,8 +124,9 @@ OptionsSprite::~OptionsSprite() = default;
 
 ButtonSprite* OptionsSprite::getStartLevelButton(int index) const
 {
-    return index >= 0 && static_cast<size_t>(index) < levelButtons_.size() ? levelButtons_[static_cast<size_t>(index)].get()
-                                                                          : nullptr;
+    return index >= 0 && static_cast<size_t>(index) < levelButtons_.size()
+        ? levelButtons_[static_cast<size_t>(index)].get()
+        : nullptr;
 }
 
 void OptionsSprite::addMusic(AudioClip* clip)

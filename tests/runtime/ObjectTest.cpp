@@ -42,7 +42,8 @@ TEST(ObjectTest, RefCountsAcrossCopiesMovesAndSelfAssignment)
         Ref<Counted> c = std::move(b);
         EXPECT_FALSE(b);
         EXPECT_EQ(a->refCount(), 2);
-        c = c; // copy-and-swap keeps a self-assignment harmless
+        Ref<Counted>& alias = c;
+        c = alias; // copy-and-swap keeps a self-assignment harmless
         EXPECT_EQ(a->refCount(), 2);
         Ref<Object> base = c;
         EXPECT_EQ(a->refCount(), 3);

@@ -546,4 +546,25 @@ TEST_F(WindowLayerTest, TheCrashGuardDecidesTheStartupDisplay)
     }
 }
 
+TEST(StaticSetup, RunsItsStepsInOrderAndEndsThemInReverse)
+{
+    platform::WindowSystem system(std::make_unique<platform::HeadlessBackend>());
+    std::vector<std::string> order;
+    {
+        StaticSetup setup(system,
+            { { "First", [] { return lang::Ref<lang::Object>(lang::make<lang::Object>()); } }, { "Second", nullptr } },
+            { { 6, [&] { order.push_back("after 6: window class? " + std::to_string(system.isClassRegistered("GHWND"))); },
+                  [&] { order.push_back("end of after-6"); } },
+                { 1, [&] { order.push_back("after 1: " + std::string(Class::forName("Second") ? "classes" : "none")); },
+                    [&] { order.push_back("end of after-1: " + std::string(Class::forName("First") ? "classes" : "none")); } } });
+        order.push_back("running: cursors " + std::string(Cursor::arrow() && Cursor::button() ? "made" : "missing")
+            + ", window class " + std::to_string(system.isClassRegistered("GHWND")));
+    }
+    EXPECT_EQ(order, (std::vector<std::string> { "after 1: classes", "after 6: window class? 0",
+                         "running: cursors made, window class 1", "end of after-6", "end of after-1: classes" }));
+    EXPECT_FALSE(system.isClassRegistered("GHWND"));
+    EXPECT_EQ(Cursor::arrow(), nullptr);
+    EXPECT_FALSE(Class::hasRegistry());
+}
+
 } // namespace

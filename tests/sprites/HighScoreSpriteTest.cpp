@@ -74,7 +74,8 @@ protected:
     // A click on the middle of a button, in canvas coordinates.
     int clickOn(const ButtonSprite& button)
     {
-        return dialog->mouseUp(dialogX + button.getX() + button.getWidth() / 2, dialogY + button.getY() + button.getHeight() / 2);
+        return dialog->mouseUp(
+            dialogX + button.getX() + button.getWidth() / 2, dialogY + button.getY() + button.getHeight() / 2);
     }
 
     bool isChild(const Sprite* sprite) const
@@ -286,7 +287,9 @@ TEST_F(HighScoreTest, ColumnsAreCentredInTheDialogAndStopAtTheFirstEmptyPosition
 TEST_F(HighScoreTest, ClearingAsksAndClearsOnlyOnYes)
 {
     fillTable();
-    dialog->setTextLoader([](int32_t id) { return lang::String(id == 101 ? "Really clear?" : id == 102 ? "Brixfall" : ""); });
+    dialog->setTextLoader([](int32_t id) {
+        return lang::String(id == 101 ? "Really clear?" : id == 102 ? "Brixfall" : "");
+    });
     dialog->showTable();
     owner.answer = false;
     EXPECT_EQ(clickOn(*clear), HighScoreSprite::handled);
@@ -306,12 +309,15 @@ TEST_F(HighScoreTest, ClearingAsksAndClearsOnlyOnYes)
 TEST_F(HighScoreTest, AConfirmationWithoutItsTextsStillAsksAQuestion)
 {
     fillTable();
-    dialog->setTextLoader([](int32_t) { return lang::String(); });
     dialog->showTable();
+    clickOn(*clear); // no resource file is open
+    dialog->setTextLoader([](int32_t) { return lang::String(); });
     clickOn(*clear);
-    ASSERT_EQ(owner.questions.size(), 1u);
-    EXPECT_FALSE(owner.questions[0].question.empty());
-    EXPECT_FALSE(owner.questions[0].title.empty());
+    ASSERT_EQ(owner.questions.size(), 2u);
+    for (const auto& asked : owner.questions) {
+        EXPECT_FALSE(asked.question.empty());
+        EXPECT_FALSE(asked.title.empty());
+    }
     EXPECT_EQ(user->getScore(0), 8000);
 
     // Without an owner there is nobody to ask, and nothing is cleared.

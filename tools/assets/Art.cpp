@@ -356,8 +356,13 @@ Pixels digitStrip(Size cell, Colour top, Colour bottom, float outline)
     s.outline = outline;
     s.outlineColour = ink;
     const float baseline = cell.height * 0.84f;
-    for (int i = 0; i < 15; ++i)
-        drawText(l, glyphs[i], cell.width * i + cell.width / 2.0f, baseline, s);
+    // The number display shows only the left half of the ',' and '.' cells
+    // (separators take half a digit's width), so those two glyphs stand in
+    // the middle of that half.
+    for (int i = 0; i < 15; ++i) {
+        const float centre = (i == 3 || i == 4) ? cell.width / 4.0f : cell.width / 2.0f;
+        drawText(l, glyphs[i], cell.width * i + centre, baseline, s);
+    }
     return l.pixels();
 }
 

@@ -199,5 +199,10 @@ int main()
     brix::StaticSetup statics(system, {});
     auto frame = lang::make<DemoFrame>();
     frame->setBackground(Color(40, 44, 52));
-    return brix::runMainWindow(*frame, lang::Rectangle(0, 0, 640, 480));
+    const int status = brix::runMainWindow(*frame, lang::Rectangle(0, 0, 640, 480));
+    const platform::PresentStats presented = system.presentStats();
+    std::fprintf(stderr, "windowdemo: presented %llu bytes in %llu rectangles over %llu frames\n",
+        static_cast<unsigned long long>(presented.bytes), static_cast<unsigned long long>(presented.uploads),
+        static_cast<unsigned long long>(presented.presents));
+    return status;
 }
