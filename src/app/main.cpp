@@ -58,9 +58,12 @@ int main()
         const std::string text = std::string(programName) + " cannot start: its data file " + dataFileName
             + " was not found beside the program, in the current folder or in the data folders ("
             + std::string(failure->message().view()) + ").";
-        std::fprintf(stderr, "%s\n", text.c_str());
-        system.messageBox(platform::WindowId::none, text, programName, platform::MessageBoxButtons::ok,
-            platform::MessageBoxIcon::error);
+        // A box that cannot be shown is written to the terminal instead;
+        // one that was shown is written there too, for a run from a script.
+        if (system.messageBox(platform::WindowId::none, text, programName, platform::MessageBoxButtons::ok,
+                platform::MessageBoxIcon::error)
+            != platform::MessageBoxResult::failed)
+            std::fprintf(stderr, "%s\n", text.c_str());
         return 1;
     }
 
