@@ -30,15 +30,30 @@ settings="$XDG_CONFIG_HOME/Orbelwick/TandrifelBrixfall.reg"
 # whose last choice was the window would.
 printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Orbelwick\\TandrifelBrixfall]\r\n"FULLSCREEN"=dword:00000000\r\n' >"$settings"
 
-"$game" >"$out/stdout.txt" 2>"$out/stderr.txt" &
-pid=$!
-trap 'kill "$pid" 2>/dev/null || true' EXIT
-
 fail() {
     echo "FAIL: $*"
     echo "--- stderr"; cat "$out/stderr.txt"
     exit 1
 }
+
+# Closed while the loading screen is up: the game ends at once, cleanly,
+# without loading anything.
+"$game" >"$out/stdout.txt" 2>"$out/stderr.txt" &
+pid=$!
+trap 'kill "$pid" 2>/dev/null || true' EXIT
+wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Brixfall$' | head -n1)
+[[ -n "$wid" ]] || fail "no window"
+sleep 0.5
+"$closer" "$wid"
+for _ in $(seq 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "the game did not end when closed during the loading screen"
+status=0
+wait "$pid" || status=$?
+[[ $status -eq 0 ]] || fail "closed during loading, the game exited with $status"
+grep -q '"NORMALEXIT"=dword:00000001' "$settings" || fail "closed during loading, NORMALEXIT is not 1"
+
+"$game" >"$out/stdout.txt" 2>"$out/stderr.txt" &
+pid=$!
 
 # Waits (up to the given tenths of a second) until the command succeeds.
 wait_for() {
