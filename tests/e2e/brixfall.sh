@@ -79,6 +79,7 @@ looks() {
         orange) (( r > 150 && r > g + 20 && g > b + 30 )) ;;
         light) (( r > 110 && g > 110 && b > 110 )) ;;
         dark) (( r < 70 && g < 80 && b < 110 )) ;;
+        red) (( r > g + 60 && r > b + 60 )) ;;
         *) return 2 ;;
     esac
 }
@@ -117,13 +118,17 @@ looks paused 200 240 light || fail "no paused label: $(rgb paused 200 240)"
 xdotool key space
 wait_for "the resume" 50 shows resumed 454 250 orange
 
-"$closer" "$wid"
+# Quit, then "Quit Brixfall" in the dialog (red): the press on the input
+# thread ends the program through the window thread.
+xdotool mousemove --window "$wid" --sync 558 350 click 1
+wait_for "the quit dialog" 50 shows quit 110 318 red
+xdotool mousemove --window "$wid" --sync 110 318 click 1
 for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "the game did not end after the close request"
+kill -0 "$pid" 2>/dev/null && fail "the game did not end after Quit Brixfall"
 trap - EXIT
 status=0
 wait "$pid" || status=$?
 [[ $status -eq 0 ]] || fail "the game exited with $status"
 grep -q '"NORMALEXIT"=dword:00000001' "$settings" || fail "NORMALEXIT is not 1 after the exit: $(cat "$settings")"
 grep -q '"FULLSCREEN"=dword:00000000' "$settings" || fail "the full-screen choice was lost"
-echo "brixfall: title, play, clicks, pause, resume and exit; screenshots in $out"
+echo "brixfall: closed while loading; title, play, clicks, pause, resume, quit; screenshots in $out"
