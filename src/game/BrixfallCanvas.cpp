@@ -56,17 +56,22 @@ void BrixfallCanvas::init(const lang::String& programDir, User* user, const lang
     setSpriteCount(entry::count);
     loadDescription(programDir);
 
-    lang::Synchronized guard(*this);
-    board_.reset();
-    display_.reset();
-    if (const auto geometry = BoardGeometry::fromLayout(layoutNumbers_)) {
-        display_ = std::make_unique<BoardDisplay>(*geometry, random_);
-        board_ = std::make_unique<Board>(*geometry, random_, *display_, levels_);
-        display_->setBoard(board_.get());
-        levels_.setBoard(board_.get(), display_.get());
-    } else {
+    {
+        lang::Synchronized guard(*this);
+        board_.reset();
+        display_.reset();
+        if (const auto geometry = BoardGeometry::fromLayout(layoutNumbers_)) {
+            display_ = std::make_unique<BoardDisplay>(*geometry, random_);
+            board_ = std::make_unique<Board>(*geometry, random_, *display_, levels_);
+            display_->setBoard(board_.get());
+            levels_.setBoard(board_.get(), display_.get());
+            return;
+        }
         levels_.setBoard(nullptr, nullptr);
     }
+    // A description that could not be read has said so already.
+    if (!descriptionFailed())
+        showMessage(noBoardMessage);
 }
 
 uint32_t BrixfallCanvas::tickCount() const { return platform::tickCount(); }

@@ -53,6 +53,7 @@ class BrixfallCanvas : public GameCanvas {
 
     static constexpr int32_t gameTickPeriod = 33;
     static constexpr const char* defaultDescription = "Brixfall.dat";
+    static constexpr const char* noBoardMessage = "The game's data description has no usable board layout.";
     static constexpr int gameOverWait = 100;
     static constexpr int transitionTicks = 60;
     static constexpr int bonusOverCountdown = 100;
@@ -81,7 +82,9 @@ class BrixfallCanvas : public GameCanvas {
 
     // The frame's side
     void init(const lang::String& programDir, User* user, const lang::String& descriptionName, int option) override;
-    bool isReady() const override { return !layoutNumbers_.empty(); }
+    // A layout that makes no board would give a screen that cannot be
+    // played: the loader closes the game instead, as for no layout at all.
+    bool isReady() const override { return board_ != nullptr; }
     void suspend() override;                                   // minimised: a pausable game pauses
     void setDialogOwner(DialogOwner* owner) { dialogOwner_ = owner; } // the frame; not counted
     void buildScreen(const ImageArray& images, std::vector<lang::Ref<AudioClip>> clips) override;

@@ -338,6 +338,7 @@ void GameCanvas::showMessage(const lang::String& text)
 void GameCanvas::loadDescription(const lang::String& dir)
 {
     loaded_ = false;
+    descriptionFailed_ = false;
     std::vector<lang::String> images;
     std::vector<lang::String> sounds;
     std::vector<int32_t> numbers;
@@ -377,6 +378,7 @@ void GameCanvas::loadDescription(const lang::String& dir)
     } catch (lang::Exception* raised) {
         auto error = lang::adopt(raised);
         showMessage(error->message());
+        descriptionFailed_ = true;
     }
     lang::Synchronized guard(*this);
     setNames(*imageNames_, images);

@@ -89,6 +89,7 @@ class GameCanvas : public Component, public CanvasLoop, public FrameCanvas {
     const lang::StringArray& getTexts() const { return *texts_; }
     const std::vector<int32_t>& getLayoutNumbers() const { return layoutNumbers_; }
     bool isLoaded() const { return loaded_.load(std::memory_order_acquire); }
+    bool descriptionFailed() const { return descriptionFailed_; }   // the last read ended with the box
 
     // The threads' side
     int32_t tickPeriod() const override { return tickPeriod_; }
@@ -155,6 +156,7 @@ protected:
     lang::Ref<lang::StringArray> texts_;
     std::vector<lang::Ref<AudioClip>> clips_;
     std::atomic<bool> loaded_ { false };
+    bool descriptionFailed_ = false;
 };
 
 } // namespace brix

@@ -81,6 +81,7 @@ protected:
     GameCanvasTest()
     {
         auto backend = std::make_unique<platform::HeadlessBackend>();
+        headless_ = backend.get();
         backend->setDesktop({ 1280, 1024, 32 }, { 0, 0, 1280, 1000 });
         system_ = std::make_unique<platform::WindowSystem>(std::move(backend));
         statics_ = std::make_unique<StaticSetup>(*system_, std::vector<ClassEntry> {});
@@ -115,6 +116,7 @@ protected:
         canvas_->render();
     }
 
+    platform::HeadlessBackend* headless_ = nullptr;
     std::unique_ptr<platform::WindowSystem> system_;
     std::unique_ptr<StaticSetup> statics_;
     lang::Ref<Frame> frame_;
@@ -277,10 +279,19 @@ TEST_F(GameCanvasTest, TheGameReadsBrixfallDatWhenNoNameIsGiven)
     EXPECT_EQ(game->sprites().length(), entry::count);
     EXPECT_EQ(game->tickPeriod(), BrixfallCanvas::gameTickPeriod);
 
-    // Without a layout the game is not ready and has no board.
-    std::ofstream(settings.home() / "Brixfall.dat", std::ios::binary) << "0 0 0 0";
-    auto empty = lang::make<BrixfallCanvas>();
-    empty->init(lang::String(settings.home().c_str()), settings.user(), "", -1);
-    EXPECT_FALSE(empty->isReady());
-    EXPECT_FALSE(empty->board());
+    EXPECT_TRUE(headless_->messageBoxes().empty());
+
+    // Without a layout that makes a board the game is not ready, and says why.
+    for (const char* layout : { "0 0 0 0", "0 0 9 14 10 32 40 433 0 0" }) {
+        SCOPED_TRACE(layout);
+        std::ofstream(settings.home() / "Brixfall.dat", std::ios::binary) << layout;
+        auto empty = lang::make<BrixfallCanvas>();
+        const size_t boxes = headless_->messageBoxes().size();
+        empty->init(lang::String(settings.home().c_str()), settings.user(), "", -1);
+        EXPECT_FALSE(empty->isReady());
+        EXPECT_FALSE(empty->board());
+        ASSERT_EQ(headless_->messageBoxes().size(), boxes + 1);
+        EXPECT_EQ(headless_->messageBoxes().back().caption, "Brixfall");
+        EXPECT_EQ(headless_->messageBoxes().back().text, BrixfallCanvas::noBoardMessage);
+    }
 }
