@@ -520,20 +520,18 @@ void BrixfallCanvas::closeQuitDialog()
 void BrixfallCanvas::openQuit(bool on)
 {
     stopSound(soundButtonHover);
-    if (on) {
-        if (screen_.instructionsDialog)
-            screen_.instructionsDialog->setVisible(false);
-        if (screen_.optionsDialog)
-            screen_.optionsDialog->setVisible(false);
-        showTitlePanel(false);
-        hideLevelPanel();
-        refreshButtons();
-        state_ = quitDialog;
-    }
     if (!on) {
         closeQuitDialog();
         return;
     }
+    if (screen_.instructionsDialog)
+        screen_.instructionsDialog->setVisible(false);
+    if (screen_.optionsDialog)
+        screen_.optionsDialog->setVisible(false);
+    showTitlePanel(false);
+    hideLevelPanel();
+    refreshButtons();
+    state_ = quitDialog;
     if (screen_.quitBackdrop)
         screen_.quitBackdrop->setVisible(true);
     for (ButtonSprite* button : { screen_.quitProgramButton.get(), screen_.quitBackButton.get() })
