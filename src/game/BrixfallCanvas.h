@@ -58,7 +58,6 @@ class BrixfallCanvas : public GameCanvas {
     static constexpr int transitionTicks = 60;
     static constexpr int bonusOverCountdown = 100;
     static constexpr int panelDelay = 50;
-    static constexpr int bonusIntroSeconds = 15;
     static constexpr int firstMessage = entry::firstLevelMessage;
     static constexpr int lastMessage = entry::firstLevelMessage + 5;
     static constexpr int defaultMusicVolume = 120;
