@@ -163,6 +163,19 @@ struct AudioMixer::State {
 
     uint32_t newId() { return ++lastId == 0 ? ++lastId : lastId; }
 
+    // Files a sound that was decoded outside the lock under a new id; 0 (no
+    // sound) when decoding gave nothing.
+    template <class T>
+    uint32_t add(std::unordered_map<uint32_t, std::unique_ptr<T>>& map, std::unique_ptr<T> sound)
+    {
+        if (!sound)
+            return 0;
+        std::lock_guard lock(mutex);
+        const uint32_t id = newId();
+        map.emplace(id, std::move(sound));
+        return id;
+    }
+
     template <class T>
     static T* find(const std::unordered_map<uint32_t, std::unique_ptr<T>>& map, uint32_t id)
     {
@@ -366,24 +379,12 @@ std::unique_ptr<Sample> decodeSample(std::unique_ptr<SoundDecoder> decoder)
 
 SampleId AudioMixer::loadSample(const std::string& path)
 {
-    auto sample = decodeSample(SoundDecoder::openFile(path));
-    if (!sample)
-        return {};
-    std::lock_guard lock(state_->mutex);
-    const uint32_t id = state_->newId();
-    state_->samples.emplace(id, std::move(sample));
-    return SampleId { id };
+    return SampleId { state_->add(state_->samples, decodeSample(SoundDecoder::openFile(path))) };
 }
 
 SampleId AudioMixer::loadSample(const void* bytes, size_t length)
 {
-    auto sample = decodeSample(SoundDecoder::openMemory(bytes, length));
-    if (!sample)
-        return {};
-    std::lock_guard lock(state_->mutex);
-    const uint32_t id = state_->newId();
-    state_->samples.emplace(id, std::move(sample));
-    return SampleId { id };
+    return SampleId { state_->add(state_->samples, decodeSample(SoundDecoder::openMemory(bytes, length))) };
 }
 
 void AudioMixer::freeSample(SampleId sample)
@@ -437,24 +438,12 @@ std::unique_ptr<Stream> makeStream(std::unique_ptr<SoundDecoder> decoder, LoopMo
 
 StreamId AudioMixer::openStream(const std::string& path, LoopMode mode)
 {
-    auto stream = makeStream(SoundDecoder::openFile(path), mode);
-    if (!stream)
-        return {};
-    std::lock_guard lock(state_->mutex);
-    const uint32_t id = state_->newId();
-    state_->streams.emplace(id, std::move(stream));
-    return StreamId { id };
+    return StreamId { state_->add(state_->streams, makeStream(SoundDecoder::openFile(path), mode)) };
 }
 
 StreamId AudioMixer::openStream(const void* bytes, size_t length, LoopMode mode)
 {
-    auto stream = makeStream(SoundDecoder::openMemory(bytes, length), mode);
-    if (!stream)
-        return {};
-    std::lock_guard lock(state_->mutex);
-    const uint32_t id = state_->newId();
-    state_->streams.emplace(id, std::move(stream));
-    return StreamId { id };
+    return StreamId { state_->add(state_->streams, makeStream(SoundDecoder::openMemory(bytes, length), mode)) };
 }
 
 int AudioMixer::playStream(int channel, StreamId stream)
@@ -592,24 +581,12 @@ std::unique_ptr<Song> makeSong(std::unique_ptr<ModulePlayer> player)
 
 SongId AudioMixer::loadSong(const std::string& path)
 {
-    auto song = makeSong(ModulePlayer::loadFile(path));
-    if (!song)
-        return {};
-    std::lock_guard lock(state_->mutex);
-    const uint32_t id = state_->newId();
-    state_->songs.emplace(id, std::move(song));
-    return SongId { id };
+    return SongId { state_->add(state_->songs, makeSong(ModulePlayer::loadFile(path))) };
 }
 
 SongId AudioMixer::loadSong(const void* bytes, size_t length)
 {
-    auto song = makeSong(ModulePlayer::load(bytes, length));
-    if (!song)
-        return {};
-    std::lock_guard lock(state_->mutex);
-    const uint32_t id = state_->newId();
-    state_->songs.emplace(id, std::move(song));
-    return SongId { id };
+    return SongId { state_->add(state_->songs, makeSong(ModulePlayer::load(bytes, length))) };
 }
 
 void AudioMixer::freeSong(SongId song)

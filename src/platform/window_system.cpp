@@ -254,10 +254,9 @@ void WindowSystem::invalidateLocked(Window& window, const RegionData& surfaceAre
     window.erase = window.erase || erase;
 }
 
-void WindowSystem::exposeLocked(Window& top, const Rect& surfaceRect)
+void WindowSystem::invalidateSubtreeLocked(Window& root, const RegionData& area)
 {
-    const RegionData area(surfaceRect);
-    std::vector<Window*> stack { &top };
+    std::vector<Window*> stack { &root };
     while (!stack.empty()) {
         Window* w = stack.back();
         stack.pop_back();
@@ -269,22 +268,17 @@ void WindowSystem::exposeLocked(Window& top, const Rect& surfaceRect)
     }
 }
 
+void WindowSystem::exposeLocked(Window& top, const Rect& surfaceRect)
+{
+    invalidateSubtreeLocked(top, RegionData(surfaceRect));
+}
+
 void WindowSystem::invalidateTreeLocked(Window& window)
 {
     Window* top = topOf(&window);
     if (!top || !top->surface)
         return;
-    std::vector<Window*> stack { &window };
-    const RegionData all(top->surface->bounds());
-    while (!stack.empty()) {
-        Window* w = stack.back();
-        stack.pop_back();
-        invalidateLocked(*w, all, true);
-        for (WindowId id : w->children) {
-            if (Window* child = find(id))
-                stack.push_back(child);
-        }
-    }
+    invalidateSubtreeLocked(window, RegionData(top->surface->bounds()));
 }
 
 void WindowSystem::clearUpdateTreeLocked(Window& window)

@@ -315,6 +315,7 @@ private:
     void invalidateLocked(Window& window, const RegionData& surfaceArea, bool erase);
     void exposeLocked(Window& top, const Rect& surfaceRect); // everything under the rectangle needs painting
     void invalidateTreeLocked(Window& window);
+    void invalidateSubtreeLocked(Window& root, const RegionData& area); // the window and all below it, erase included
     void clearUpdateTreeLocked(Window& window);
     WindowId hitTestLocked(Window& top, int x, int y) const;
     Window* findPaintLocked(Window& window) const;
