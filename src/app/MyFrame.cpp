@@ -1,0 +1,380 @@
+#include "app/MyFrame.h"
+
+#include "app/AssetLoader.h"
+#include "build/BuildSettings.h"
+#include "graphics/Color.h"
+#include "graphics/FancyHelper.h"
+#include "graphics/Graphics.h"
+#include "graphics/GraphicsI.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
+#include "resources/ResourceFile.h"
+#include "runtime/Exception.h"
+#include "shell/Audio.h"
+#include "shell/Cursor.h"
+#include "shell/Thread.h"
+#include "shell/User.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace brix {
+
+using platform::Message;
+using platform::WindowId;
+
+MyFrame::MyFrame() = default;
+
+MyFrame::~MyFrame() = default;
+
+// ---- Start-up
+
+bool MyFrame::create(Component* parent, const lang::Rectangle& bounds)
+{
+    if (!Frame::create(parent, bounds))
+        return false;
+    platform::WindowSystem& system = windowSystem();
+    setBackground(Color(static_cast<int32_t>(loadingBackground & 0xFFFFFF)));
+
+    {
+        lang::Synchronized guard(*this);
+        for (const char* name : { "loading.gif", "loading.png", "loading.jpg" }) {
+            auto image = lang::make<Image>(lang::String(name));
+            if (image->isLoaded()) {
+                loadingImage_ = image;
+                break;
+            }
+        }
+        if (!loadingImage_)
+            loadingImage_ = lang::make<Image>(lang::String("+logo"));
+        loadingImageY_ = (screenHeight - loadingImage_->getHeight()) / 2;
+        pulseImage_ = lang::make<Image>(lang::String("+loading"));
+        logoImage_ = lang::make<Image>(lang::String("logo.png"));
+        splashBuffer_ = lang::make<Image>(screenWidth, screenHeight, true, true);
+    }
+    system.setTitle(windowHandle(), std::string(loadString(titleText).view()));
+    setWindowIcon();
+
+    auto canvas = lang::make<BrixfallCanvas>();
+    canvas->setDialogOwner(this);
+    canvas->create(this, lang::Rectangle(0, 0, screenWidth, screenHeight));
+    init(*canvas, descriptionItem, settingsKey);
+    setVisible(true);
+
+    // The loading screen stays up a while, its picture pulsing.
+    bool abandoned = false;
+    const bool hasPicture = loadingImage_->isLoaded();
+    system.setTimer(windowHandle(), timerId, timerPeriodMs);
+    const uint32_t began = platform::tickCount();
+    while (hasPicture && platform::tickCount() - began < longestWaitMs && windowHandle() != WindowId::none) {
+        platform::MessageRecord message;
+        if (system.peekMessage(message, true)) {
+            if (message.message == Message::quit) {
+                // Hand the quit on to the loop that follows, which ends at once.
+                system.postQuitMessage(static_cast<int>(message.wParam));
+                abandoned = true;
+                break;
+            }
+            system.translateMessage(message);
+            system.dispatchMessage(message);
+        } else {
+            system.waitMessage();
+        }
+    }
+    if (windowHandle() != WindowId::none)
+        system.killTimer(windowHandle(), timerId);
+
+    if (isExiting() || windowHandle() == WindowId::none)
+        abandoned = true;
+    if (!abandoned) {
+        startLoading();
+        canvas->requestFocus();
+    }
+    return !abandoned;
+}
+
+void MyFrame::setWindowIcon()
+{
+    // The window's icon: the loading screen's small pulsing picture, cut down.
+    auto icon = lang::make<Image>(lang::String("+loading"));
+    if (!icon->isLoaded())
+        return;
+    constexpr int size = 32;
+    std::vector<uint32_t> pixels(size * size);
+    const int width = icon->getWidth();
+    const int height = icon->getHeight();
+    const uint32_t* source = icon->getPixels();
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            pixels[static_cast<size_t>(y * size + x)]
+                = source[static_cast<size_t>((y * height / size) * width + (x * width / size))];
+    windowSystem().setIcon(windowHandle(), pixels.data(), size, size);
+}
+
+void MyFrame::init(GameCanvas& canvas, const lang::String& descriptionName, const lang::String& key)
+{
+    if (programDirectory_.isEmpty())
+        programDirectory_ = lang::String(platform::programDirectory().c_str());
+    auto user = lang::make<User>();
+    user->open(key);
+    setUser(user);
+    applyStartupDisplay();
+    canvas.init(programDirectory_, user.get(), descriptionName, -1);
+    setCanvas(&canvas);
+}
+
+void MyFrame::setCanvas(FrameCanvas* canvas)
+{
+    lang::Ref<GameCanvas> game;
+    if (canvas && canvas->canvasComponent().isInstanceOf("GameCanvas"))
+        game = static_cast<GameCanvas*>(&canvas->canvasComponent());
+    {
+        lang::Synchronized guard(*this);
+        game_ = nullptr;
+    }
+    LoaderFrame::setCanvas(canvas);
+    lang::Synchronized guard(*this);
+    game_ = game;
+}
+
+void MyFrame::initAudio()
+{
+    const int mixBuffer = user_ ? user_->getInt("MIXBUFFER", -1) : -1;
+    const bool useWaveOut = user_ ? user_->getInt("USEWINMM", 0) != 0 : false;
+    // A driver the environment names is not a device that may come free in
+    // a moment: a start that fails is not worth the wait before the retry.
+    const bool driverChosen = std::getenv("SDL_AUDIODRIVER") != nullptr;
+    brix::initAudio(
+        mixBuffer, useWaveOut, [this](int buffer, bool waveOut) { return startAudio(this, buffer, waveOut); },
+        [driverChosen](int ms) {
+            if (!driverChosen)
+                Thread::sleep(ms);
+        });
+}
+
+lang::Ref<AudioClip> MyFrame::loadAudioClip(const lang::String& name, bool asSample) const
+{
+    return brix::loadAudioClip(name, asSample, programDirectory_);
+}
+
+void MyFrame::startLoading()
+{
+    if (!loadingCancelled_)
+        return;
+    initAudio();
+    loaderThread_ = nullptr;
+    loadingCancelled_ = false;
+    loaderThread_ = lang::make<Thread>(this);
+    loaderThread_->start();
+}
+
+void MyFrame::stopLoading()
+{
+    LoaderFrame::stopLoading();
+}
+
+void MyFrame::loadingFinished()
+{
+    if (game_)
+        game_->setVisible(true);
+    lang::Synchronized guard(*this);
+    loadingImage_ = nullptr;
+    splashBuffer_ = nullptr;
+    logoImage_ = nullptr;
+}
+
+// ---- The loader
+
+void MyFrame::run()
+{
+    lang::Ref<GameCanvas> canvas;
+    {
+        lang::Synchronized guard(*this);
+        canvas = game_;
+    }
+    if (!canvas || isExiting())
+        return;
+    if (!canvas->isLoaded()) {
+        try {
+            if (!load())
+                return;
+        } catch (lang::Exception* raised) {
+            // The game starts with what it was handed so far.
+            auto error = lang::adopt(raised);
+        }
+    }
+    if (loadingCancelled_ || isExiting())
+        return;
+    if (Cursor* arrow = Cursor::arrow())
+        canvas->setCursor(arrow);
+    canvas->start();
+    loadingFinished();
+}
+
+bool MyFrame::load()
+{
+    GameCanvas& canvas = *game_;
+    const lang::StringArray& imageNames = canvas.getImageNames();
+    if (imageNames.length() == 0)
+        return false;
+    std::vector<lang::Ref<Image>> images;
+    for (int i = 0; i < imageNames.length(); ++i) {
+        if (loadingCancelled_)
+            return false;
+        const lang::String* entry = imageNames.at(i);
+        if (!entry || entry->isEmpty()) {
+            images.push_back(nullptr);
+            continue;
+        }
+        const lang::String name = entry->startsWith("*") ? entry->substring(1) : *entry;
+        if (name.endsWith(".bin"))
+            appendImagePack(inDirectory(programDirectory_, name), build::packScramble, loadingCancelled_, images);
+        else
+            images.push_back(loadNamedImage(name, programDirectory_, user_.get()));
+    }
+
+    if (!canvas.isReady()) {
+        // No layout: the game closes the way a player would close it.
+        windowSystem().postMessage(windowHandle(), Message::close);
+        return false;
+    }
+    if (loadingCancelled_)
+        return false;
+
+    const lang::StringArray& soundNames = canvas.getSoundNames();
+    std::vector<lang::Ref<AudioClip>> clips(static_cast<size_t>(soundNames.length()));
+    for (int i = 0; i < soundNames.length(); ++i) {
+        if (loadingCancelled_)
+            return false;
+        const lang::String* entry = soundNames.at(i);
+        if (!entry || entry->isEmpty())
+            continue;
+        const bool streamed = entry->startsWith("*");
+        clips[static_cast<size_t>(i)] = loadAudioClip(streamed ? entry->substring(1) : *entry, !streamed);
+    }
+
+    auto array = lang::make<ImageArray>(static_cast<int>(images.size()));
+    for (size_t i = 0; i < images.size(); ++i)
+        array->set(static_cast<int>(i), images[i].get());
+    if (loadingCancelled_)
+        return false;
+    // The array counts nothing; `images` holds them until the screen has its own references.
+    canvas.buildScreen(*array, std::move(clips));
+    return true;
+}
+
+// ---- The loading screen
+
+int64_t MyFrame::windowProc(Message message, uint64_t wParam, int64_t lParam)
+{
+    if (message == Message::timer && wParam == timerId) {
+        ++timerTicks_;
+        windowSystem().invalidate(windowHandle(), nullptr, false);
+        return 0;
+    }
+    return LoaderFrame::windowProc(message, wParam, lParam);
+}
+
+void MyFrame::update(Graphics& g)
+{
+    lang::Synchronized guard(*this);
+    if (!splashBuffer_)
+        return;
+    paintLoadingScreen(g);
+}
+
+void MyFrame::paintLoadingScreen(Graphics& g)
+{
+    lang::Ref<GraphicsI> splash = splashBuffer_->getGraphics();
+    splash->setColor(Color(static_cast<int32_t>(loadingBackground & 0xFFFFFF)));
+    splash->fillRect(0, 0, screenWidth, screenHeight);
+    if (loadingImage_) {
+        splash->drawImage(loadingImage_.get(), (screenWidth - loadingImage_->getWidth()) / 2, loadingImageY_);
+        if (logoImage_ && logoImage_->isLoaded())
+            splash->drawImage(logoImage_.get(), logoX, logoY);
+    }
+    if (pulseImage_ && pulseImage_->isLoaded()) {
+        if (FancyHelper* effects = splash->getFancyHelper()) {
+            const double angle = static_cast<double>((timerTicks_ * 15) % 360);
+            const int alpha = std::clamp(static_cast<int>(std::sin(angle * 0.0087266444) * 128), 0, 128);
+            effects->alphaScale = alpha;
+            splash->drawImage(pulseImage_.get(), pulseX, pulseY);
+        }
+    }
+    splash->dispose();
+    g.drawImage(splashBuffer_.get(), 0, 0);
+}
+
+// ---- Window behaviour
+
+void MyFrame::windowActivated(bool active)
+{
+    if (!active) {
+        if (GameCanvas* canvas = game_.get())
+            canvas->suspend();
+    }
+    LoaderFrame::windowActivated(active);
+}
+
+void MyFrame::setFullscreen(bool on, bool force)
+{
+    LoaderFrame::setFullscreen(on, force);
+    fullscreenNow_.store(fullscreen_, std::memory_order_release);
+}
+
+void MyFrame::setFullscreen(bool on)
+{
+    platform::WindowSystem& system = windowSystem();
+    if (system.isWindowThread()) {
+        setFullscreen(on, false);
+        return;
+    }
+    lang::Ref<MyFrame> self(this);
+    system.runOnWindowThread([self, on] { self->setFullscreen(on, false); });
+}
+
+bool MyFrame::askYesNo(const lang::String& question, const lang::String& title)
+{
+    platform::WindowSystem& system = windowSystem();
+    const std::string text(question.view());
+    const std::string caption(title.view());
+    if (system.isWindowThread()) {
+        return system.messageBox(windowHandle(), text, caption, platform::MessageBoxButtons::yesNo,
+                   platform::MessageBoxIcon::warning)
+            == platform::MessageBoxResult::yes;
+    }
+
+    // The box belongs to the window thread. The caller (a dialog, under the
+    // canvas monitor) waits on that monitor, which gives it up meanwhile: the
+    // window thread may need it to paint the canvas before it gets to the box.
+    struct Answer : lang::Object {
+        bool done = false;
+        bool yes = false;
+    };
+    auto answer = lang::make<Answer>();
+    lang::Ref<lang::Object> monitor;
+    {
+        lang::Synchronized guard(*this);
+        if (game_)
+            monitor = game_;
+        else
+            monitor = answer;
+    }
+    lang::Ref<MyFrame> self(this);
+    system.runOnWindowThread([self, answer, monitor, text, caption] {
+        const bool yes = self->windowSystem().messageBox(self->windowHandle(), text, caption,
+                             platform::MessageBoxButtons::yesNo, platform::MessageBoxIcon::warning)
+            == platform::MessageBoxResult::yes;
+        lang::Synchronized guard(*monitor);
+        answer->yes = yes;
+        answer->done = true;
+        monitor->notifyAll();
+    });
+    lang::Synchronized guard(*monitor);
+    while (!answer->done && !isExiting())
+        monitor->wait(100);
+    return answer->done && answer->yes;
+}
+
+} // namespace brix

@@ -1,0 +1,91 @@
+#pragma once
+
+// The application's frame: the whole start-up between the main window's
+// creation and the game's first tick. It shows the loading screen, creates
+// the game canvas, opens the settings, decides the display mode, starts the
+// audio kit, and loads every image and sound the game's description names on
+// a loader thread while the loading screen stays up. When loading is done it
+// hands images and sounds to the canvas, starts it and shows it.
+//
+// It is also what the game's dialogs ask for the display mode and for a
+// Yes/No answer.
+//
+// Threads: create, init, startLoading, the timer and the loading screen's
+// painting run on the window thread; the loader (run) on its own thread. The
+// frame's monitor guards the loading-screen images, which the loader drops.
+
+#include "game/BrixfallCanvas.h"
+#include "shell/AudioClip.h"
+#include "shell/LoaderFrame.h"
+#include "sprites/DialogOwner.h"
+
+#include <atomic>
+
+namespace brix {
+
+class MyFrame final : public LoaderFrame, public DialogOwner {
+    LANG_CLASS(MyFrame, LoaderFrame)
+
+    static constexpr uint32_t loadingBackground = 0xFF50504C;
+    static constexpr int screenWidth = 640;
+    static constexpr int screenHeight = 480;
+    static constexpr int logoX = 20;
+    static constexpr int logoY = 20;
+    static constexpr int pulseX = 352;
+    static constexpr int pulseY = 304;
+    static constexpr uint32_t timerId = 1;
+    static constexpr uint32_t timerPeriodMs = 100;
+    static constexpr uint32_t longestWaitMs = 6000;
+    static constexpr const char* descriptionItem = "+datfile";
+    static constexpr const char* settingsKey = "TandrifelBrixfall";
+    static constexpr int titleText = 102;
+
+    MyFrame();
+    ~MyFrame() override;
+
+    // Start-up and the loading screen
+    bool create(Component* parent, const lang::Rectangle& bounds) override;
+    int64_t windowProc(platform::Message message, uint64_t wParam, int64_t lParam) override;
+    void update(Graphics& g) override;
+    void paintBackground(Graphics&) override { }
+    void windowActivated(bool active) override;
+    void setFullscreen(bool on, bool force) override;
+
+    // The loader frame's operations
+    lang::Ref<AudioClip> loadAudioClip(const lang::String& name, bool asSample) const;
+    void init(GameCanvas& canvas, const lang::String& descriptionName, const lang::String& key);
+    void setCanvas(FrameCanvas* canvas) override;           // also kept as the game canvas it is
+    void initAudio();
+    void startLoading();
+    void stopLoading() override;
+    void loadingFinished();
+    void run() override;                                    // the loader
+
+    // What the dialogs ask of the frame
+    bool isFullscreen() const override { return fullscreenNow_.load(std::memory_order_acquire); }
+    void setFullscreen(bool on) override;                   // from any thread; done on the window thread
+    bool askYesNo(const lang::String& question, const lang::String& title) override;
+
+    const lang::String& programDirectory() const { return programDirectory_; }
+    GameCanvas* gameCanvas() const { return game_.get(); }
+    bool isLoadingCancelled() const { return loadingCancelled_.load(std::memory_order_acquire); }
+
+private:
+    bool load();                                            // the loader's steps 2 to 5; false: stop there
+    void paintLoadingScreen(Graphics& g);
+    void setWindowIcon();
+
+    lang::Ref<GameCanvas> game_;
+    lang::String programDirectory_;
+    std::atomic<bool> fullscreenNow_ { false };
+
+    // The loading screen (guarded by the frame's monitor)
+    lang::Ref<Image> loadingImage_;
+    lang::Ref<Image> logoImage_;
+    lang::Ref<Image> splashBuffer_;
+    lang::Ref<Image> pulseImage_;
+    uint32_t timerTicks_ = 0;
+    int loadingImageY_ = 0;
+};
+
+} // namespace brix

@@ -1,0 +1,1055 @@
+#include "game/BrixfallCanvas.h"
+
+#include "build/BuildSettings.h"
+#include "platform/clock.h"
+#include "platform/open_address.h"
+#include "resources/ResourceFile.h"
+#include "shell/Audio.h"
+#include "shell/AudioClip.h"
+#include "shell/Cursor.h"
+#include "shell/Event.h"
+#include "shell/User.h"
+
+#include <filesystem>
+
+namespace brix {
+
+namespace {
+
+constexpr int fullAlpha = 128;
+constexpr int gameOverFadeTicks = 10;
+constexpr int glowFrameDelay = 3;
+
+} // namespace
+
+bool BrixfallCanvas::isPausable(int state)
+{
+    switch (state) {
+    case playing:
+    case levelEndFill:
+    case levelEndDrop:
+    case nextLevel:
+    case bonusIntro:
+    case getReady:
+    case levelComplete:
+        return true;
+    default:
+        return false;
+    }
+}
+
+BrixfallCanvas::BrixfallCanvas() : levels_(bridge_, random_) { tickPeriod_ = gameTickPeriod; }
+
+BrixfallCanvas::~BrixfallCanvas()
+{
+    // The sprites the board display holds go with the screen; the board
+    // goes first, as it reports to the display.
+    board_.reset();
+    display_.reset();
+}
+
+void BrixfallCanvas::init(const lang::String& programDir, User* user, const lang::String& descriptionName, int option)
+{
+    GameCanvas::init(programDir, user, descriptionName, option);
+    if (descriptionName_.isEmpty())
+        descriptionName_ = defaultDescription;
+    setSpriteCount(entry::count);
+    loadDescription(programDir);
+
+    {
+        lang::Synchronized guard(*this);
+        board_.reset();
+        display_.reset();
+        if (const auto geometry = BoardGeometry::fromLayout(layoutNumbers_)) {
+            display_ = std::make_unique<BoardDisplay>(*geometry, random_);
+            board_ = std::make_unique<Board>(*geometry, random_, *display_, levels_);
+            display_->setBoard(board_.get());
+            levels_.setBoard(board_.get(), display_.get());
+            return;
+        }
+        levels_.setBoard(nullptr, nullptr);
+    }
+    // A description that could not be read has said so already.
+    if (!descriptionFailed())
+        showMessage(noBoardMessage);
+}
+
+uint32_t BrixfallCanvas::tickCount() const { return platform::tickCount(); }
+
+bool BrixfallCanvas::pointerInside()
+{
+    return windowHandle() != platform::WindowId::none && isMouseInside();
+}
+
+void BrixfallCanvas::openAddress(const std::string& address) { platform::openAddress(address); }
+
+void BrixfallCanvas::showCursor(bool hand)
+{
+    if (Cursor* cursor = hand ? Cursor::button() : Cursor::arrow())
+        setCursor(cursor);
+}
+
+// ---- The screen
+
+void BrixfallCanvas::buildScreen(const ImageArray& images, std::vector<lang::Ref<AudioClip>> clips)
+{
+    {
+        lang::Synchronized guard(*this);
+        levels_.resetPopups();
+        createOffscreen(size_.width, size_.height);
+        const std::vector<Image*> imageList = imagesOf(images);
+        if (!imageList.empty() && board_) {
+            levels_.setLayout(layoutNumbers_);
+            std::vector<AudioClip*> clipList;
+            for (const auto& c : clips)
+                clipList.push_back(c.get());
+
+            ScreenSources sources;
+            sources.images = imageList;
+            sources.layout = layoutNumbers_;
+            sources.texts = texts_.get();
+            sources.clips = clipList;
+            sources.user = user_.get();
+            sources.dialogOwner = dialogOwner_;
+            sources.loadText = [](int32_t id) { return loadString(id); };
+            sources.geometry = board_->geometry();
+            screen_ = ScreenBuilder::build(sources);
+            screen_.fileInto(*sprites_);
+            display_->setSprites(screen_.board);
+            levels_.setSprites(screen_.levelSprites());
+
+            // The title shows a full board.
+            levels_.setTitleBoard(board_->rows(), screen_.titleColours);
+            board_->fillBoard(false);
+            levels_.showLevelNumbers();
+            if (screen_.scoreDisplay)
+                screen_.scoreDisplay->setValue(levels_.score());
+
+            levels_.setLevelMusic(levelSound::secondLevelMusic);
+            const int musicVolume = user_ ? user_->getInt("VOLUMEMUSIC", defaultMusicVolume) : defaultMusicVolume;
+            for (int music = levelSound::bonusMusic; music <= levelSound::musicStopJingle; ++music) {
+                const size_t index = static_cast<size_t>(music);
+                if (index < clips.size() && clips[index])
+                    clips[index]->setVolume(musicVolume);
+            }
+            setEffectsVolume(user_ ? user_->getInt("VOLUMEFX", defaultEffectsVolume) : defaultEffectsVolume);
+            built_ = true;
+            closeQuitDialog();
+            enterTitle();
+        }
+    }
+    GameCanvas::buildScreen(images, std::move(clips));
+}
+
+// ---- One tick
+
+void BrixfallCanvas::tick()
+{
+    lang::Synchronized guard(*this);
+    if (built_) {
+        levels_.rollScore();
+        levels_.hideFadedPopups();
+        if (frameCount_ % 3 == 0)
+            display_->stepExplosions();
+        display_->checkHover(state_ == playing);
+        levels_.stepClearBanner();
+        display_->finishPaintFlash();
+        if (hoveredButton_ && !pointerInside()) {
+            if (hoveredButton_->getState() != 0)
+                hoveredButton_->setState(1);
+            stopSound(soundButtonHover);
+            hoveredButton_ = nullptr;
+        }
+        if (board_->paintActive())
+            board_->stepPaint();
+        if (state_ == levelEndFill || state_ == levelEndDrop)
+            display_->stepSparkles();
+        stepState();
+    }
+    GameCanvas::tick();
+}
+
+void BrixfallCanvas::stepState()
+{
+    switch (state_) {
+    case playing:
+        stepPlayingState();
+        break;
+    case gameOver:
+        if (--gameOverTicks_ <= 0) {
+            scoresClosed_ = false;
+            endGame();
+        }
+        break;
+    case levelEndFill:
+        if (frameCount_ % 2 == 0 && levels_.stepLevelEndFill()) {
+            state_ = levelEndDrop;
+            countdown_ = transitionTicks;
+        }
+        break;
+    case levelEndDrop:
+        if (--countdown_ <= 0) {
+            countdown_ = transitionTicks;
+            display_->dropAway(false);
+            playSound(levelSound::blocksDropAway);
+            enterLevelComplete();
+        }
+        break;
+    case nextLevel:
+        if (--countdown_ > 0)
+            break;
+        if (screen_.levelCompleteBanner)
+            screen_.levelCompleteBanner->setVisible(false);
+        if (screen_.timeUpBanner)
+            screen_.timeUpBanner->setVisible(false);
+        if (levels_.bonusPending()) {
+            state_ = bonusIntro;
+            countdown_ = transitionTicks;
+            if (screen_.bonusBanner)
+                screen_.bonusBanner->setVisible(true);
+            if (screen_.bonusIntro) {
+                screen_.bonusIntro->resume();
+                screen_.bonusIntro->setVisible(true);
+            }
+            levels_.setInBonusStage(true);
+            levels_.showRowsValue(Levels::bonusSeconds);
+            stopMusic();
+            startMusic();
+        } else {
+            countdown_ = board_->fillBoard(true);
+            levels_.setInBonusStage(false);
+            state_ = getReady;
+            if (screen_.bonusBanner)
+                screen_.bonusBanner->setVisible(false);
+            levels_.clearBeeps();
+            levels_.showLevelNumbers();
+        }
+        break;
+    case paused:
+    case quitDialog:
+    case optionsDialog:
+        levels_.holdBonusClock();
+        break;
+    case bonusIntro:
+        if (--countdown_ <= 0) {
+            countdown_ = board_->fillBoard(true);
+            state_ = getReady;
+            if (screen_.bonusIntro) {
+                screen_.bonusIntro->setVisible(false);
+                screen_.bonusIntro->suspend();
+            }
+        }
+        break;
+    case getReady:
+        --countdown_;
+        board_->stopMovement();
+        if (countdown_ <= 0) {
+            levels_.startBonusClock();
+            state_ = playing;
+            if (screen_.glows[0])
+                screen_.glows[0]->setVisible(true);
+            refreshButtons();
+        } else if (countdown_ % 4 == 0) {
+            playSound(soundGetReady);
+        }
+        break;
+    case levelComplete:
+        --countdown_;
+        if (panelWait_ && --panelTicks_ <= 0) {
+            if (screen_.levelCompleteBanner)
+                screen_.levelCompleteBanner->setVisible(false);
+            if (levels_.bonusPending()) {
+                state_ = nextLevel;
+            } else {
+                if (shows(screen_.timeUpBanner.get()))
+                    screen_.timeUpBanner->setVisible(false);
+                if (screen_.levelNumber)
+                    screen_.levelNumber->setValue(levels_.level());
+                showLevelPanel();
+                refreshButtons();
+            }
+            panelWait_ = false;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void BrixfallCanvas::stepPlayingState()
+{
+    switch (board_->stepPlaying()) {
+    case PushResult::overflow:
+        gameIsOver();
+        break;
+    case PushResult::levelFinished:
+        levelIsFinished();
+        break;
+    case PushResult::continuePlaying:
+        break;
+    }
+}
+
+void BrixfallCanvas::gameIsOver()
+{
+    state_ = gameOver;
+    stopMusic();
+    if (AnimateSprite* banner = screen_.gameOverBanner.get()) {
+        banner->setColorScales(0, 128, 128, 128);
+        banner->fadeTo(fullAlpha, gameOverFadeTicks);
+        banner->setVisible(true);
+    }
+    if (screen_.pauseButton)
+        screen_.pauseButton->setState(0);
+    display_->hideHover();
+    gameOverTicks_ = gameOverWait;
+    playSound(soundGameOver);
+}
+
+void BrixfallCanvas::levelIsFinished()
+{
+    state_ = levelEndFill;
+    if (screen_.levelCompleteBanner)
+        screen_.levelCompleteBanner->setVisible(true);
+    if (screen_.pauseButton)
+        screen_.pauseButton->setState(0);
+    display_->hideHover();
+    playSound(levelSound::levelComplete);
+    levels_.startLevelEndFill();
+    levels_.showLevelValue(levels_.level());
+}
+
+void BrixfallCanvas::bonusStageOver()
+{
+    countdown_ = bonusOverCountdown;
+    enterLevelComplete();
+}
+
+void BrixfallCanvas::enterLevelComplete()
+{
+    if (shows(screen_.pauseButton.get()))
+        screen_.pauseButton->setState(0);
+    messageIndex_ = messageIndex_ >= lastMessage ? firstMessage : messageIndex_ + 1;
+    state_ = levelComplete;
+    panelTicks_ = panelDelay;
+    panelWait_ = true;
+}
+
+// ---- Pause
+
+void BrixfallCanvas::togglePause()
+{
+    lang::Synchronized guard(*this);
+    if (!built_)
+        return;
+    if (state_ == paused) {
+        if (screen_.pausedLabel)
+            screen_.pausedLabel->setVisible(false);
+        if (screen_.pauseCover)
+            screen_.pauseCover->setVisible(false);
+        showBoard(true);
+        if (screen_.scoresDialog)
+            screen_.scoresDialog->setVisible(false);
+        if (screen_.instructionsDialog)
+            screen_.instructionsDialog->setVisible(false);
+        closeQuitDialog();
+        if (screen_.optionsDialog)
+            screen_.optionsDialog->setVisible(false);
+        state_ = pausedState_;
+        if (state_ != title)
+            startMusic();
+        if (state_ == levelComplete) {
+            // The level panel shows on the next tick.
+            panelWait_ = true;
+            panelTicks_ = 1;
+        }
+        switchOff(screen_.resumeButton.get());
+        if (state_ != title)
+            switchOn(screen_.pauseButton.get());
+        else
+            switchOn(screen_.startButton.get());
+    } else if (state_ != title && state_ != gameOver && state_ != levelComplete) {
+        stopMusic();
+        showButtons(ButtonSet::resume);
+        if (screen_.pauseCover)
+            screen_.pauseCover->setVisible(true);
+        pausedState_ = state_;
+        state_ = paused;
+        if (screen_.pausedLabel)
+            screen_.pausedLabel->setVisible(true);
+        showBoard(false);
+    } else {
+        pausedState_ = state_;
+    }
+}
+
+void BrixfallCanvas::suspend()
+{
+    lang::Synchronized guard(*this);
+    if (isPausable(state_))
+        togglePause();
+}
+
+// ---- Screens
+
+void BrixfallCanvas::switchOff(ButtonSprite* button)
+{
+    if (!button)
+        return;
+    button->setState(0);
+    button->setVisible(false);
+}
+
+void BrixfallCanvas::switchOn(ButtonSprite* button)
+{
+    if (!button)
+        return;
+    button->setState(1);
+    button->setVisible(true);
+}
+
+void BrixfallCanvas::showButtons(ButtonSet which)
+{
+    (which == ButtonSet::start ? switchOn : switchOff)(screen_.startButton.get());
+    (which == ButtonSet::pause ? switchOn : switchOff)(screen_.pauseButton.get());
+    (which == ButtonSet::resume ? switchOn : switchOff)(screen_.resumeButton.get());
+}
+
+void BrixfallCanvas::refreshButtons()
+{
+    for (ButtonSprite* button :
+        { screen_.instructionsButton.get(), screen_.optionsButton.get(), screen_.quitButton.get() })
+        if (button)
+            button->setState(1);
+    for (const auto& glow : screen_.glows)
+        if (glow)
+            glow->setColorScales(255, 128, 128, 128);
+    if (state_ == title)
+        showButtons(ButtonSet::start);
+    else if (state_ == paused)
+        showButtons(ButtonSet::resume);
+    else if (isPausable(state_) && state_ != levelComplete)
+        showButtons(ButtonSet::pause);
+}
+
+void BrixfallCanvas::showBoard(bool on)
+{
+    FancyContainer* board = screen_.board.container.get();
+    if (!board)
+        return;
+    board->setVisible(on);
+    if (screen_.backdrop) {
+        // The backdrop need not paint what the board covers.
+        const lang::Rectangle bounds(board->getX(), board->getY(), board->getWidth(), board->getHeight());
+        screen_.backdrop->setExclude(on ? &bounds : nullptr);
+    }
+}
+
+void BrixfallCanvas::showTitlePanel(bool on)
+{
+    if (screen_.titlePanel)
+        screen_.titlePanel->setVisible(on);
+    if (screen_.playButton)
+        screen_.playButton->setState(on ? 1 : 0);
+}
+
+Sprite* BrixfallCanvas::messageSprite(int index) const
+{
+    const int i = index - firstMessage;
+    return i >= 0 && i < static_cast<int>(screen_.levelMessages.size()) ? screen_.levelMessages[static_cast<size_t>(i)].get()
+                                                                         : nullptr;
+}
+
+void BrixfallCanvas::showLevelPanel()
+{
+    if (shows(screen_.instructionsDialog.get())) {
+        state_ = paused;
+        return;
+    }
+    if (enabled(screen_.pauseButton.get()))
+        screen_.pauseButton->setState(0);
+    if (screen_.clearBanner)
+        screen_.clearBanner->setVisible(false);
+    if (screen_.levelPanel)
+        screen_.levelPanel->setVisible(true);
+    if (screen_.continueButton)
+        screen_.continueButton->setState(1);
+    if (screen_.levelNumber)
+        screen_.levelNumber->setVisible(true);
+    if (Sprite* message = messageSprite(messageIndex_))
+        message->setVisible(true);
+}
+
+void BrixfallCanvas::hideLevelPanel()
+{
+    if (!shows(screen_.levelPanel.get()))
+        return;
+    screen_.levelPanel->setVisible(false);
+    if (screen_.continueButton)
+        screen_.continueButton->setState(0);
+    if (screen_.levelNumber)
+        screen_.levelNumber->setVisible(false);
+    if (Sprite* message = messageSprite(messageIndex_))
+        message->setVisible(false);
+}
+
+void BrixfallCanvas::showScores(bool on)
+{
+    stopSound(soundButtonHover);
+    HighScoreSprite* scores = screen_.scoresDialog.get();
+    if (!scores)
+        return;
+    if (!on && scores->isVisible())
+        refreshButtons();
+    lang::Synchronized guard(*this);
+    scores->setVisible(on);
+}
+
+void BrixfallCanvas::closeQuitDialog()
+{
+    if (screen_.quitBackdrop)
+        screen_.quitBackdrop->setVisible(false);
+    // Buttons whose off look is a frame of their own (the end-game button
+    // greyed while the dialog is open from the title) would stay on the
+    // screen in state 0: they go with their dialog.
+    for (ButtonSprite* button :
+        { screen_.quitProgramButton.get(), screen_.quitBackButton.get(), screen_.quitEndButton.get() })
+        switchOff(button);
+}
+
+void BrixfallCanvas::openQuit(bool on)
+{
+    stopSound(soundButtonHover);
+    if (!on) {
+        closeQuitDialog();
+        return;
+    }
+    if (screen_.instructionsDialog)
+        screen_.instructionsDialog->setVisible(false);
+    if (screen_.optionsDialog)
+        screen_.optionsDialog->setVisible(false);
+    showTitlePanel(false);
+    hideLevelPanel();
+    refreshButtons();
+    state_ = quitDialog;
+    if (screen_.quitBackdrop)
+        screen_.quitBackdrop->setVisible(true);
+    for (ButtonSprite* button : { screen_.quitProgramButton.get(), screen_.quitBackButton.get() })
+        if (button)
+            button->setState(1);
+    if (screen_.quitEndButton) {
+        const bool inGame = dialogState_ == playing || dialogState_ == paused || dialogState_ == levelComplete;
+        screen_.quitEndButton->setState(inGame ? 1 : 0);
+    }
+}
+
+void BrixfallCanvas::openOptions(bool on)
+{
+    stopSound(soundButtonHover);
+    if (on) {
+        if (screen_.instructionsDialog)
+            screen_.instructionsDialog->setVisible(false);
+        closeQuitDialog();
+        showTitlePanel(false);
+        hideLevelPanel();
+        refreshButtons();
+        state_ = optionsDialog;
+    }
+    lang::Synchronized guard(*this);
+    if (screen_.optionsDialog)
+        screen_.optionsDialog->setVisible(on);
+}
+
+void BrixfallCanvas::enterTitle()
+{
+    if (screen_.titlePanel)
+        screen_.titlePanel->setVisible(true);
+    if (screen_.playButton)
+        screen_.playButton->setState(1);
+    if (screen_.glows[0])
+        screen_.glows[0]->setVisible(true);
+    showButtons(ButtonSet::start);
+    state_ = title;
+}
+
+void BrixfallCanvas::newGame()
+{
+    lang::Synchronized guard(*this);
+    messageIndex_ = firstMessage;
+    if (screen_.instructionsDialog)
+        screen_.instructionsDialog->setVisible(false);
+    if (shows(screen_.pauseCover.get()))
+        screen_.pauseCover->setVisible(false);
+    showScores(false);
+    showBoard(true);
+    levels_.newGame(user_ ? user_->getInt("STARTLEVEL", 1) : 1);
+    countdown_ = board_->fillBoard(true);
+    startMusic();
+    requestFocus();
+    state_ = getReady;
+}
+
+void BrixfallCanvas::endGame()
+{
+    state_ = title;
+    if (screen_.bonusBanner)
+        screen_.bonusBanner->setVisible(false);
+    if (screen_.gameOverBanner)
+        screen_.gameOverBanner->setVisible(false);
+    if (scoresClosed_) {
+        showScores(false);
+        board_->fillBoard(false);
+        showBoard(true);
+        showTitlePanel(true);
+    } else {
+        dialogState_ = title;
+        if (screen_.scoresDialog)
+            screen_.scoresDialog->enterScore(levels_.level(), levels_.score());
+        showBoard(false);
+        showScores(true);
+    }
+    scoresClosed_ = false;
+    if (screen_.pausedLabel)
+        screen_.pausedLabel->setVisible(false);
+    // A game ended from the quit dialog was paused: its cover would hide
+    // the title's board.
+    if (screen_.pauseCover)
+        screen_.pauseCover->setVisible(false);
+    showButtons(ButtonSet::start);
+}
+
+// ---- Events
+
+void BrixfallCanvas::dispatchEvent()
+{
+    Event* event = currentEvent();
+    if (!event)
+        return;
+    switch (event->id) {
+    case Event::MOUSE_DOWN:
+        onPress(event->x, event->y);
+        break;
+    case Event::MOUSE_MOVE:
+    case Event::MOUSE_DRAG:
+        onPointer(event->x, event->y);
+        break;
+    case Event::MOUSE_UP:
+        onRelease(event->x, event->y);
+        break;
+    default:
+        break;
+    }
+}
+
+void BrixfallCanvas::commonDialogEnding()
+{
+    if (state_ == title && !shows(screen_.scoresDialog.get()))
+        showTitlePanel(true);
+    refreshButtons();
+}
+
+bool BrixfallCanvas::pressDialogs(int x, int y)
+{
+    if (OptionsSprite* options = screen_.optionsDialog.get(); shows(options)) {
+        switch (options->mouseDown(x, y)) {
+        case OptionsSprite::inside:
+            playSound(soundDialogButton);
+            break;
+        case OptionsSprite::closePressed:
+            playSound(soundDialogButton);
+            state_ = dialogState_;
+            if (isPausable(state_)) {
+                state_ = paused;
+                togglePause();
+            }
+            openOptions(false);
+            commonDialogEnding();
+            break;
+        case OptionsSprite::scoresPressed:
+            state_ = dialogState_;
+            openOptions(false);
+            if (isPausable(state_))
+                togglePause();
+            showScores(true);
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+    if (InstructDialog* instructions = screen_.instructionsDialog.get(); shows(instructions)) {
+        if (instructions->mouseUp(x, y) != InstructDialog::closed)
+            return true;
+        playSound(soundDialogButton);
+        instructions->setVisible(false);
+        state_ = dialogState_;
+        if (isPausable(state_)) {
+            state_ = paused;
+            togglePause();
+        }
+        commonDialogEnding();
+        return true;
+    }
+    if (HighScoreSprite* scores = screen_.scoresDialog.get(); shows(scores)) {
+        if (scores->mouseUp(x, y) == HighScoreSprite::closed) {
+            playSound(soundDialogButton);
+            scoresClosed_ = true;
+            showScores(false);
+            if (isPausable(dialogState_)) {
+                state_ = paused;
+                togglePause();
+            } else if (state_ == gameOver || state_ == title) {
+                endGame();
+            }
+            if (enabled(screen_.resumeButton.get()) && state_ != paused)
+                switchOff(screen_.resumeButton.get());
+            return true;
+        }
+    }
+    return false;
+}
+
+void BrixfallCanvas::pressLink()
+{
+    if (isPausable(state_))
+        togglePause();
+    leaveFullscreen();
+    std::string address = build::visitUrl;
+    // Run from where it was built, the manual is beside the program rather
+    // than where an installation would put it.
+    const std::string prefix = "file://";
+    if (address.starts_with(prefix) && !std::filesystem::exists(address.substr(prefix.size()))) {
+        const std::filesystem::path beside = std::filesystem::path(std::string(programDir_.view())) / build::manualName;
+        std::error_code error;
+        if (std::filesystem::exists(beside, error))
+            address = prefix + std::filesystem::absolute(beside, error).string();
+    }
+    if (user_)
+        address = std::string(user_->getString("VISITURL", lang::String(address.c_str())).view());
+    // After the switch back to the window, which the window thread makes.
+    platform::WindowSystem* system = platform::WindowSystem::current();
+    if (system && !system->isWindowThread()) {
+        lang::Ref<BrixfallCanvas> self(this);
+        system->runOnWindowThread([self, address] { self->openAddress(address); });
+    } else {
+        openAddress(address);
+    }
+}
+
+bool BrixfallCanvas::pressInQuitDialog(int x, int y)
+{
+    const Screen& s = screen_;
+    if (pressed(s.resumeButton.get(), x, y) || pressed(s.startButton.get(), x, y)
+        || hits(s.instructionsButton.get(), x, y) || hits(s.optionsButton.get(), x, y)) {
+        playSound(soundDialogButton);
+        state_ = dialogState_;
+        openQuit(false);
+        refreshButtons();
+        if (state_ != paused)
+            togglePause();
+        return false;
+    }
+    if (pressed(s.quitBackButton.get(), x, y)) {
+        playSound(soundDialogButton);
+        openQuit(false);
+        if (dialogState_ == title && !shows(s.scoresDialog.get())) {
+            state_ = title;
+            showTitlePanel(true);
+            refreshButtons();
+        } else if (isPausable(dialogState_)) {
+            state_ = paused;
+            togglePause();
+            refreshButtons();
+        } else {
+            state_ = dialogState_;
+            refreshButtons();
+        }
+        return true;
+    }
+    if (pressed(s.quitEndButton.get(), x, y)) {
+        playSound(soundDialogButton);
+        openQuit(false);
+        endGame();
+        if (enabled(s.resumeButton.get()))
+            switchOff(s.resumeButton.get());
+        return true;
+    }
+    if (pressed(s.quitProgramButton.get(), x, y)) {
+        playSound(soundDialogButton);
+        requestExit();
+        return true;
+    }
+    return false;
+}
+
+bool BrixfallCanvas::pressMainButtons(int x, int y)
+{
+    const Screen& s = screen_;
+    if (pressed(s.instructionsButton.get(), x, y)) {
+        stopSound(soundButtonHover);
+        playSound(soundMainButton);
+        dialogState_ = state_;
+        hideLevelPanel();
+        refreshButtons();
+        showTitlePanel(false);
+        if (state_ != paused)
+            togglePause();
+        if (s.instructionsDialog)
+            s.instructionsDialog->setVisible(true);
+        return true;
+    }
+    if (pressed(s.quitButton.get(), x, y)) {
+        if (shows(s.quitBackdrop.get()))
+            return true;
+        stopSound(soundButtonHover);
+        playSound(soundMainButton);
+        dialogState_ = state_;
+        if (state_ != paused)
+            togglePause();
+        openQuit(true);
+        return true;
+    }
+    if (pressed(s.optionsButton.get(), x, y)) {
+        stopSound(soundButtonHover);
+        playSound(soundMainButton);
+        dialogState_ = state_;
+        if (state_ != paused)
+            togglePause();
+        openOptions(true);
+        // The high-score table cannot open over a level's end or a game's.
+        if (shows(s.levelCompleteBanner.get()) || shows(s.gameOverBanner.get()) || shows(s.levelPanel.get())
+            || shows(s.clearBanner.get())) {
+            if (s.optionsDialog && s.optionsDialog->getScoresButton())
+                s.optionsDialog->getScoresButton()->setState(0);
+        }
+        return true;
+    }
+    return false;
+}
+
+void BrixfallCanvas::pressByState(int x, int y)
+{
+    const Screen& s = screen_;
+    if (isPausable(state_) && s.pauseButton && s.pauseButton->hitTest(x, y) && s.pauseButton->isVisible()) {
+        stopSound(soundButtonHover);
+        playSound(soundMainButton);
+        togglePause();
+        return;
+    }
+    switch (state_) {
+    case playing:
+        if (hits(s.board.container.get(), x, y))
+            board_->clickBoard(x, y);
+        break;
+    case title:
+        if (pressed(s.startButton.get(), x, y)
+            || (shows(s.titlePanel.get()) && pressed(s.playButton.get(), x, y))) {
+            stopSound(soundButtonHover);
+            playSound(soundMainButton);
+            if (s.titlePanel) {
+                if (s.playButton)
+                    s.playButton->setState(0);
+                s.titlePanel->setVisible(false);
+            }
+            newGame();
+        }
+        break;
+    case paused:
+        if (pressed(s.resumeButton.get(), x, y)) {
+            dialogState_ = state_;
+            stopSound(soundButtonHover);
+            playSound(soundMainButton);
+            togglePause();
+        }
+        requestFocus();
+        break;
+    default:
+        break;
+    }
+}
+
+void BrixfallCanvas::onPress(int x, int y)
+{
+    lang::Synchronized guard(*this);
+    if (!built_)
+        return;
+    if (pressDialogs(x, y))
+        return;
+    if (pressed(screen_.linkButton.get(), x, y)) {
+        pressLink();
+        return;
+    }
+    switch (state_) {
+    case quitDialog:
+        if (pressInQuitDialog(x, y))
+            return;
+        break;
+    case levelComplete:
+        if (pressed(screen_.continueButton.get(), x, y)) {
+            playSound(soundDialogButton);
+            hideLevelPanel();
+            state_ = nextLevel;
+            startMusic();
+        }
+        break;
+    case optionsDialog:
+        if (pressed(screen_.resumeButton.get(), x, y) || pressed(screen_.startButton.get(), x, y)
+            || hits(screen_.instructionsButton.get(), x, y) || hits(screen_.quitButton.get(), x, y)) {
+            playSound(soundDialogButton);
+            state_ = dialogState_;
+            openOptions(false);
+            if (isPausable(state_))
+                state_ = paused;
+        }
+        break;
+    default:
+        break;
+    }
+    if (pressMainButtons(x, y))
+        return;
+    pressByState(x, y);
+}
+
+void BrixfallCanvas::lightGlows(int x, int y)
+{
+    const Screen& s = screen_;
+    struct Glow {
+        AnimateSprite* glow;
+        std::array<ButtonSprite*, 3> buttons;
+    };
+    const std::array<Glow, 4> glows { {
+        { s.glows[0].get(), { s.startButton.get(), s.pauseButton.get(), s.resumeButton.get() } },
+        { s.glows[1].get(), { s.optionsButton.get(), nullptr, nullptr } },
+        { s.glows[2].get(), { s.instructionsButton.get(), nullptr, nullptr } },
+        { s.glows[3].get(), { s.quitButton.get(), nullptr, nullptr } },
+    } };
+    auto over = [&](const Glow& g) {
+        for (ButtonSprite* button : g.buttons)
+            if (hits(button, x, y))
+                return true;
+        return false;
+    };
+    bool anyOver = false;
+    bool lit = false;
+    for (const Glow& g : glows) {
+        const bool here = over(g);
+        anyOver = anyOver || here;
+        if (!g.glow)
+            continue;
+        if (here && !lit) {
+            lit = true;
+            g.glow->setFrameDelay(glowFrameDelay);
+            g.glow->setAnimation(1, true);
+            loopSound(soundButtonHover);
+        } else if (!here) {
+            g.glow->setFrameDelay(0);
+            g.glow->setAnimation(0, false);
+        }
+    }
+    if (!anyOver)
+        stopSound(soundButtonHover);
+}
+
+void BrixfallCanvas::onPointer(int x, int y)
+{
+    lang::Synchronized guard(*this);
+    if (!built_)
+        return;
+    if (state_ == playing)
+        display_->hoverBoard(x, y);
+
+    bool hand = false;
+    bool lookAtButtons = true;
+    if (OptionsSprite* options = screen_.optionsDialog.get(); shows(options)) {
+        hand = options->mouseDrag(x, y);
+        lookAtButtons = false;
+    } else if (InstructDialog* instructions = screen_.instructionsDialog.get(); shows(instructions)) {
+        hand = instructions->mouseMove(x, y);
+        lookAtButtons = false;
+    } else {
+        if (HighScoreSprite* scores = screen_.scoresDialog.get(); shows(scores))
+            hand = scores->mouseMove(x, y);
+        lightGlows(x, y);
+    }
+
+    if (!levels_.inBonusStage() && hits(screen_.board.strip.get(), x, y))
+        hand = true;
+
+    if (hoveredButton_) {
+        if (hoveredButton_->contains(x, y)) {
+            showCursor(true);
+            return;
+        }
+        if (hoveredButton_->getState() != 0)
+            hoveredButton_->setState(1);
+        hoveredButton_ = nullptr;
+    }
+    if (lookAtButtons) {
+        for (int i = sprites_->length() - 1; i >= 0; --i) {
+            Sprite* sprite = sprites_->at(i);
+            if (!sprite || !sprite->isInstanceOf("ButtonSprite"))
+                continue;
+            auto* button = static_cast<ButtonSprite*>(sprite);
+            if (button->getState() != 0 && button->isVisible() && button->contains(x, y)) {
+                button->setState(2);
+                hoveredButton_ = button;
+                showCursor(true);
+                return;
+            }
+        }
+    }
+    showCursor(hand);
+}
+
+void BrixfallCanvas::onRelease(int x, int y)
+{
+    lang::Synchronized guard(*this);
+    if (!built_)
+        return;
+    if (OptionsSprite* options = screen_.optionsDialog.get(); shows(options))
+        options->mouseUp(x, y);
+}
+
+bool BrixfallCanvas::keyDown(Event&, int key)
+{
+    if (!isStarted())
+        return false;
+    lang::Synchronized guard(*this);
+    if (!built_)
+        return false;
+    // Sound switches in every state, the high-score table's too.
+    if (key == keyF3) {
+        setSoundOn(!isSoundOn());
+        if (isSoundOn() && isPausable(state_))
+            startMusic();
+        return true;
+    }
+    if (HighScoreSprite* scores = screen_.scoresDialog.get(); shows(scores) && key != keyEscape && key != keyF1) {
+        scores->keyTyped(key);
+        return true;
+    }
+    if (state_ == paused) {
+        if (key == keyEscape)
+            return false;
+        togglePause();
+        return true;
+    }
+    if (state_ != playing)
+        return false;
+    switch (key) {
+    case '0':
+    case '4':
+    case '8':
+        levels_.levelSkip(key);
+        return true;
+    case 'P':
+    case 'p':
+    case keyF2:
+        togglePause();
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace brix

@@ -1,0 +1,203 @@
+#pragma once
+
+// The game: the board and its display, the level logic, the screen built from
+// the data description, and the state machine of a game from the title
+// through levels, bonus stages and game over to the high-score table.
+//
+// A game: title (0) -> get ready (12) -> playing (1) -> at each level end the
+// level-end fill (4) -> the level-end drop (5) -> level complete (14) -> next
+// level (6) -> get ready (12); after a qualifying level, next level (6) ->
+// bonus-stage introduction (11) -> get ready -> playing (a bonus stage) ->
+// level complete -> ... An overflow leads to game over (2) and, 100 ticks
+// later, the high-score dialog in the title state. Pausing (7) and the quit
+// (8) and options (9) dialogs interrupt any pausable state and return to it.
+//
+// Threads: ticks come on the render thread, presses and pointer movement on
+// the input thread, keys and minimising on the window thread; each takes the
+// canvas monitor for the whole of its change.
+
+#include "game/Board.h"
+#include "game/BoardDisplay.h"
+#include "game/GameCanvas.h"
+#include "game/Levels.h"
+#include "game/Random.h"
+#include "game/ScreenBuilder.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace brix {
+
+class DialogOwner;
+
+class BrixfallCanvas : public GameCanvas {
+    LANG_CLASS(BrixfallCanvas, GameCanvas)
+
+    // States
+    enum State : int {
+        title = 0,
+        playing = 1,
+        gameOver = 2,
+        levelEndFill = 4,
+        levelEndDrop = 5,
+        nextLevel = 6,
+        paused = 7,
+        quitDialog = 8,
+        optionsDialog = 9,
+        bonusIntro = 11,
+        getReady = 12,
+        levelComplete = 14,
+    };
+    static bool isPausable(int state);
+
+    static constexpr int32_t gameTickPeriod = 33;
+    static constexpr const char* defaultDescription = "Brixfall.dat";
+    static constexpr const char* noBoardMessage = "The game's data description has no usable board layout.";
+    static constexpr int gameOverWait = 100;
+    static constexpr int transitionTicks = 60;
+    static constexpr int bonusOverCountdown = 100;
+    static constexpr int panelDelay = 50;
+    static constexpr int firstMessage = entry::firstLevelMessage;
+    static constexpr int lastMessage = entry::firstLevelMessage + 5;
+    static constexpr int defaultMusicVolume = 120;
+    static constexpr int defaultEffectsVolume = 255;
+
+    // Sounds the flow plays
+    static constexpr int soundGetReady = 8;
+    static constexpr int soundGameOver = 12;
+    static constexpr int soundDialogButton = 14;
+    static constexpr int soundMainButton = 17;
+    static constexpr int soundButtonHover = 18;
+
+    // Keys (translated codes)
+    static constexpr int keyEscape = 27;
+    static constexpr int keyF1 = 1112;
+    static constexpr int keyF2 = 1113;
+    static constexpr int keyF3 = 1114;
+
+    BrixfallCanvas();
+    ~BrixfallCanvas() override;
+
+    // The frame's side
+    void init(const lang::String& programDir, User* user, const lang::String& descriptionName, int option) override;
+    // A layout that makes no board would give a screen that cannot be
+    // played: the loader closes the game instead, as for no layout at all.
+    bool isReady() const override { return board_ != nullptr; }
+    void suspend() override;                                   // minimised: a pausable game pauses
+    void setDialogOwner(DialogOwner* owner) { dialogOwner_ = owner; } // the frame; not counted
+    void buildScreen(const ImageArray& images, std::vector<lang::Ref<AudioClip>> clips) override;
+
+    // The render thread's step and the input thread's events
+    void tick() override;
+    void dispatchEvent() override;
+    bool keyDown(Event& event, int key) override;
+
+    // The flow's handlers, each under the canvas monitor
+    void onPress(int x, int y);
+    void onPointer(int x, int y);
+    void onRelease(int x, int y);
+    void togglePause();
+
+    // State, for tests and the frame
+    int state() const { return state_; }
+    int pausedState() const { return pausedState_; }
+    int dialogState() const { return dialogState_; }
+    int countdown() const { return countdown_; }
+    bool panelWait() const { return panelWait_; }
+    int messageIndex() const { return messageIndex_; }
+    ButtonSprite* hoveredButton() const { return hoveredButton_; }
+    Board* board() const { return board_.get(); }
+    BoardDisplay* display() const { return display_.get(); }
+    Levels& levels() { return levels_; }
+    const Screen& screen() const { return screen_; }
+    Random& random() { return random_; }
+
+protected:
+    // Seams for tests: the clock, the pointer, the browser and the cursor.
+    virtual uint32_t tickCount() const;                        // the system's milliseconds
+    virtual bool pointerInside();                              // the pointer is over the canvas
+    virtual void openAddress(const std::string& address);      // starts the web browser
+    virtual void showCursor(bool hand);
+
+private:
+    // What the level logic asks of the game.
+    class LevelBridge final : public LevelHost {
+    public:
+        explicit LevelBridge(BrixfallCanvas& canvas) : canvas_(canvas) { }
+        void playSound(int sound) override { canvas_.playSound(sound); }
+        void loopSound(int sound) override { canvas_.loopSound(sound); }
+        void stopSound(int sound) override { canvas_.stopSound(sound); }
+        uint32_t tickCount() const override { return canvas_.tickCount(); }
+        void bonusStageOver() override { canvas_.bonusStageOver(); }
+
+    private:
+        BrixfallCanvas& canvas_;
+    };
+    void bonusStageOver();
+
+    enum class ButtonSet { start, pause, resume };
+
+    // The steps of a tick
+    void stepState();
+    void stepPlayingState();
+    void gameIsOver();
+    void levelIsFinished();
+    void enterLevelComplete();
+
+    // Screens
+    void enterTitle();
+    void newGame();
+    void endGame();
+    void showButtons(ButtonSet which);
+    void refreshButtons();
+    void showBoard(bool on);
+    void showTitlePanel(bool on);
+    void showLevelPanel();
+    void hideLevelPanel();
+    void showScores(bool on);
+    void openQuit(bool on);
+    void openOptions(bool on);
+    void startMusic() { levels_.startMusic(); }
+    void stopMusic() { levels_.stopMusic(); }
+    void closeQuitDialog();                                    // hides it without leaving the quit state
+
+    // Presses
+    void commonDialogEnding();
+    bool pressDialogs(int x, int y);                           // true when a dialog took the press
+    void pressLink();
+    bool pressInQuitDialog(int x, int y);                      // true when the press ends there
+    bool pressMainButtons(int x, int y);
+    void pressByState(int x, int y);
+    void lightGlows(int x, int y);
+
+    Sprite* messageSprite(int index) const;                    // level message 49..54
+    static bool shows(const Sprite* sprite) { return sprite && sprite->isVisible(); }
+    static bool hits(const Sprite* sprite, int x, int y) { return shows(sprite) && sprite->contains(x, y); }
+    static bool enabled(const ButtonSprite* button) { return button && button->getState() != 0; }
+    static bool pressed(const ButtonSprite* button, int x, int y) { return enabled(button) && hits(button, x, y); }
+    static void switchOff(ButtonSprite* button);               // state 0 and hidden
+    static void switchOn(ButtonSprite* button);                // state 1 and shown
+
+    Random random_;
+    LevelBridge bridge_ { *this };
+    Levels levels_;
+    std::unique_ptr<BoardDisplay> display_;
+    std::unique_ptr<Board> board_;
+    Screen screen_;
+    DialogOwner* dialogOwner_ = nullptr;
+
+    int state_ = title;
+    int pausedState_ = title;
+    int dialogState_ = title;
+    int countdown_ = 0;
+    int gameOverTicks_ = 0;
+    bool panelWait_ = false;
+    int panelTicks_ = 0;
+    int messageIndex_ = firstMessage;
+    bool scoresClosed_ = false;
+    ButtonSprite* hoveredButton_ = nullptr;                    // one of the screen's buttons; not counted
+    bool built_ = false;
+};
+
+} // namespace brix

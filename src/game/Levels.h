@@ -1,0 +1,188 @@
+#pragma once
+
+// The numbers that make the game harder as it goes: how many rows a level
+// lasts, how fast the incoming row fills, how many colours are in play, when
+// bonus stages come and how their clock runs, and how points are counted,
+// shown and rolled up on the score display.
+//
+// This is the level side of the board's owner: the board asks it for the
+// level's pace and colours, reports removals and pushes to it, and lets it
+// run the bonus-stage clock. Sounds, music and the clock come from the game
+// through a LevelHost. Everything runs with the game canvas monitor held.
+
+#include "game/BoardOwner.h"
+#include "runtime/Ref.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace brix {
+
+class Board;
+class BoardDisplay;
+class NumberSprite;
+class Random;
+class Sprite;
+
+// Sound indices of the data description that the level logic plays.
+namespace levelSound {
+constexpr int countdownBeep = 0;
+constexpr int blocksDropAway = 3;     // also a bonus stage's time up
+constexpr int levelComplete = 5;      // also a level skip
+constexpr int emptyRowBonus = 6;
+constexpr int sparkle = 7;
+constexpr int boardCleared = 10;
+constexpr int bigRemoval = 11;        // played three times
+constexpr int hurry = 13;
+constexpr int bonusMusic = 21;
+constexpr int firstLevelMusic = 22;
+constexpr int secondLevelMusic = 23;
+constexpr int musicStopJingle = 24;
+} // namespace levelSound
+
+// What the level logic needs of the game around it.
+class LevelHost {
+public:
+    virtual ~LevelHost() = default;
+    virtual void playSound(int sound) = 0;            // once, when sound is on
+    virtual void loopSound(int sound) = 0;            // over and over, when sound is on
+    virtual void stopSound(int sound) = 0;
+    virtual uint32_t tickCount() const = 0;           // the system's milliseconds, wrapping
+    virtual void bonusStageOver() = 0;                // time up or board cleared: the level-complete state follows
+};
+
+// The sprites the level logic writes to. Any may be missing (an empty
+// screen); what is missing is simply not shown.
+struct LevelSprites {
+    lang::Ref<NumberSprite> score;                    // the score display, rolled toward the score
+    lang::Ref<NumberSprite> level;
+    lang::Ref<NumberSprite> rows;                     // rows left; the seconds left in a bonus stage
+    std::vector<lang::Ref<NumberSprite>> popups;      // the point popups, used in turn
+    lang::Ref<Sprite> clearBanner;                    // shown for a while after a board clear
+    lang::Ref<Sprite> timeUpBanner;                   // shown when a bonus stage's time runs out
+    int clearPopupX = 0;                              // where a board clear's points pop up
+    int clearPopupY = 0;
+};
+
+class Levels final : public BoardOwner {
+public:
+    static constexpr int patternCount = 6;            // stored bonus patterns, 1..6; pattern 0 is computed
+    static constexpr int patternSize = 130;           // values each stored pattern has room for
+    static constexpr std::array<int, patternCount + 1> patternStart { 0, 5, 135, 265, 395, 525, 655 };
+    static constexpr int bonusSeconds = 15;
+    static constexpr int bonusFillHeight = 16;
+    static constexpr int clearBannerShowTicks = 40;
+    static constexpr int popupRise = 50;              // pixels a popup rises ...
+    static constexpr int popupTicks = 50;             // ... while it fades out over this many ticks
+    static constexpr int tickPeriodMs = 33;           // how far the bonus clock is held back per paused tick
+
+    // The host and the generator must outlive the levels.
+    Levels(LevelHost& host, Random& random);
+    Levels(const Levels&) = delete;
+    Levels& operator=(const Levels&) = delete;
+
+    // Wiring (the screen builder)
+    void setBoard(Board* board, BoardDisplay* display);   // not counted; both may be null
+    void setSprites(LevelSprites sprites);
+    const LevelSprites& sprites() const { return sprites_; }
+    void setLayout(std::span<const int32_t> numbers);     // copied: the stored bonus patterns
+    void resetPopups() { nextPopup_ = 0; }
+
+    // The board's owner
+    void playSound(int sound) override;
+    void scoreRemoval(int count, bool wasGroup, int x, int y) override;
+    void boardClearBonus() override;
+    bool rowPushed() override;
+    void stepBonusStage() override;
+    bool inBonusStage() const override { return inBonusStage_; }
+    BoardLevel boardLevel() const override;
+    int fillColour(int column, int row, int index) override;
+
+    // A game
+    void newGame(int startLevel);                     // startLevel: the STARTLEVEL setting
+    void levelSkip(int key);                          // '0', '4' or '8' while playing
+    void startMusic();                                // loops the level's (or the bonus stage's) music
+    void stopMusic();                                 // the jingle, and the music stops
+
+    // Per tick
+    void rollScore();                                 // moves the score display toward the score
+    void hideFadedPopups();
+    void stepClearBanner();                           // hides the board-clear banner when its time is up
+    void holdBonusClock();                            // paused or in a dialog: the clock stands still
+    void startBonusClock();                           // the bonus stage's play begins now
+
+    // The level-end fill: sparkles fill the empty cells from the top row
+    // down, one a tick, and an empty row earns a bonus.
+    void startLevelEndFill();
+    bool stepLevelEndFill();                          // true once the fill has ended (the sparkles drop away)
+
+    // Points
+    static int removalPoints(int count);              // before the big-removal multipliers
+    void showPopup(int points, int x, int y);
+
+    // State the flow reads and sets
+    int level() const { return level_; }
+    int score() const { return score_; }
+    int rowsLeft() const { return rowsLeft_; }
+    int speedMark() const { return speedMark_; }
+    int cellInterval() const { return cellInterval_; }
+    int fillHeight() const { return fillHeight_; }
+    int colourCount() const { return colourCount_; }
+    bool bonusPending() const { return bonusPending_; }
+    int bonusPattern() const { return bonusPattern_; }
+    uint32_t bonusStart() const { return bonusStart_; }
+    int levelMusic() const { return levelMusic_; }
+    int scoreStep() const { return scoreStep_; }
+    int clearBannerTicks() const { return clearBannerTicks_; }
+    void setInBonusStage(bool on) { inBonusStage_ = on; }
+    void setLevelMusic(int sound) { levelMusic_ = sound; }
+    void clearBeeps() { beepDone_.fill(false); }
+    // The title board: a full board of the given colours.
+    void setTitleBoard(int fillHeight, int colourCount);
+    void showLevelNumbers();                          // the rows display shows rowsLeft, the level display level
+    void showRowsValue(int value);
+    void showLevelValue(int value);
+
+private:
+    void applyLevelTable();
+    void setUpBonusStage(int colours);
+    int patternValue(int column, int row, int index);
+    void endBonusStage();
+
+    LevelHost& host_;
+    Random& random_;
+    Board* board_ = nullptr;
+    BoardDisplay* display_ = nullptr;
+    LevelSprites sprites_;
+    std::vector<int32_t> layout_;
+    size_t nextPopup_ = 0;
+
+    int level_ = 1;
+    int score_ = 0;
+    int rowsLeft_ = 0;
+    int speedMark_ = 0;
+    int cellInterval_ = 12;
+    int fillHeight_ = 5;
+    int colourCount_ = 3;
+    bool bonusPending_ = false;
+    bool inBonusStage_ = false;
+    int bonusPattern_ = 0;
+    uint32_t bonusStart_ = 0;
+    std::array<bool, 4> beepDone_ {};                 // the beeps at 1, 2, 3 and 4 seconds left
+    int levelMusic_ = levelSound::secondLevelMusic;
+    int scoreStep_ = 1;
+    int clearBannerTicks_ = 0;
+
+    // Pattern 0, drawn afresh at the start of every fill
+    int patternBase_ = 0;
+    int patternDivisor_ = 4;
+
+    // The level-end fill's place
+    int fillRow_ = 0;
+    int fillColumn_ = 0;
+    bool fillRowEmpty_ = true;
+};
+
+} // namespace brix

@@ -1,0 +1,372 @@
+#include "game/ScreenBuilder.h"
+
+#include "graphics/Image.h"
+#include "runtime/Arrays.h"
+#include "runtime/String.h"
+#include "shell/AudioClip.h"
+#include "shell/User.h"
+#include "sprites/AnimateSprite.h"
+#include "sprites/ButtonSprite.h"
+#include "sprites/FancyContainer.h"
+#include "sprites/HighScoreSprite.h"
+#include "sprites/InstructDialog.h"
+#include "sprites/NumberSprite.h"
+#include "sprites/OptionsSprite.h"
+#include "sprites/SpriteArray.h"
+
+#include <algorithm>
+
+namespace brix {
+
+namespace {
+
+template <class T>
+lang::Ref<T> cloneOf(const T& prototype)
+{
+    lang::Ref<Sprite> copy = prototype.clone();
+    return lang::Ref<T>(static_cast<T*>(copy.get()));
+}
+
+} // namespace
+
+Screen ScreenBuilder::build(const ScreenSources& sources)
+{
+    ScreenBuilder builder(sources);
+    Screen screen;
+    if (sources.images.empty())
+        return screen;
+
+    screen.backdrop = builder.plainSprite();
+
+    Image* boardBackground = builder.nextImage();           // image 1: also the pause cover and the scores' backdrop
+    screen.pauseCover = lang::make<Sprite>();
+    screen.pauseCover->setImage(boardBackground);
+    {
+        const int x = builder.nextNumber();
+        const int y = builder.nextNumber();
+        screen.pauseCover->setLocation(x, y);
+    }
+    screen.pauseCover->setVisible(false);
+
+    screen.titlePanel = builder.animateAtPosition();
+    screen.titlePanel->setShadow(shadowOffset, shadowOffset, true);
+    screen.titlePanel->setVisible(false);
+    screen.playButton = builder.button(builder.nextImage());
+
+    screen.gameOverBanner = builder.animateWithGrid(builder.nextImage());
+    screen.gameOverBanner->setVisible(false);
+    screen.levelCompleteBanner = builder.animateWithGrid(builder.nextImage());
+    screen.levelCompleteBanner->setVisible(false);
+    screen.clearPopupX = builder.nextNumber();
+    screen.clearPopupY = builder.nextNumber();
+
+    screen.levelPanel = builder.animateAtPosition();
+    screen.levelPanel->setShadow(shadowOffset, shadowOffset, true);
+    screen.levelPanel->setVisible(false);
+    screen.continueButton = builder.button(builder.nextImage());
+    for (auto& message : screen.levelMessages) {
+        message = builder.plainSprite();
+        message->setVisible(false);
+    }
+    screen.clearBanner = builder.plainSprite();
+    screen.clearBanner->setVisible(false);
+    screen.titleColours = builder.nextNumber();
+
+    // The board: images 15 (blocks), 16 (hover) and 17 (fly-aways); no numbers.
+    Image* blocks = builder.nextImage();
+    Image* hover = builder.nextImage();
+    Image* flyAway = builder.nextImage();
+    screen.board = BoardDisplay::makeSprites(sources.geometry, boardBackground, blocks, hover, flyAway);
+    screen.board.container->add(screen.levelCompleteBanner.get());
+    screen.board.container->add(screen.gameOverBanner.get());
+
+    // The three displays share one digit strip.
+    Image* digits = builder.nextImage();
+    for (auto* display : { &screen.scoreDisplay, &screen.levelDisplay, &screen.rowsDisplay }) {
+        const int x = builder.nextNumber();
+        const int y = builder.nextNumber();
+        *display = builder.numberSprite(digits, x, y);
+    }
+    Image* panelDigits = builder.nextImage();
+    {
+        const int x = builder.nextNumber();
+        const int y = builder.nextNumber();
+        screen.levelNumber = builder.numberSprite(panelDigits, x, y);
+        screen.levelNumber->setVisible(false);
+    }
+
+    const int popupCount = std::clamp(builder.nextNumber(), 0, static_cast<int>(entry::popups.size()));
+    screen.popupPrototype = builder.numberSprite(builder.nextImage(), 0, 0);
+    screen.popupPrototype->setVisible(false);
+    for (int i = 0; i < popupCount; ++i)
+        screen.popups.push_back(cloneOf(*screen.popupPrototype));
+
+    Image* glow = builder.nextImage();
+    for (auto& sprite : screen.glows)
+        sprite = builder.animateWithGrid(glow);
+
+    screen.board.paintFlash = builder.animateWithGrid(builder.nextImage());
+    screen.board.paintFlash->setVisible(false);
+
+    for (auto* button : { &screen.startButton, &screen.pauseButton, &screen.resumeButton, &screen.optionsButton,
+             &screen.instructionsButton, &screen.quitButton })
+        *button = builder.button(builder.nextImage());
+    for (auto* button : { &screen.instructionsButton, &screen.optionsButton, &screen.quitButton })
+        (*button)->setState(1);
+
+    screen.decoration82 = builder.plainSprite();
+    screen.board.strip = builder.plainSprite();
+    screen.decoration20 = builder.plainSprite();
+
+    {
+        // The link button: a button record with its enable number before the position.
+        Image* image = builder.nextImage();
+        const int columns = builder.nextNumber();
+        const int rows = builder.nextNumber();
+        const int hovered = builder.nextNumber();
+        const int active = builder.nextNumber();
+        const int off = builder.nextNumber();
+        const int enabled = builder.nextNumber();
+        const int x = builder.nextNumber();
+        const int y = builder.nextNumber();
+        screen.linkButton = lang::make<ButtonSprite>(image, columns, rows, hovered, active, off);
+        screen.linkButton->setLocation(x, y);
+        const int showLink = sources.user ? sources.user->getInt("SHOWLINK", showLinkDefault) : showLinkDefault;
+        screen.linkEnabled = enabled != 0 && showLink == 1;
+        screen.linkButton->setState(screen.linkEnabled ? 1 : 0);
+    }
+
+    builder.buildDialogs(screen);
+
+    screen.imagesUsed = builder.imageIndex_;
+    screen.numbersUsed = builder.layoutIndex_;
+    return screen;
+}
+
+void ScreenBuilder::buildDialogs(Screen& screen)
+{
+    const int pageCount = nextNumber();
+    screen.instructionsDialog
+        = lang::make<InstructDialog>(sources_.images, imageIndex_, pageCount, sources_.layout, layoutIndex_);
+    {
+        const int x = nextNumber();
+        const int y = nextNumber();
+        screen.instructionsDialog->setLocation(x, y);
+    }
+    screen.instructionsDialog->setVisible(false);
+
+    screen.quitBackdrop = plainSprite();
+    screen.quitBackdrop->setVisible(false);
+    screen.quitProgramButton = button(nextImage());
+    screen.quitBackButton = button(nextImage());
+    screen.quitEndButton = button(nextImage());
+
+    buildScoresDialog(screen);
+
+    screen.pausedLabel = plainSprite();
+    screen.pausedLabel->setVisible(false);
+
+    if (sources_.user) {
+        screen.optionsDialog = lang::make<OptionsSprite>(*sources_.user, sources_.images, imageIndex_,
+            clip(levelSound::firstLevelMusic), clip(levelSound::countdownBeep), sources_.layout, layoutIndex_,
+            sources_.dialogOwner);
+        const int x = nextNumber();
+        const int y = nextNumber();
+        screen.optionsDialog->setLocation(x, y);
+        for (int music = levelSound::bonusMusic; music <= levelSound::musicStopJingle; ++music)
+            if (AudioClip* c = clip(music))
+                screen.optionsDialog->addMusic(c);
+        screen.optionsDialog->setVisible(false);
+    } else {
+        imageIndex_ += OptionsSprite::imageCount;
+        layoutIndex_ += OptionsSprite::layoutCount + 2;
+    }
+
+    screen.bonusIntro = plainSprite();
+    screen.bonusIntro->setVisible(false);
+    screen.bonusIntro->suspend();
+    screen.timeUpBanner = plainSprite();
+    screen.timeUpBanner->setVisible(false);
+    screen.timeUpBanner->suspend();
+    screen.bonusBanner = plainSprite();
+    screen.bonusBanner->setVisible(false);
+    nextImage();    // passed over
+}
+
+void ScreenBuilder::buildScoresDialog(Screen& screen)
+{
+    const BoardGeometry& geometry = sources_.geometry;
+    Image* title = nextImage();
+    Image* clearImage = nextImage();             // taken whether or not the button is made
+    auto okButton = button(nextImage());
+    auto closeButton = button(nextImage());
+    if (!sources_.user)
+        return;
+
+    auto noTexts = lang::make<lang::StringArray>(0);
+    const lang::StringArray& texts = sources_.texts ? *sources_.texts : *noTexts;
+    auto dialog = lang::make<HighScoreSprite>(*sources_.user, geometry.columns * geometry.cellSize,
+        geometry.baseY() - scoresDialogTop, texts, sources_.dialogOwner);
+    dialog->setLocation(geometry.boardLeft, scoresDialogTop);
+    dialog->setScoreDisplay(screen.popupPrototype.get());
+    auto backdrop = lang::make<Sprite>();
+    backdrop->setImage(imageAt(1));
+    dialog->setBackdrop(backdrop.get());
+    auto titleSprite = lang::make<Sprite>();
+    titleSprite->setImage(title);
+    dialog->setTitle(titleSprite.get());
+    const bool hasClearText = texts.length() > scoresClearText && texts.at(scoresClearText)
+        && !texts.at(scoresClearText)->isEmpty();
+    if (hasClearText) {
+        auto clearButton = lang::make<ButtonSprite>(clearImage, 1, 2, 1, 0, ButtonSprite::hidden);
+        dialog->setClearButton(clearButton.get());
+    }
+    dialog->setOkButton(okButton.get());
+    dialog->setCloseButton(closeButton.get());
+    if (sources_.loadText)
+        dialog->setTextLoader(sources_.loadText);
+    dialog->setVisible(false);
+    screen.scoresDialog = dialog;
+}
+
+AudioClip* ScreenBuilder::clip(int index) const
+{
+    return index >= 0 && static_cast<size_t>(index) < sources_.clips.size() ? sources_.clips[index] : nullptr;
+}
+
+ScreenBuilder::ScreenBuilder(const ScreenSources& sources) : sources_(sources) { }
+
+Image* ScreenBuilder::imageAt(int index) const
+{
+    return index >= 0 && static_cast<size_t>(index) < sources_.images.size() ? sources_.images[index] : nullptr;
+}
+
+Image* ScreenBuilder::nextImage() { return imageAt(imageIndex_++); }
+
+int ScreenBuilder::number(int index) const
+{
+    return index >= 0 && static_cast<size_t>(index) < sources_.layout.size() ? sources_.layout[index] : 0;
+}
+
+int ScreenBuilder::nextNumber() { return number(layoutIndex_++); }
+
+lang::Ref<Sprite> ScreenBuilder::plainSprite()
+{
+    auto sprite = lang::make<Sprite>();
+    sprite->setImage(nextImage());
+    const int x = nextNumber();
+    const int y = nextNumber();
+    sprite->setLocation(x, y);
+    return sprite;
+}
+
+lang::Ref<AnimateSprite> ScreenBuilder::animateAtPosition()
+{
+    auto sprite = lang::make<AnimateSprite>(nextImage(), 1, 1);
+    const int x = nextNumber();
+    const int y = nextNumber();
+    sprite->setLocation(x, y);
+    return sprite;
+}
+
+lang::Ref<AnimateSprite> ScreenBuilder::animateWithGrid(Image* image)
+{
+    const int columns = nextNumber();
+    const int rows = nextNumber();
+    auto sprite = lang::make<AnimateSprite>(image, columns, rows);
+    const int x = nextNumber();
+    const int y = nextNumber();
+    sprite->setLocation(x, y);
+    return sprite;
+}
+
+lang::Ref<ButtonSprite> ScreenBuilder::button(Image* image)
+{
+    const int columns = nextNumber();
+    const int rows = nextNumber();
+    const int hovered = nextNumber();
+    const int active = nextNumber();
+    const int off = nextNumber();
+    auto sprite = lang::make<ButtonSprite>(image, columns, rows, hovered, active, off);
+    const int x = nextNumber();
+    const int y = nextNumber();
+    sprite->setLocation(x, y);
+    sprite->setState(0);
+    return sprite;
+}
+
+lang::Ref<NumberSprite> ScreenBuilder::numberSprite(Image* image, int x, int y)
+{
+    auto sprite = lang::make<NumberSprite>();
+    sprite->setImage(image);
+    // The layout places numbers by the centre of their slot.
+    sprite->setAlignment(NumberSprite::centred);
+    sprite->setLocation(x, y);
+    return sprite;
+}
+
+// ---- Screen
+
+LevelSprites Screen::levelSprites() const
+{
+    LevelSprites sprites;
+    sprites.score = scoreDisplay;
+    sprites.level = levelDisplay;
+    sprites.rows = rowsDisplay;
+    sprites.popups = popups;
+    sprites.clearBanner = clearBanner;
+    sprites.timeUpBanner = timeUpBanner;
+    sprites.clearPopupX = clearPopupX;
+    sprites.clearPopupY = clearPopupY;
+    return sprites;
+}
+
+void Screen::fileInto(SpriteArray& list) const
+{
+    auto file = [&](int index, Sprite* sprite) {
+        if (index >= 0 && index < list.length())
+            list[index] = sprite;
+    };
+    file(entry::backdrop, backdrop.get());
+    file(entry::boardContainer, board.container.get());
+    file(entry::bonusBanner, bonusBanner.get());
+    file(entry::clearBanner, clearBanner.get());
+    file(entry::scoreDisplay, scoreDisplay.get());
+    file(entry::levelDisplay, levelDisplay.get());
+    file(entry::rowsDisplay, rowsDisplay.get());
+    file(entry::strip, board.strip.get());
+    for (size_t i = 0; i < glows.size(); ++i)
+        file(entry::firstGlow + static_cast<int>(i), glows[i].get());
+    file(entry::pauseCover, pauseCover.get());
+    file(entry::paintFlash, board.paintFlash.get());
+    file(entry::decoration20, decoration20.get());
+    file(entry::startButton, startButton.get());
+    file(entry::pauseButton, pauseButton.get());
+    file(entry::resumeButton, resumeButton.get());
+    file(entry::instructionsButton, instructionsButton.get());
+    file(entry::optionsButton, optionsButton.get());
+    file(entry::quitButton, quitButton.get());
+    file(entry::linkButton, linkButton.get());
+    for (size_t i = 0; i < popups.size() && i < entry::popups.size(); ++i)
+        file(entry::popups[i], popups[i].get());
+    file(entry::timeUpBanner, timeUpBanner.get());
+    file(entry::pausedLabel, pausedLabel.get());
+    file(entry::bonusIntro, bonusIntro.get());
+    file(entry::scoresDialog, scoresDialog.get());
+    file(entry::instructionsDialog, instructionsDialog.get());
+    file(entry::optionsDialog, optionsDialog.get());
+    file(entry::quitBackdrop, quitBackdrop.get());
+    file(entry::quitProgramButton, quitProgramButton.get());
+    file(entry::quitBackButton, quitBackButton.get());
+    file(entry::quitEndButton, quitEndButton.get());
+    file(entry::levelPanel, levelPanel.get());
+    for (size_t i = 0; i < levelMessages.size(); ++i)
+        file(entry::firstLevelMessage + static_cast<int>(i), levelMessages[i].get());
+    file(entry::continueButton, continueButton.get());
+    file(entry::levelNumber, levelNumber.get());
+    file(entry::titlePanel, titlePanel.get());
+    file(entry::playButton, playButton.get());
+    file(entry::decoration82, decoration82.get());
+}
+
+} // namespace brix

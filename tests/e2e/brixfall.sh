@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Black-box run of the game under a virtual X server: start it with its real
+# data, wait for the title, start a game, click some blocks, pause, check the
+# pixels of the paused screen, close the window the way a window manager
+# would, and check that the run ended cleanly and said so in its settings.
+#
+# Usage: brixfall.sh <brixfall> <x11close> <output folder>
+# Exits 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
+set -euo pipefail
+
+game=$1
+closer=$2
+out=$3
+
+if [[ "${BRIXFALL_INSIDE_X:-}" != 1 ]]; then
+    for tool in xvfb-run xdotool import convert; do
+        command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+    done
+    mkdir -p "$out"
+    export BRIXFALL_INSIDE_X=1
+    exec timeout 150 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" "$@"
+fi
+
+rm -rf "$out/config" "$out"/*.png
+mkdir -p "$out/config/Orbelwick"
+export XDG_CONFIG_HOME="$out/config"
+export SDL_AUDIODRIVER=dummy
+settings="$XDG_CONFIG_HOME/Orbelwick/TandrifelBrixfall.reg"
+# The virtual screen has no 640 by 480 mode: start in a window, as a player
+# whose last choice was the window would.
+printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Orbelwick\\TandrifelBrixfall]\r\n"FULLSCREEN"=dword:00000000\r\n' >"$settings"
+
+fail() {
+    echo "FAIL: $*"
+    echo "--- stderr"; cat "$out/stderr.txt"
+    exit 1
+}
+
+# Closed while the loading screen is up: the game ends at once, cleanly,
+# without loading anything.
+"$game" >"$out/stdout.txt" 2>"$out/stderr.txt" &
+pid=$!
+trap 'kill "$pid" 2>/dev/null || true' EXIT
+wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Brixfall$' | head -n1)
+[[ -n "$wid" ]] || fail "no window"
+sleep 0.5
+"$closer" "$wid"
+for _ in $(seq 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "the game did not end when closed during the loading screen"
+status=0
+wait "$pid" || status=$?
+[[ $status -eq 0 ]] || fail "closed during loading, the game exited with $status"
+grep -q '"NORMALEXIT"=dword:00000001' "$settings" || fail "closed during loading, NORMALEXIT is not 1"
+
+"$game" >"$out/stdout.txt" 2>"$out/stderr.txt" &
+pid=$!
+
+# Waits (up to the given tenths of a second) until the command succeeds.
+wait_for() {
+    local what=$1 tenths=$2; shift 2
+    for _ in $(seq "$tenths"); do
+        "$@" >/dev/null 2>&1 && return 0
+        kill -0 "$pid" 2>/dev/null || fail "the game ended while waiting for $what"
+        sleep 0.1
+    done
+    screenshot "timeout"
+    fail "timed out waiting for $what (screenshot in $out/timeout.png)"
+}
+
+screenshot() { import -window "$wid" "$out/$1.png"; }
+# The colour of a pixel of the last screenshot, as "r g b" (0..255).
+rgb() { convert "$out/$1.png" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:; }
+# Checks a pixel against a colour family: green, orange, light (near white or grey), dark.
+looks() {
+    local shot=$1 x=$2 y=$3 family=$4 r g b
+    read -r r g b < <(rgb "$shot" "$x" "$y")
+    case $family in
+        green) (( g > r + 30 && g > b + 10 )) ;;
+        orange) (( r > 150 && r > g + 20 && g > b + 30 )) ;;
+        light) (( r > 110 && g > 110 && b > 110 )) ;;
+        dark) (( r < 70 && g < 80 && b < 110 )) ;;
+        red) (( r > g + 60 && r > b + 60 )) ;;
+        *) return 2 ;;
+    esac
+}
+shows() { screenshot "$1" && looks "$@"; }
+
+wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Brixfall$' | head -n1)
+[[ -n "$wid" ]] || fail "no window"
+screenshot loading
+
+# The title: the title panel's play button is green, the start button's
+# glow ring is lit.
+wait_for "the title" 300 shows title 200 344 green
+[[ -s "$settings" ]] || fail "no settings file"
+grep -q '"NORMALEXIT"=dword:00000000' "$settings" || fail "the run is not marked as running"
+
+xdotool mousemove --window "$wid" --sync 200 344 click 1
+# Get ready, then play: the pause button (orange) takes the start button's place.
+wait_for "play" 100 shows playing 454 250 orange
+sleep 1
+for spot in "60 420" "100 400" "180 410" "260 420" "320 400" "140 380"; do
+    # shellcheck disable=SC2086
+    xdotool mousemove --window "$wid" --sync $spot click 1
+    sleep 0.3
+done
+screenshot clicked
+
+xdotool key p
+# Paused: the resume button's triangle (light) on green, the board covered,
+# the "Paused" label up.
+wait_for "the pause" 50 shows paused 454 250 light
+looks paused 440 240 green || fail "the resume button is not shown: $(rgb paused 440 240)"
+looks paused 150 100 dark || fail "the board is not covered: $(rgb paused 150 100)"
+looks paused 200 240 light || fail "no paused label: $(rgb paused 200 240)"
+
+# Any key resumes.
+xdotool key space
+wait_for "the resume" 50 shows resumed 454 250 orange
+
+# Quit, then "Quit Brixfall" in the dialog (red): the press on the input
+# thread ends the program through the window thread.
+xdotool mousemove --window "$wid" --sync 558 350 click 1
+wait_for "the quit dialog" 50 shows quit 110 318 red
+xdotool mousemove --window "$wid" --sync 110 318 click 1
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "the game did not end after Quit Brixfall"
+trap - EXIT
+status=0
+wait "$pid" || status=$?
+[[ $status -eq 0 ]] || fail "the game exited with $status"
+grep -q '"NORMALEXIT"=dword:00000001' "$settings" || fail "NORMALEXIT is not 1 after the exit: $(cat "$settings")"
+grep -q '"FULLSCREEN"=dword:00000000' "$settings" || fail "the full-screen choice was lost"
+echo "brixfall: closed while loading; title, play, clicks, pause, resume, quit; screenshots in $out"

@@ -1,0 +1,162 @@
+// The loader's rules for finding images: "+" items, files beside the
+// program, "@" names a setting may redirect, and image packs.
+
+#include "TempSettings.h"
+
+#include "app/AssetLoader.h"
+#include "resources/ResourceFile.h"
+#include "resources/ResourceFileWriter.h"
+#include "shell/User.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace brix;
+
+namespace {
+
+// A GIF of width x 1 red pixels (a two-colour palette, one LZW clear code,
+// index 0 for every pixel, the end code).
+std::vector<uint8_t> redGif(int width)
+{
+    std::vector<uint8_t> gif = { 'G', 'I', 'F', '8', '9', 'a', static_cast<uint8_t>(width), 0, 1, 0, 0x80, 0, 0,
+        0xFF, 0, 0, 0, 0, 0, ',', 0, 0, 0, 0, static_cast<uint8_t>(width), 0, 1, 0, 0, 2 };
+    const std::vector<uint8_t> data = width == 1 ? std::vector<uint8_t> { 0x44, 0x01 } : std::vector<uint8_t> { 0x04, 0x0A };
+    gif.push_back(static_cast<uint8_t>(data.size()));
+    gif.insert(gif.end(), data.begin(), data.end());
+    gif.push_back(0);
+    gif.push_back(';');
+    return gif;
+}
+
+void put32(std::vector<uint8_t>& out, int32_t value)
+{
+    const auto v = static_cast<uint32_t>(value);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+class AssetLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = lang::String(settings_.home().c_str());
+        previous_ = currentResourceFile;
+        ResourceFileWriter writer;
+        writer.addItem("pic", redGif(1));
+        std::string error;
+        ASSERT_TRUE(writer.writeTo((settings_.home() / "items.dat").string(), error)) << error;
+        currentResourceFile = lang::make<ResourceFile>(lang::String((settings_.home() / "items.dat").c_str()));
+    }
+    void TearDown() override { currentResourceFile = previous_; }
+
+    void writeFile(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        std::ofstream(settings_.home() / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    // A pack of the given entries, scrambled with the constant; total as given or the real size.
+    void writePack(const std::string& name, const std::vector<std::vector<uint8_t>>& entries, uint8_t scramble,
+        int32_t count = -1, int32_t total = -1)
+    {
+        std::vector<uint8_t> body;
+        for (const auto& entry : entries) {
+            put32(body, static_cast<int32_t>(entry.size()));
+            for (uint8_t byte : entry)
+                body.push_back(byte ^ scramble);
+        }
+        std::vector<uint8_t> pack;
+        put32(pack, count >= 0 ? count : static_cast<int32_t>(entries.size()));
+        put32(pack, total >= 0 ? total : static_cast<int32_t>(body.size() + 8));
+        pack.insert(pack.end(), body.begin(), body.end());
+        writeFile(name, pack);
+    }
+
+    std::vector<lang::Ref<Image>> readPack(const std::string& name, uint8_t scramble)
+    {
+        std::vector<lang::Ref<Image>> images;
+        appendImagePack(inDirectory(dir_, name.c_str()), scramble, cancelled_, images);
+        return images;
+    }
+
+    test::TempSettings settings_;
+    lang::String dir_;
+    lang::Ref<ResourceFile> previous_;
+    std::atomic<bool> cancelled_ { false };
+};
+
+} // namespace
+
+TEST_F(AssetLoaderTest, NamesFindItemsFilesAndSettings)
+{
+    ASSERT_TRUE(Image(redGif(2).data(), redGif(2).size()).isLoaded()) << "the fixture decodes";
+    writeFile("wide.gif", redGif(2));
+
+    EXPECT_EQ(loadNamedImage("+pic", dir_, nullptr)->getWidth(), 1);
+    EXPECT_EQ(loadNamedImage("wide.gif", dir_, nullptr)->getWidth(), 2);
+    EXPECT_FALSE(loadNamedImage("missing.gif", dir_, nullptr)->isLoaded());
+
+    // "@pic": the item, unless the setting "pic" names something that loads.
+    User& user = *settings_.user();
+    EXPECT_EQ(loadNamedImage("@pic", dir_, &user)->getWidth(), 1);
+    user.setString("pic", "wide.gif");
+    EXPECT_EQ(loadNamedImage("@pic", dir_, &user)->getWidth(), 2);
+    user.setString("pic", "nowhere.gif");
+    const lang::Ref<Image> fallback = loadNamedImage("@pic", dir_, &user);
+    EXPECT_TRUE(fallback->isLoaded());
+    EXPECT_EQ(fallback->getWidth(), 1);
+    EXPECT_EQ(loadNamedImage("@pic", dir_, nullptr)->getWidth(), 1);
+
+    EXPECT_EQ(inDirectory("/a/b/", "c"), "/a/b/c");
+    EXPECT_EQ(inDirectory("/a/b", "c"), "/a/b/c");
+}
+
+TEST_F(AssetLoaderTest, APackGivesItsImagesInOrder)
+{
+    writePack("pages.bin", { redGif(1), {}, redGif(2) }, 0xA7);
+    const auto images = readPack("pages.bin", 0xA7);
+    ASSERT_EQ(images.size(), 3u);
+    ASSERT_TRUE(images[0] && images[0]->isLoaded());
+    EXPECT_EQ(images[0]->getWidth(), 1);
+    EXPECT_EQ(images[1], nullptr) << "an entry of length 0 is no image";
+    ASSERT_TRUE(images[2]);
+    EXPECT_EQ(images[2]->getWidth(), 2);
+
+    // The wrong constant gives images that do not decode, in their places.
+    const auto scrambled = readPack("pages.bin", 0x11);
+    ASSERT_EQ(scrambled.size(), 3u);
+    EXPECT_FALSE(scrambled[0]->isLoaded());
+}
+
+TEST_F(AssetLoaderTest, ADamagedPackAddsWhatItCanAndNoMore)
+{
+    // count 3 with total 11: less than four bytes an entry.
+    writePack("short.bin", { redGif(1), redGif(1), redGif(1) }, 0, 3, 11);
+    EXPECT_TRUE(readPack("short.bin", 0).empty());
+    writePack("zero.bin", { redGif(1) }, 0, 0);
+    EXPECT_TRUE(readPack("zero.bin", 0).empty());
+    writePack("huge.bin", { redGif(1) }, 0, 1, maxImagePackSize + 1);
+    EXPECT_TRUE(readPack("huge.bin", 0).empty());
+    EXPECT_TRUE(readPack("absent.bin", 0).empty());
+
+    // An entry that runs past the total ends the pack there.
+    const int32_t firstOnly = static_cast<int32_t>(8 + 4 + redGif(1).size() + 4 + 2);
+    writePack("cut.bin", { redGif(1), redGif(2) }, 0, 2, firstOnly);
+    EXPECT_EQ(readPack("cut.bin", 0).size(), 1u);
+
+    // A file cut short in an entry's bytes adds nothing for that entry.
+    writePack("truncated.bin", { redGif(1), redGif(2) }, 0);
+    {
+        std::ifstream in(settings_.home() / "truncated.bin", std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+        bytes.resize(bytes.size() - 5);
+        std::ofstream(settings_.home() / "truncated.bin", std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    EXPECT_EQ(readPack("truncated.bin", 0).size(), 1u);
+
+    cancelled_ = true;
+    writePack("pages.bin", { redGif(1), redGif(2) }, 0);
+    EXPECT_TRUE(readPack("pages.bin", 0).empty()) << "a cancelled load stops before the next entry";
+}

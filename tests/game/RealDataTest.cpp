@@ -1,0 +1,104 @@
+// The contract between this program and the data the build makes: the
+// screen walk of the real description ends exactly where its image list and
+// layout numbers end, and every picture the screen shows has loaded.
+
+#include "TempSettings.h"
+
+#include "app/AssetLoader.h"
+#include "build/BuildSettings.h"
+#include "game/BrixfallCanvas.h"
+#include "resources/ResourceFile.h"
+#include "sprites/SpriteArray.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace brix;
+
+namespace {
+
+const char* const dataDirectory = BRIX_TEST_DATA_DIR;
+
+class RealDataTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::filesystem::path file = std::filesystem::path(dataDirectory) / "TDBrixfall.dat";
+        if (!std::filesystem::exists(file))
+            GTEST_SKIP() << "no data file at " << file;
+        previous_ = currentResourceFile;
+        currentResourceFile = lang::make<ResourceFile>(lang::String(file.c_str()));
+    }
+    void TearDown() override { currentResourceFile = previous_; }
+
+    lang::Ref<ResourceFile> previous_;
+    test::TempSettings settings_;
+};
+
+} // namespace
+
+TEST_F(RealDataTest, TheScreenWalkUsesTheWholeDescription)
+{
+    auto canvas = lang::make<BrixfallCanvas>();
+    canvas->init(dataDirectory, settings_.user(), "+datfile", -1);
+    ASSERT_TRUE(canvas->isReady());
+    ASSERT_TRUE(canvas->board());
+
+    std::vector<lang::Ref<Image>> images;
+    std::atomic<bool> cancelled { false };
+    const lang::StringArray& names = canvas->getImageNames();
+    for (int i = 0; i < names.length(); ++i) {
+        const lang::String* entry = names.at(i);
+        if (!entry || entry->isEmpty()) {
+            images.push_back(nullptr);
+            continue;
+        }
+        const lang::String name = entry->startsWith("*") ? entry->substring(1) : *entry;
+        if (name.endsWith(".bin"))
+            appendImagePack(inDirectory(dataDirectory, name), build::packScramble, cancelled, images);
+        else
+            images.push_back(loadNamedImage(name, dataDirectory, settings_.user()));
+    }
+    std::vector<Image*> pointers;
+    for (size_t i = 0; i < images.size(); ++i) {
+        pointers.push_back(images[i].get());
+        if (images[i]) {
+            EXPECT_TRUE(images[i]->isLoaded()) << "image " << i << " " << images[i]->getName().view();
+        }
+    }
+
+    ScreenSources sources;
+    sources.images = pointers;
+    sources.layout = canvas->getLayoutNumbers();
+    sources.texts = &canvas->getTexts();
+    sources.user = settings_.user();
+    sources.geometry = canvas->board()->geometry();
+    const Screen screen = ScreenBuilder::build(sources);
+    EXPECT_EQ(screen.imagesUsed, static_cast<int>(images.size()));
+    EXPECT_EQ(screen.numbersUsed, static_cast<int>(canvas->getLayoutNumbers().size()));
+
+    auto list = lang::make<SpriteArray>(entry::count);
+    screen.fileInto(*list);
+    for (int i = 0; i < entry::count; ++i) {
+        Sprite* sprite = list->at(i);
+        if (!sprite || sprite->isInstanceOf("FancyContainer"))
+            continue;
+        ASSERT_TRUE(sprite->getImage()) << "entry " << i;
+        EXPECT_TRUE(sprite->getImage()->isLoaded() || i == entry::timeUpBanner || i == entry::bonusIntro) << "entry " << i;
+    }
+    EXPECT_EQ(screen.instructionsDialog->getPageCount(), 4);
+    EXPECT_GE(screen.popups.size(), 1u);
+    EXPECT_TRUE(screen.scoresDialog);
+    EXPECT_TRUE(screen.optionsDialog);
+
+    // The board container and the dialogs fit the 640 by 480 window.
+    const lang::Rectangle window(0, 0, 640, 480);
+    for (Sprite* sprite : { static_cast<Sprite*>(screen.board.container.get()), static_cast<Sprite*>(screen.scoresDialog.get()),
+             static_cast<Sprite*>(screen.optionsDialog.get()), static_cast<Sprite*>(screen.instructionsDialog.get()) }) {
+        EXPECT_GE(sprite->getX(), 0);
+        EXPECT_GE(sprite->getY(), 0);
+        EXPECT_LE(sprite->getX() + sprite->getWidth(), window.width);
+        EXPECT_LE(sprite->getY() + sprite->getHeight(), window.height);
+    }
+}
