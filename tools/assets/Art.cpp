@@ -897,10 +897,13 @@ Pixels thumb(const Screen& sc)
 Pixels scoresTitle(const Screen& sc)
 {
     Layer l(sc.scoresTitle.width, sc.scoresTitle.height);
-    // The top 20 rows are only sparkle: the dialog lifts the title by 20 while a name is typed.
+    // The top 20 rows are only sparkle: the dialog lifts the title by 20 while
+    // a name is typed. The table's column headings stand 15 rows above the
+    // picture's bottom edge, so the lettering (the g's tail included) ends
+    // well above that.
     for (int i = 0; i < 5; ++i)
         l.draw(regularStar(40.0f + i * 55, 9.0f + (i % 2) * 4, 5, 1.3f, 4, 0), solid(gold.withAlpha(0.8f)));
-    drawText(l, "High Scores", sc.scoresTitle.width / 2.0f, 62, titleStyle(38));
+    drawText(l, "High Scores", sc.scoresTitle.width / 2.0f, 56, titleStyle(38));
     return l.pixels();
 }
 

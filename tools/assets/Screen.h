@@ -145,7 +145,7 @@ struct Screen {
 
     // High-score dialog (dialog coordinates). Its clear, OK and close buttons
     // stand where the dialog puts them: (10, 353), centred at 355, (185, 353).
-    Size scoresTitle { 300, 84 };
+    Size scoresTitle { 300, 104 };
     Size scoresClearFrame { 125, 44 };              // 1 x 2 frames, fixed by the dialog
     Button scoresOk { { 1, 2 }, { 1, 0, -1 }, { 100, 355 }, { 120, 44 } };
     Button scoresClose { { 1, 2 }, { 1, 0, -1 }, { 185, 353 }, { 125, 44 } };
