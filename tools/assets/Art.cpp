@@ -703,8 +703,8 @@ Pixels instructionPage(const Screen& sc, int page)
     case 0:
         paragraph("Click a group of three or more touching blocks of one colour to remove it.", 18, 284);
         for (int i = 0; i < 4; ++i)
-            pageBlock(i, 56 + i * 54, y);
-        y += 44;
+            pageBlock(i, 56 + i * 54, y - 6);
+        y += 50; // the next line's capitals stand clear of the blocks
         paragraph("Blocks above fall into the gaps, and empty columns close toward the middle.", 18, 284);
         paragraph("A new row fills in along the bottom and is pushed up, faster with every level. "
                   "Click the bottom row to push it up at once.", 18, 284);
