@@ -58,12 +58,11 @@ int main()
         const std::string text = std::string(programName) + " cannot start: its data file " + dataFileName
             + " was not found beside the program, in the current folder or in the data folders ("
             + std::string(failure->message().view()) + ").";
-        // A box that cannot be shown is written to the terminal instead;
-        // one that was shown is written there too, for a run from a script.
-        if (system.messageBox(platform::WindowId::none, text, programName, platform::MessageBoxButtons::ok,
-                platform::MessageBoxIcon::error)
-            != platform::MessageBoxResult::failed)
-            std::fprintf(stderr, "%s\n", text.c_str());
+        // Written to the terminal whether or not the box could be shown: a
+        // run from a script, or one without a display, still says why.
+        std::fprintf(stderr, "%s\n", text.c_str());
+        system.messageBox(platform::WindowId::none, text, programName, platform::MessageBoxButtons::ok,
+            platform::MessageBoxIcon::error);
         return 1;
     }
 
