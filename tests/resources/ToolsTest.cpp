@@ -12,13 +12,28 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <vector>
 
 namespace {
 
 bool haveConvert() { return std::system("command -v convert >/dev/null 2>&1") == 0; }
+
+// A command line of words joined by spaces (appended one by one: GCC 12
+// reports a false out-of-bounds copy for long chains of string +).
+std::string commandLine(std::initializer_list<std::string_view> words)
+{
+    std::string line;
+    for (std::string_view word : words) {
+        if (!line.empty())
+            line += ' ';
+        line += word;
+    }
+    return line;
+}
 
 // The exit status of a command.
 int run(const std::string& command)
@@ -105,7 +120,7 @@ TEST(ImgconvTest, DecodesWhatImageMagickWritesAsImageMagickDoes)
         const std::vector<uint8_t> expected = brixtest::readFile(reference);
 
         const std::string out = directory.file(std::string(c.file) + ".out.png");
-        ASSERT_EQ(run(std::string(BRIX_IMGCONV) + " " + in + " " + out), 0);
+        ASSERT_EQ(run(commandLine({ BRIX_IMGCONV, in, out })), 0);
         int width = 0;
         int height = 0;
         const std::vector<uint8_t> got = readPngRgba(out, width, height);
@@ -128,7 +143,7 @@ TEST(ImgconvTest, RefusesWhatDoesNotDecode)
     brixtest::TemporaryDirectory directory;
     const std::string in = directory.file("text.gif");
     brixtest::writeFile(in, { 'G', 'I', 'F', '8', '8', 'a', 'x', 'y' });
-    EXPECT_NE(run(std::string(BRIX_IMGCONV) + " " + in + " " + directory.file("out.png")), 0);
+    EXPECT_NE(run(commandLine({ BRIX_IMGCONV, in, directory.file("out.png") })), 0);
     EXPECT_FALSE(std::filesystem::exists(directory.file("out.png")));
 }
 

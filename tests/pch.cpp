@@ -1,0 +1,1 @@
+// Holds the precompiled GoogleTest headers the test programs share.
