@@ -70,21 +70,19 @@ void HeadlessBackend::moveMouse(WindowId window, int x, int y)
 void HeadlessBackend::pressButton(WindowId window, int x, int y, NativeEvent::Button button)
 {
     input_ |= buttonBit(button);
-    NativeEvent e;
-    e.kind = NativeEvent::Kind::buttonDown;
-    e.window = window;
-    e.x = x;
-    e.y = y;
-    e.button = button;
-    e.input = input_;
-    inject(e);
+    injectButton(NativeEvent::Kind::buttonDown, window, x, y, button);
 }
 
 void HeadlessBackend::releaseButton(WindowId window, int x, int y, NativeEvent::Button button)
 {
     input_ &= ~buttonBit(button);
+    injectButton(NativeEvent::Kind::buttonUp, window, x, y, button);
+}
+
+void HeadlessBackend::injectButton(NativeEvent::Kind kind, WindowId window, int x, int y, NativeEvent::Button button)
+{
     NativeEvent e;
-    e.kind = NativeEvent::Kind::buttonUp;
+    e.kind = kind;
     e.window = window;
     e.x = x;
     e.y = y;

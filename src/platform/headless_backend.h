@@ -97,6 +97,8 @@ public:
         MessageBoxButtons buttons, MessageBoxIcon icon) override;
 
 private:
+    void injectButton(NativeEvent::Kind kind, WindowId window, int x, int y, NativeEvent::Button button);
+
     std::map<uint32_t, NativeWindow> windows_;
     std::vector<NativeEvent> pending_;
     uint32_t input_ = 0;

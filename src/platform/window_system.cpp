@@ -690,31 +690,36 @@ Insets WindowSystem::frameExtents(WindowId window) const
     return isWindow(window) ? backend_->frameExtents(window) : Insets {};
 }
 
-bool WindowSystem::clientToScreen(WindowId window, int& x, int& y) const
+bool WindowSystem::screenOffset(WindowId window, int& dx, int& dy) const
 {
     std::lock_guard lock(mutex_);
     const Window* w = find(window);
     Window* top = topOf(const_cast<Window*>(w));
     if (!w || !top)
         return false;
-    int ox, oy;
-    originOf(*w, ox, oy);
-    x += top->rect.left + ox;
-    y += top->rect.top + oy;
+    originOf(*w, dx, dy);
+    dx += top->rect.left;
+    dy += top->rect.top;
+    return true;
+}
+
+bool WindowSystem::clientToScreen(WindowId window, int& x, int& y) const
+{
+    int dx, dy;
+    if (!screenOffset(window, dx, dy))
+        return false;
+    x += dx;
+    y += dy;
     return true;
 }
 
 bool WindowSystem::screenToClient(WindowId window, int& x, int& y) const
 {
-    std::lock_guard lock(mutex_);
-    const Window* w = find(window);
-    Window* top = topOf(const_cast<Window*>(w));
-    if (!w || !top)
+    int dx, dy;
+    if (!screenOffset(window, dx, dy))
         return false;
-    int ox, oy;
-    originOf(*w, ox, oy);
-    x -= top->rect.left + ox;
-    y -= top->rect.top + oy;
+    x -= dx;
+    y -= dy;
     return true;
 }
 

@@ -289,6 +289,8 @@ public:
     PresentStats presentStats() const;
 
 private:
+    bool screenOffset(WindowId window, int& dx, int& dy) const; // where the client area's (0, 0) lies on the screen
+
     struct Window;
     struct Timer {
         WindowId window;
