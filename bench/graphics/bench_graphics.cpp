@@ -4,6 +4,7 @@
 // Every contender composites the same 32-bit sprites onto its own copy of the
 // same 640 by 480 target.
 
+#include "graphics/Blend.h"
 #include "graphics/GraphicsI.h"
 #include "graphics/Image.h"
 
@@ -238,6 +239,17 @@ void BM_BlendSmall_Ours(benchmark::State& state) { runOurs(state, small(), nullp
 void BM_BlendSmall_SDL(benchmark::State& state) { runSDL(state, small()); }
 void BM_BlendSmall_Pixman(benchmark::State& state) { runPixman(state, small()); }
 
+// Our loops held to SSE2, for machines without AVX2.
+template <const Scene& (*SceneOf)()>
+void oursWithSse2(benchmark::State& state)
+{
+    brix::blend::setLoops(brix::blend::Loops::sse2);
+    runOurs(state, SceneOf(), nullptr);
+    brix::blend::setLoops(brix::blend::widestLoops());
+}
+void BM_BlendAlpha_OursSSE2(benchmark::State& state) { oursWithSse2<big>(state); }
+void BM_BlendSmall_OursSSE2(benchmark::State& state) { oursWithSse2<small>(state); }
+
 // The opaque fast path (a device-context copy) against memcpy of the same rows.
 void BM_CopyOpaque_Ours(benchmark::State& state) { runOurs(state, big(), nullptr, true); }
 
@@ -292,6 +304,8 @@ BENCHMARK(BM_BlendAlpha_Pixman);
 BENCHMARK(BM_BlendSmall_Ours);
 BENCHMARK(BM_BlendSmall_SDL);
 BENCHMARK(BM_BlendSmall_Pixman);
+BENCHMARK(BM_BlendAlpha_OursSSE2);
+BENCHMARK(BM_BlendSmall_OursSSE2);
 BENCHMARK(BM_CopyOpaque_Ours);
 BENCHMARK(BM_Memcpy);
 BENCHMARK(BM_BlendTinted_Ours);

@@ -183,9 +183,36 @@ TEST(BlendShadow, RulesForPartialAlphaAndClearTargets)
 }
 
 // The fast loops must agree with the one-pixel-at-a-time reference on
-// anything: random pixels, positions, clips and effects.
-TEST(BlendLoops, FastLoopsMatchTheReference)
+// anything: random pixels, positions, clips and effects; every set of loops
+// this processor can run (one pixel at a time, SSE2, AVX2).
+class BlendLoops : public testing::TestWithParam<blend::Loops> {
+protected:
+    void SetUp() override
+    {
+        if (static_cast<int>(GetParam()) > static_cast<int>(blend::widestLoops()))
+            GTEST_SKIP() << "this processor cannot run these loops";
+        blend::setLoops(GetParam());
+    }
+    void TearDown() override { blend::setLoops(blend::widestLoops()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryInstructionSet, BlendLoops,
+    testing::Values(blend::Loops::scalar, blend::Loops::sse2, blend::Loops::avx2),
+    [](const testing::TestParamInfo<blend::Loops>& loops) {
+        switch (loops.param) {
+        case blend::Loops::scalar:
+            return "Scalar";
+        case blend::Loops::sse2:
+            return "SSE2";
+        case blend::Loops::avx2:
+            return "AVX2";
+        }
+        return "Other";
+    });
+
+TEST_P(BlendLoops, FastLoopsMatchTheReference)
 {
+    ASSERT_EQ(blend::currentLoops(), GetParam());
     std::mt19937 random(20240611);
     auto pick = [&](std::initializer_list<int> values) { return values.begin()[random() % values.size()]; };
     auto word = [&] {
