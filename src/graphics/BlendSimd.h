@@ -131,37 +131,31 @@ inline void blendTail(ARGB* d, const ARGB* s, int count, Block&& block)
         d[i] = db[i];
 }
 
-template <class Ops, Mode M, bool Tinted, bool Faded, bool TargetTransparent>
-void blendRows(const Job& job)
+// What the row walk may do with two registers of source instead of blending.
+enum class Shortcut { none, skip, store };
+
+// Walks the rows two registers a step, then one, then the tail.
+// shortcut(s0, s1) lets whole blocks of clear source be skipped and whole
+// blocks of solid source be stored as they are; block(s, d) blends the rest.
+template <class Ops, class ShortcutFn, class Block>
+inline void walkRows(const Job& job, ShortcutFn&& shortcut, Block&& block)
 {
     using V = typename Ops::V;
     constexpr int n = Ops::pixels;
-    const Simd<Ops> q = simdOf<Ops>(job.params);
-    const V zero = Ops::zero();
-    const V alphaBits = Ops::set32(opaque);
-    auto block = [&](V s, V d) { return blendBlock<Ops, M, Tinted, Faded, TargetTransparent>(s, d, q); };
     for (int y = 0; y < job.height; ++y) {
         ARGB* d = job.dst + y * job.dstStride;
         const ARGB* s = job.src + y * job.srcStride;
         int x = 0;
-        // Two registers a step: whole blocks of clear source skip the
-        // arithmetic and whole blocks of solid source are stored as they are
-        // (an additive draw onto a transparent target must see every pixel).
         for (; x + 2 * n <= job.width; x += 2 * n) {
             const V s0 = Ops::load(s + x);
             const V s1 = Ops::load(s + x + n);
-            if constexpr (M == Mode::normal || !TargetTransparent) {
-                const V a0 = Ops::andBits(s0, alphaBits);
-                const V a1 = Ops::andBits(s1, alphaBits);
-                if (Ops::allSet(Ops::equal32(Ops::orBits(a0, a1), zero)))
-                    continue;
-                if constexpr (M == Mode::normal && !Tinted && !Faded) {
-                    if (Ops::allSet(Ops::equal32(Ops::andBits(a0, a1), alphaBits))) {
-                        Ops::store(d + x, s0);
-                        Ops::store(d + x + n, s1);
-                        continue;
-                    }
-                }
+            const Shortcut taken = shortcut(s0, s1);
+            if (taken == Shortcut::skip)
+                continue;
+            if (taken == Shortcut::store) {
+                Ops::store(d + x, s0);
+                Ops::store(d + x + n, s1);
+                continue;
             }
             Ops::store(d + x, block(s0, Ops::load(d + x)));
             Ops::store(d + x + n, block(s1, Ops::load(d + x + n)));
@@ -171,6 +165,30 @@ void blendRows(const Job& job)
         if (x < job.width)
             blendTail<Ops>(d + x, s + x, job.width - x, block);
     }
+}
+
+template <class Ops, Mode M, bool Tinted, bool Faded, bool TargetTransparent>
+void blendRows(const Job& job)
+{
+    using V = typename Ops::V;
+    const Simd<Ops> q = simdOf<Ops>(job.params);
+    const V zero = Ops::zero();
+    const V alphaBits = Ops::set32(opaque);
+    // An additive draw onto a transparent target must see every pixel.
+    auto shortcut = [&](V s0, V s1) {
+        if constexpr (M == Mode::normal || !TargetTransparent) {
+            const V a0 = Ops::andBits(s0, alphaBits);
+            const V a1 = Ops::andBits(s1, alphaBits);
+            if (Ops::allSet(Ops::equal32(Ops::orBits(a0, a1), zero)))
+                return Shortcut::skip;
+            if constexpr (M == Mode::normal && !Tinted && !Faded) {
+                if (Ops::allSet(Ops::equal32(Ops::andBits(a0, a1), alphaBits)))
+                    return Shortcut::store;
+            }
+        }
+        return Shortcut::none;
+    };
+    walkRows<Ops>(job, shortcut, [&](V s, V d) { return blendBlock<Ops, M, Tinted, Faded, TargetTransparent>(s, d, q); });
 }
 
 // k = (sa * alphaScale) >> 8 in the channel lanes; where it is 0 the
@@ -198,28 +216,14 @@ template <class Ops>
 void shadowRows(const Job& job)
 {
     using V = typename Ops::V;
-    constexpr int n = Ops::pixels;
     const V zero = Ops::zero();
     const V alphaBits = Ops::set32(opaque);
     const V scale = Ops::set16(static_cast<short>(job.params.alphaScale));
-    auto block = [&](V s, V d) { return shadowBlock<Ops>(s, d, scale); };
-    for (int y = 0; y < job.height; ++y) {
-        ARGB* d = job.dst + y * job.dstStride;
-        const ARGB* s = job.src + y * job.srcStride;
-        int x = 0;
-        for (; x + 2 * n <= job.width; x += 2 * n) {
-            const V s0 = Ops::load(s + x);
-            const V s1 = Ops::load(s + x + n);
-            if (Ops::allSet(Ops::equal32(Ops::andBits(Ops::orBits(s0, s1), alphaBits), zero)))
-                continue;
-            Ops::store(d + x, block(s0, Ops::load(d + x)));
-            Ops::store(d + x + n, block(s1, Ops::load(d + x + n)));
-        }
-        for (; x + n <= job.width; x += n)
-            Ops::store(d + x, block(Ops::load(s + x), Ops::load(d + x)));
-        if (x < job.width)
-            blendTail<Ops>(d + x, s + x, job.width - x, block);
-    }
+    auto shortcut = [&](V s0, V s1) {
+        return Ops::allSet(Ops::equal32(Ops::andBits(Ops::orBits(s0, s1), alphaBits), zero)) ? Shortcut::skip
+                                                                                                : Shortcut::none;
+    };
+    walkRows<Ops>(job, shortcut, [&](V s, V d) { return shadowBlock<Ops>(s, d, scale); });
 }
 
 // The sixteen blend loops and the shadow loop of one instruction set.
