@@ -12,19 +12,6 @@ using namespace platform;
 
 namespace {
 
-// Waits (within reason) for something the audio thread brings about.
-template <class Condition>
-bool eventually(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 class KitTest : public testing::Test {
 protected:
     // Never a real sound card: SDL's silent driver runs the callback in real time.
@@ -47,7 +34,7 @@ TEST_F(KitTest, TheDeviceDrivesTheMixer)
     const auto bytes = audiotest::wav(audiotest::constant(2000, 1, 1000), 1, mixRate);
     const int channel = kit.mixer().playSample(anyChannel, kit.mixer().loadSample(bytes.data(), bytes.size()));
     ASSERT_GE(channel, 0);
-    EXPECT_TRUE(eventually([&] { return !kit.mixer().isPlaying(channel); }));
+    EXPECT_TRUE(audiotest::eventually([&] { return !kit.mixer().isPlaying(channel); }));
 }
 
 TEST_F(KitTest, TheBufferLengthFollowsTheSetting)

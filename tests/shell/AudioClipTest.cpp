@@ -16,18 +16,6 @@ using brix::AudioKind;
 
 namespace {
 
-template <class Condition>
-bool eventually(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 void wait(int milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -121,7 +109,7 @@ TEST_F(ClipTest, LoopAfterAFinishedPlayClearsFirstAndLoopsNextTime)
     writeTone("blip.wav", 20);
     const auto sound = clip("blip.wav");
     sound->play();
-    ASSERT_TRUE(eventually([&] { return !sound->isPlaying(); }));
+    ASSERT_TRUE(audiotest::eventually([&] { return !sound->isPlaying(); }));
     EXPECT_NE(sound->channel(), -1);
 
     sound->loop();
@@ -157,12 +145,12 @@ TEST_F(ClipTest, LoopStartsAPlayingSongOverAndResumesAPausedOne)
     const auto tune = clip("tune.mod");
     const platform::SongId song { tune->handle() };
     tune->play();
-    ASSERT_TRUE(eventually([&] { return mixer().songPosition(song) > 0.5; }));
+    ASSERT_TRUE(audiotest::eventually([&] { return mixer().songPosition(song) > 0.5; }));
     tune->loop();
     EXPECT_LT(mixer().songPosition(song), 0.5);
     EXPECT_TRUE(tune->isPlaying());
 
-    ASSERT_TRUE(eventually([&] { return mixer().songPosition(song) > 0.3; }));
+    ASSERT_TRUE(audiotest::eventually([&] { return mixer().songPosition(song) > 0.3; }));
     tune->pause();
     EXPECT_TRUE(mixer().isSongPaused(song));
     const double pausedAt = mixer().songPosition(song);
@@ -204,7 +192,7 @@ TEST_F(ClipTest, AStreamPlaysOnceButLoopsUnstolenAndUnpanned)
     ASSERT_EQ(stream->kind(), AudioKind::stream);
     stream->play();
     EXPECT_NE(stream->channel(), -1);
-    ASSERT_TRUE(eventually([&] { return !stream->isPlaying(); }));
+    ASSERT_TRUE(audiotest::eventually([&] { return !stream->isPlaying(); }));
 
     stream->loop();
     const int channel = stream->channel();

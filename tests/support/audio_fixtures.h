@@ -3,15 +3,30 @@
 // Sounds made in the tests: PCM generators, a WAV writer, a tiny 4-channel
 // MOD, and the measurements used to check what the mixer produced.
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace audiotest {
+
+// Waits (within reason) for something the audio thread brings about.
+template <class Condition>
+bool eventually(Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 inline std::vector<int16_t> constant(int frames, int channels, int16_t value)
 {
