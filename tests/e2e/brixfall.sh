@@ -12,14 +12,9 @@ game=$1
 closer=$2
 out=$3
 
-if [[ "${BRIXFALL_INSIDE_X:-}" != 1 ]]; then
-    for tool in xvfb-run xdotool import convert; do
-        command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-    done
-    mkdir -p "$out"
-    export BRIXFALL_INSIDE_X=1
-    exec timeout 150 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" "$@"
-fi
+# shellcheck source=tests/e2e/xsession.sh
+source "$(dirname "$0")/xsession.sh"
+inside_xvfb 150 "$0" "$@"
 
 rm -rf "$out/config" "$out"/*.png
 mkdir -p "$out/config/Orbelwick"
@@ -45,11 +40,7 @@ wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Brixfall$' | head 
 [[ -n "$wid" ]] || fail "no window"
 sleep 0.5
 "$closer" "$wid"
-for _ in $(seq 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "the game did not end when closed during the loading screen"
-status=0
-wait "$pid" || status=$?
-[[ $status -eq 0 ]] || fail "closed during loading, the game exited with $status"
+await_clean_exit 40 "the close during the loading screen"
 grep -q '"NORMALEXIT"=dword:00000001' "$settings" || fail "closed during loading, NORMALEXIT is not 1"
 
 "$game" >"$out/stdout.txt" 2>"$out/stderr.txt" &
@@ -123,12 +114,8 @@ wait_for "the resume" 50 shows resumed 454 250 orange
 xdotool mousemove --window "$wid" --sync 558 350 click 1
 wait_for "the quit dialog" 50 shows quit 110 318 red
 xdotool mousemove --window "$wid" --sync 110 318 click 1
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "the game did not end after Quit Brixfall"
+await_clean_exit 100 "Quit Brixfall"
 trap - EXIT
-status=0
-wait "$pid" || status=$?
-[[ $status -eq 0 ]] || fail "the game exited with $status"
 grep -q '"NORMALEXIT"=dword:00000001' "$settings" || fail "NORMALEXIT is not 1 after the exit: $(cat "$settings")"
 grep -q '"FULLSCREEN"=dword:00000000' "$settings" || fail "the full-screen choice was lost"
 echo "brixfall: closed while loading; title, play, clicks, pause, resume, quit; screenshots in $out"

@@ -4,21 +4,16 @@
 # the way a window manager would.
 #
 # Usage: windowdemo.sh <windowdemo> <x11close> <output folder>
-# Exits 77 (skipped) when Xvfb or xdotool is missing.
+# Exits 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
 set -euo pipefail
 
 demo=$1
 closer=$2
 out=$3
 
-if [[ "${WINDOWDEMO_INSIDE_X:-}" != 1 ]]; then
-    for tool in xvfb-run xdotool import convert; do
-        command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-    done
-    mkdir -p "$out"
-    export WINDOWDEMO_INSIDE_X=1
-    exec timeout 90 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" "$@"
-fi
+# shellcheck source=tests/e2e/xsession.sh
+source "$(dirname "$0")/xsession.sh"
+inside_xvfb 90 "$0" "$@"
 
 events="$out/events.txt"
 rm -f "$events" "$out"/*.png
@@ -92,12 +87,8 @@ wait_for "the mark" pixel_is 200 340 ffffff
 [[ "$(pixel 100 100)" == "e63946" ]] || fail "the first mark was not painted over: $(pixel 100 100)"
 
 "$closer" "$wid"
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "the demo did not end after the close request"
+await_clean_exit 100 "the close request"
 trap - EXIT
-status=0
-wait "$pid" || status=$?
-[[ $status -eq 0 ]] || fail "the demo exited with $status"
 
 expect() { grep -qE "$1" "$events" || fail "missing: $1"; }
 expect '^MOUSE_DOWN x=60 y=60 modifiers=0 clickCount=1$'
