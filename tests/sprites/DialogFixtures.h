@@ -1,14 +1,13 @@
 #pragma once
 
-// What the dialog tests share: a settings store in a folder of its own, a
-// stand-in for the owning frame, and a PNG writer for looking at pictures.
+// What the dialog tests share: a settings store in a folder of its own, and a
+// stand-in for the owning frame.
 
 #include "graphics/Image.h"
 #include "shell/User.h"
 #include "sprites/DialogOwner.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -78,15 +77,5 @@ public:
     std::vector<bool> requests;
     std::vector<Question> questions;
 };
-
-inline bool writePng(const Image& image, const std::string& path)
-{
-    png_image png {};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.getWidth());
-    png.height = static_cast<png_uint_32>(image.getHeight());
-    png.format = PNG_FORMAT_BGRA; // 0xAARRGGBB words, little-endian
-    return png_image_write_to_file(&png, path.c_str(), 0, image.getPixels(), image.getStride(), nullptr) != 0;
-}
 
 } // namespace brix::test

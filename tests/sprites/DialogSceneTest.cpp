@@ -5,6 +5,7 @@
 // dialog asking for a name, and the options dialog.
 
 #include "DialogFixtures.h"
+#include "SceneArt.h"
 #include "SpriteFixtures.h"
 
 #include "graphics/Color.h"
@@ -29,7 +30,7 @@ namespace {
 constexpr int panelWidth = 300;
 constexpr int panelHeight = 440;
 
-uint32_t rgb(int r, int g, int b) { return 0xFF000000u | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b); }
+using test::rgb;
 
 Color colour(uint32_t argb) { return Color(static_cast<int32_t>(argb & 0xFFFFFF)); }
 
@@ -94,26 +95,6 @@ lang::Ref<Image> makeButtons(Font& f, const std::vector<const char*>& labels, in
         }
     g->dispose();
     return sheet;
-}
-
-// Digits of the score display: ':' '-' '$' ',' '.' 0-9.
-lang::Ref<Image> makeDigits(Font& f, int cellWidth, int height)
-{
-    auto strip = lang::make<Image>(cellWidth * 15, height, true, false);
-    strip->setTransparent(true);
-    auto g = strip->getGraphics();
-    g->setFont(&f);
-    g->setColor(Color(255, 220, 90));
-    auto metrics = f.getMetrics();
-    const char* glyphs = ":-$,.0123456789";
-    for (int k = 0; k < 15; ++k) {
-        const char text[2] = { glyphs[k], 0 };
-        const int w = metrics->stringWidth(text);
-        const int x = k == 3 || k == 4 ? k * cellWidth + (cellWidth / 2 - w) / 2 : k * cellWidth + (cellWidth - w) / 2;
-        g->drawString(lang::String(text), x, metrics->getAscent());
-    }
-    g->dispose();
-    return strip;
 }
 
 // The options backdrop: labels, and a groove under each slider track.
@@ -198,7 +179,7 @@ TEST(DialogSceneTest, ComposesBothDialogsForALook)
 
     auto backdropImage = makePanel(panelWidth, panelHeight, rgb(40, 30, 70), rgb(10, 15, 40));
     auto titleImage = makeLabel(*heading, "High Scores", 260, 96, 20, 56, Color(255, 200, 80));
-    auto digits = makeDigits(*font(Font::BOLD, 30), 22, 36);
+    auto digits = test::makeDigitStrip(*font(Font::BOLD, 30), 22, 36, Color(255, 220, 90));
     auto clearSheet = makeButtons(*label, { "Clear" }, 3, 100, 30);
     auto closeSheet = makeButtons(*label, { "Close" }, 3, 100, 30);
     auto okSheet = makeButtons(*label, { "OK" }, 3, 100, 30);

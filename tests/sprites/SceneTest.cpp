@@ -4,6 +4,7 @@
 // (BRIX_SCENE_PNG names the file; by default sprite_scene.png in the
 // working directory).
 
+#include "SceneArt.h"
 #include "SpriteFixtures.h"
 
 #include "graphics/Color.h"
@@ -17,7 +18,6 @@
 #include "sprites/TextSprite.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <string>
@@ -31,7 +31,7 @@ constexpr int screenWidth = 640;
 constexpr int screenHeight = 480;
 constexpr int cell = 24;
 
-uint32_t rgb(int r, int g, int b) { return 0xFF000000u | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b); }
+using test::rgb;
 
 uint32_t shade(uint32_t colour, int percent)
 {
@@ -86,27 +86,6 @@ lang::Ref<Image> makeBlockImage()
     return image;
 }
 
-// Digits strip of a NumberSprite drawn with a font: ':' '-' '$' ',' '.' 0-9.
-lang::Ref<Image> makeDigitStrip(Font& font, int cellWidth, int height, const Color& colour)
-{
-    auto strip = lang::make<Image>(cellWidth * 15, height, true, false);
-    strip->setTransparent(true);
-    auto g = strip->getGraphics();
-    g->setFont(&font);
-    g->setColor(colour);
-    auto metrics = font.getMetrics();
-    const char* glyphs = ":-$,.0123456789";
-    for (int k = 0; k < 15; ++k) {
-        const char text[2] = { glyphs[k], 0 };
-        const int w = metrics->stringWidth(text);
-        // Separators sit in the left half of their cell; the others are centred.
-        const int x = k == 3 || k == 4 ? k * cellWidth + (cellWidth / 2 - w) / 2 : k * cellWidth + (cellWidth - w) / 2;
-        g->drawString(lang::String(text), x, metrics->getAscent());
-    }
-    g->dispose();
-    return strip;
-}
-
 // A button sheet of three frames (normal, hovered, off) with a label.
 lang::Ref<Image> makeButtonSheet(Font& font, const char* label, int width, int height)
 {
@@ -134,16 +113,6 @@ lang::Ref<Image> makeBackdrop()
     return test::makeImage(screenWidth, screenHeight, [](int x, int y) {
         return rgb(20 + y / 8, 24 + y / 10, 50 + y / 6 + (x / 40 % 2) * 4);
     });
-}
-
-bool writePng(const Image& image, const std::string& path)
-{
-    png_image png {};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.getWidth());
-    png.height = static_cast<png_uint_32>(image.getHeight());
-    png.format = PNG_FORMAT_BGRA; // 0xAARRGGBB words, little-endian
-    return png_image_write_to_file(&png, path.c_str(), 0, image.getPixels(), image.getStride(), nullptr) != 0;
 }
 
 // The screen: a list of sprites painted in order, as the canvas does.
@@ -219,7 +188,7 @@ TEST(SceneTest, ComposesEverySpriteKindAndRepaintsOnlyWhatChanged)
     scene.add(board);
 
     // Score, level and time displays.
-    auto strip = makeDigitStrip(*digitsFont, 16, 24, Color(255, 230, 120));
+    auto strip = test::makeDigitStrip(*digitsFont, 16, 24, Color(255, 230, 120));
     auto score = lang::make<NumberSprite>();
     score->setImage(strip.get());
     score->setAlignment(NumberSprite::right);
@@ -328,5 +297,5 @@ TEST(SceneTest, ComposesEverySpriteKindAndRepaintsOnlyWhatChanged)
     EXPECT_EQ(dialog->getPage(), 1);
 
     const char* path = std::getenv("BRIX_SCENE_PNG");
-    EXPECT_TRUE(writePng(*screen, path && *path ? path : "sprite_scene.png"));
+    EXPECT_TRUE(test::writePng(*screen, path && *path ? path : "sprite_scene.png"));
 }
