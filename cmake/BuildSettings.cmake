@@ -6,6 +6,10 @@ set(BRIX_MANUAL_NAME "Brixfall.html" CACHE STRING "File name of the game's manua
 include(GNUInstallDirs)
 set(BRIX_VISIT_URL "file://${CMAKE_INSTALL_FULL_DOCDIR}/${BRIX_MANUAL_NAME}" CACHE STRING
   "Default address of the link button (setting VISITURL): the installed manual")
+# Where the manual stands from the installed data folder, for an installation
+# moved to another prefix than the one configured.
+file(RELATIVE_PATH BRIX_MANUAL_FROM_DATA ${CMAKE_INSTALL_FULL_DATADIR}/brixfall
+  ${CMAKE_INSTALL_FULL_DOCDIR}/${BRIX_MANUAL_NAME})
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildSettings.h.in ${CMAKE_BINARY_DIR}/generated/build/BuildSettings.h @ONLY)
 add_library(brix_build_settings INTERFACE)
@@ -17,3 +21,4 @@ set(BRIX_DATA_FILE ${CMAKE_BINARY_DIR}/bin/TDBrixfall.dat)
 set(BRIX_IMAGE_PACK ${CMAKE_BINARY_DIR}/bin/instructions.bin)
 set(BRIX_MANUAL ${CMAKE_BINARY_DIR}/bin/${BRIX_MANUAL_NAME})
 set(BRIX_CONTACT_SHEET ${CMAKE_BINARY_DIR}/assets/contact-sheet.png)
+set(BRIX_ICON_DIR ${CMAKE_BINARY_DIR}/assets/icons)

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 namespace brix {
 
@@ -94,28 +95,41 @@ bool MyFrame::create(Component* parent, const lang::Rectangle& bounds)
     return !abandoned;
 }
 
+std::string MyFrame::gameDirectory()
+{
+    // The data file's companions (the image pack, the sounds, a player's own
+    // backdrop) live beside it: beside the program in the build tree, in the
+    // game's data folder once installed.
+    if (currentResourceFile && currentResourceFile->isDataFile() && !currentResourceFile->path().isEmpty()) {
+        const std::filesystem::path found(std::string(currentResourceFile->path().view()));
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(found, error);
+        if (!error && absolute.has_parent_path())
+            return absolute.parent_path().string();
+    }
+    return platform::programDirectory();
+}
+
 void MyFrame::setWindowIcon()
 {
-    // The window's icon: the loading screen's small pulsing picture, cut down.
-    auto icon = lang::make<Image>(lang::String("+loading"));
+    // The program's own icon, which the data file carries (item "icon").
+    auto icon = lang::make<Image>(lang::String("+icon"));
     if (!icon->isLoaded())
         return;
-    constexpr int size = 32;
-    std::vector<uint32_t> pixels(size * size);
+    // Rows packed tightly, as the window system takes them.
     const int width = icon->getWidth();
     const int height = icon->getHeight();
-    const uint32_t* source = icon->getPixels();
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-            pixels[static_cast<size_t>(y * size + x)]
-                = source[static_cast<size_t>((y * height / size) * width + (x * width / size))];
-    windowSystem().setIcon(windowHandle(), pixels.data(), size, size);
+    const int stride = icon->getStride() / 4;
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        std::copy_n(icon->getPixels() + static_cast<size_t>(y) * stride, width, pixels.begin() + static_cast<ptrdiff_t>(y) * width);
+    windowSystem().setIcon(windowHandle(), pixels.data(), width, height);
 }
 
 void MyFrame::init(GameCanvas& canvas, const lang::String& descriptionName, const lang::String& key)
 {
     if (programDirectory_.isEmpty())
-        programDirectory_ = lang::String(platform::programDirectory().c_str());
+        programDirectory_ = lang::String(gameDirectory().c_str());
     auto user = lang::make<User>();
     user->open(key);
     setUser(user);

@@ -20,6 +20,7 @@
 #include "sprites/DialogOwner.h"
 
 #include <atomic>
+#include <string>
 
 namespace brix {
 
@@ -66,7 +67,9 @@ class MyFrame final : public LoaderFrame, public DialogOwner {
     void setFullscreen(bool on) override;                   // from any thread; done on the window thread
     bool askYesNo(const lang::String& question, const lang::String& title) override;
 
+    // The game's folder: where its data file was found, else the program's.
     const lang::String& programDirectory() const { return programDirectory_; }
+    static std::string gameDirectory();
     GameCanvas* gameCanvas() const { return game_.get(); }
     bool isLoadingCancelled() const { return loadingCancelled_.load(std::memory_order_acquire); }
 

@@ -709,21 +709,30 @@ bool BrixfallCanvas::pressDialogs(int x, int y)
     return false;
 }
 
+std::string BrixfallCanvas::manualAddress(const std::string& gameFolder)
+{
+    std::string address = build::visitUrl;
+    // Run from where it was built, the manual is beside the data file; an
+    // installation moved to another prefix keeps it at the same place
+    // relative to its data folder.
+    const std::string prefix = "file://";
+    std::error_code error;
+    if (address.starts_with(prefix) && !std::filesystem::exists(address.substr(prefix.size()), error)) {
+        const std::filesystem::path folder(gameFolder);
+        for (const std::filesystem::path& candidate : { folder / build::manualName, folder / build::manualFromData }) {
+            if (std::filesystem::exists(candidate, error))
+                return prefix + std::filesystem::absolute(candidate, error).lexically_normal().string();
+        }
+    }
+    return address;
+}
+
 void BrixfallCanvas::pressLink()
 {
     if (isPausable(state_))
         togglePause();
     leaveFullscreen();
-    std::string address = build::visitUrl;
-    // Run from where it was built, the manual is beside the program rather
-    // than where an installation would put it.
-    const std::string prefix = "file://";
-    if (address.starts_with(prefix) && !std::filesystem::exists(address.substr(prefix.size()))) {
-        const std::filesystem::path beside = std::filesystem::path(std::string(programDir_.view())) / build::manualName;
-        std::error_code error;
-        if (std::filesystem::exists(beside, error))
-            address = prefix + std::filesystem::absolute(beside, error).string();
-    }
+    std::string address = manualAddress(std::string(programDir_.view()));
     if (user_)
         address = std::string(user_->getString("VISITURL", lang::String(address.c_str())).view());
     // After the switch back to the window, which the window thread makes.

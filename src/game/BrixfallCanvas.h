@@ -50,6 +50,9 @@ class BrixfallCanvas : public GameCanvas {
         levelComplete = 14,
     };
     static bool isPausable(int state);
+    // The link button's address when the settings name none: the installed
+    // manual, else the manual found from the game's folder (gameFolder).
+    static std::string manualAddress(const std::string& gameFolder);
 
     static constexpr int32_t gameTickPeriod = 33;
     static constexpr const char* defaultDescription = "Brixfall.dat";

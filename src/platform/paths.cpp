@@ -18,18 +18,30 @@ std::string programDirectory()
     return error ? std::string(".") : current.string();
 }
 
+static void appendDataDirectory(std::vector<std::string>& directories, const std::string& base)
+{
+    if (!base.empty() && base.front() == '/')
+        directories.push_back(joinPath(base, "brixfall"));
+}
+
 std::vector<std::string> dataDirectories()
 {
+    std::vector<std::string> directories;
+    const char* home = std::getenv("XDG_DATA_HOME");
+    if (home && *home) {
+        appendDataDirectory(directories, home);
+    } else if (const char* user = std::getenv("HOME"); user && *user) {
+        appendDataDirectory(directories, joinPath(user, ".local/share"));
+    }
+
     const char* variable = std::getenv("XDG_DATA_DIRS");
     const std::string list = variable && *variable ? variable : "/usr/local/share:/usr/share";
-    std::vector<std::string> directories;
     size_t begin = 0;
     while (begin <= list.size()) {
         size_t end = list.find(':', begin);
         if (end == std::string::npos)
             end = list.size();
-        if (end > begin)
-            directories.push_back(joinPath(list.substr(begin, end - begin), "brixfall"));
+        appendDataDirectory(directories, list.substr(begin, end - begin));
         begin = end + 1;
     }
     return directories;

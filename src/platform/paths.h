@@ -12,9 +12,12 @@ namespace platform {
 // trailing "/"; the current directory when that cannot be read.
 std::string programDirectory();
 
-// The shared data directories, each with "brixfall" appended: the entries of
-// $XDG_DATA_DIRS in order (empty entries skipped), or /usr/local/share and
-// /usr/share when the variable is unset or empty.
+// The data directories, each with "brixfall" appended, as the XDG base
+// directories name them: first the user's own ($XDG_DATA_HOME, or
+// ~/.local/share when that is unset or empty, where an installation for one
+// user puts the game), then the entries of $XDG_DATA_DIRS in order (empty
+// entries skipped), or /usr/local/share and /usr/share when that is unset or
+// empty. Relative entries are ignored, as the XDG rules ask.
 std::vector<std::string> dataDirectories();
 
 // Looks for a file the way the game looks for its data: an absolute name is

@@ -22,6 +22,7 @@ ResourceFile::ResourceFile(const lang::String& name)
     const std::string found = platform::searchDataFile(std::string(name.view()));
     // Not found: opening the name as given reports it in the usual words.
     header_ = lang::make<ResourceFileHeader>(found.empty() ? name : lang::String(found.c_str()));
+    path_ = lang::String(found.c_str());
 }
 
 lang::Ref<ResourceItem> ResourceFile::findItem(const lang::String& name) const

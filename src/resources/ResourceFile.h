@@ -20,8 +20,7 @@ class ResourceFile final : public lang::Object {
     LANG_CLASS(ResourceFile, lang::Object)
 
     // A data file is looked for in the program directory, the current
-    // directory, then the data directories ($XDG_DATA_DIRS, each with
-    // "brixfall/"). Throws "Error Opening " + path when it is not found or
+    // directory, then the data directories (platform::dataDirectories). Throws "Error Opening " + path when it is not found or
     // cannot be read.
     explicit ResourceFile(const lang::String& name);
 
@@ -29,12 +28,14 @@ class ResourceFile final : public lang::Object {
     lang::String getString(int32_t id) const;                         // this file only; "" when absent
 
     bool isDataFile() const { return isDataFile_; }
+    const lang::String& path() const { return path_; }                // where the data file was found; "" for a library
     ResourceFileHeader* header() const { return header_.get(); }     // null for a library
     ResourceFile* next() const { return next_.get(); }
     void append(lang::Ref<ResourceFile> file);                        // at the end of this file's chain
 
 private:
     lang::Ref<ResourceFileHeader> header_;
+    lang::String path_;
     bool isDataFile_ = false;
     lang::Ref<ResourceFile> next_;
 };

@@ -1,6 +1,7 @@
 // The game's data as the build made it: TDBrixfall.dat, the image pack and
 // the description they carry, read the way the game reads them.
 
+#include "Art.h"
 #include "Description.h"
 #include "ImageFiles.h"
 #include "Screen.h"
@@ -219,6 +220,7 @@ TEST(Images, EveryImageDecodesToTheSizeItsRecordExpects)
         { "help-next", s.helpNext.frame.width, s.helpNext.frame.height * 3, 1, 3, true },
         { "bezel", s.bezel.size.width, s.bezel.size.height, 1, 1, true },
         { "strip", s.incomingStrip.size.width, s.incomingStrip.size.height, 1, 1, true },
+        { "icon", iconSize, iconSize, 1, 1, true },
     };
     for (const Expect& e : expected) {
         const Bytes& bytes = data().items.at(e.item);
@@ -257,6 +259,24 @@ TEST(Images, EachFormatTheGameReadsIsUsed)
     const Bytes& hover = items.at("hover");
     EXPECT_EQ(hover[25], 3);
     EXPECT_NE(std::search(hover.begin(), hover.end(), std::begin("tRNS"), std::begin("tRNS") + 4), hover.end());
+}
+
+// The desktop's icons: square at their size, the blocks on a clear ground.
+TEST(Images, TheProgramIconComesAtEveryDesktopSize)
+{
+    for (int size : iconSizes) {
+        const std::string path = std::string(BRIX_ICON_DIR) + "/brixfall-" + std::to_string(size) + ".png";
+        const Bytes bytes = readFile(path);
+        const brix::DecodedImage image = brix::decodeImage(bytes.data(), bytes.size());
+        ASSERT_TRUE(image.isLoaded()) << path;
+        EXPECT_EQ(image.width, size) << path;
+        EXPECT_EQ(image.height, size) << path;
+        auto alpha = [&](int x, int y) { return image.pixels[static_cast<size_t>(y) * size + x] >> 24; };
+        EXPECT_LT(alpha(0, size - 1), 128u) << path; // the rounded corner of a block at most
+        EXPECT_EQ(alpha(size / 4, size * 3 / 4), 255u) << path;
+    }
+    EXPECT_EQ(readFile(std::string(BRIX_ICON_DIR) + "/brixfall-" + std::to_string(iconSize) + ".png"),
+        data().items.at("icon"));
 }
 
 TEST(ImagePack, HoldsTheInstructionPagesScrambledWithTheBuildConstant)

@@ -12,7 +12,8 @@ mkdir -p "$out/bin" "$out/elsewhere"
 cp "$game" "$out/bin/brixfall"
 cd "$out/elsewhere"
 status=0
-SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_DIRS="$out/nowhere" XDG_CONFIG_HOME="$out/config" \
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$out/nowhere" XDG_DATA_DIRS="$out/nowhere" \
+    XDG_CONFIG_HOME="$out/config" \
     timeout 20 "$out/bin/brixfall" >"$out/stdout.txt" 2>"$out/stderr.txt" || status=$?
 [[ $status -eq 1 ]] || { echo "FAIL: exit code $status"; cat "$out/stderr.txt"; exit 1; }
 grep -q "TDBrixfall.dat was not found" "$out/stderr.txt" || { echo "FAIL: no message"; cat "$out/stderr.txt"; exit 1; }

@@ -5,6 +5,7 @@
 #include "ScreenData.h"
 #include "TempSettings.h"
 
+#include "build/BuildSettings.h"
 #include "game/BrixfallCanvas.h"
 #include "shell/AudioClip.h"
 #include "shell/Event.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -477,6 +479,36 @@ TEST_F(GameFlowTest, TheLinkPausesTheGameAndOpensTheAddress)
     pressOn(screen().linkButton.get());
     EXPECT_EQ(state(), State::paused);
     EXPECT_EQ(canvas_->opened, std::vector<std::string> { "https://example.org/brixfall" });
+}
+
+// Without a VISITURL the link opens the manual: where the build put it, where
+// an installation put it, or (moved to another prefix) where it stands from
+// the data folder.
+TEST_F(GameFlowTest, WithoutAnAddressTheLinkFindsTheManual)
+{
+    const std::string installed = std::string(build::visitUrl).substr(std::string("file://").size());
+    if (std::filesystem::exists(installed))
+        GTEST_SKIP() << "an installed manual at " << installed << " would be found first";
+    namespace fs = std::filesystem;
+    const fs::path prefix = settings_.home() / "prefix";
+    const fs::path data = prefix / "share" / "brixfall";
+    const fs::path moved = (data / build::manualFromData).lexically_normal();
+    fs::create_directories(data);
+    EXPECT_EQ(BrixfallCanvas::manualAddress(data.string()), build::visitUrl) << "no manual anywhere";
+
+    fs::create_directories(moved.parent_path());
+    std::ofstream(moved) << "manual";
+    EXPECT_EQ(BrixfallCanvas::manualAddress(data.string()), "file://" + moved.string());
+
+    std::ofstream(data / build::manualName) << "manual";
+    EXPECT_EQ(BrixfallCanvas::manualAddress(data.string()), "file://" + (data / build::manualName).string())
+        << "the one beside the data file comes first";
+
+    // The game looks from its own folder.
+    std::ofstream(settings_.home() / build::manualName) << "manual";
+    startGame();
+    pressOn(screen().linkButton.get());
+    EXPECT_EQ(canvas_->opened, std::vector<std::string> { "file://" + (settings_.home() / build::manualName).string() });
 }
 
 TEST_F(GameFlowTest, LevelSkipKeysWorkOnlyWhilePlaying)

@@ -986,6 +986,25 @@ Pixels loadingPulse()
 
 } // namespace
 
+Pixels programIcon(int size)
+{
+    // Four blocks of the four colours, the top right one a little raised as
+    // if still falling into place; drawn at each size in whole-pixel places
+    // rather than scaled, so the small ones stay as sharp as they can.
+    Layer l(size, size);
+    const int block = size * 29 / 64;
+    const int gap = std::max(1, (size + 16) / 32);
+    const int raise = std::max(1, (size * 3 + 32) / 64);
+    const int left = (size - 2 * block - gap) / 2;
+    const int top = (size - 2 * block - gap + raise) / 2;
+    const int places[4][2] = { { left, top }, { left + block + gap, top - raise }, { left, top + block + gap },
+        { left + block + gap, top + block + gap } };
+    for (int colour = 0; colour < 4; ++colour)
+        blockAt(l, colour, static_cast<float>(places[colour][0]), static_cast<float>(places[colour][1]),
+            static_cast<float>(block));
+    return l.pixels();
+}
+
 ArtSet makeArt(const Screen& sc)
 {
     ArtSet art;
@@ -1084,6 +1103,7 @@ ArtSet makeArt(const Screen& sc)
         "PNG RGBA"));
     im.push_back(encode("logo", loadingLogo(), "PNG RGBA"));
     im.push_back(encode("loading", loadingPulse(), "PNG RGBA"));
+    im.push_back(encode("icon", programIcon(iconSize), "PNG RGBA"));
 
     for (int page = 0; page < instructionPages; ++page)
         art.pages.push_back(encode("instructions-" + std::to_string(page + 1) + ".png", instructionPage(sc, page),

@@ -26,6 +26,13 @@ struct ArtSet {
 
 ArtSet makeArt(const Screen&);
 
+// The program's icon, square, drawn at the given size. The data file holds it
+// at iconSize (item "icon", the window's icon); installations add the sizes
+// of iconSizes for the desktop.
+Pixels programIcon(int size);
+inline constexpr int iconSize = 32;
+inline constexpr int iconSizes[] = { 16, 32, 48, 64, 128, 256 };
+
 // Every picture on a checkerboard, frame grids outlined and names written: a PNG.
 std::vector<uint8_t> contactSheet(const ArtSet&);
 

@@ -3,6 +3,8 @@
 //
 //   brix-assets --data bin/TDBrixfall.dat --pack bin/instructions.bin
 //               --manual bin/Brixfall.html --sheet assets/contact-sheet.png
+//               [--icons folder]    the program's icon at every desktop size,
+//                                   as brixfall-<size>.png
 //               [--dump folder]     also write every item as a plain file
 
 #include "Art.h"
@@ -33,6 +35,7 @@ struct Options {
     std::string pack;
     std::string manual;
     std::string sheet;
+    std::string icons;
     std::string dump;
 };
 
@@ -40,7 +43,7 @@ Options parse(int argc, char** argv)
 {
     Options o;
     const std::map<std::string, std::string*> flags { { "--data", &o.data }, { "--pack", &o.pack },
-        { "--manual", &o.manual }, { "--sheet", &o.sheet }, { "--dump", &o.dump } };
+        { "--manual", &o.manual }, { "--sheet", &o.sheet }, { "--icons", &o.icons }, { "--dump", &o.dump } };
     for (int i = 1; i < argc; ++i) {
         auto it = flags.find(argv[i]);
         if (it == flags.end() || i + 1 >= argc)
@@ -104,6 +107,12 @@ int main(int argc, char** argv)
             writeFileAtomically(options.manual, bytesOf(manualPage()));
         if (!options.sheet.empty())
             writeFileAtomically(options.sheet, contactSheet(art));
+        if (!options.icons.empty()) {
+            std::filesystem::create_directories(options.icons);
+            for (int size : iconSizes)
+                writeFileAtomically(options.icons + "/brixfall-" + std::to_string(size) + ".png",
+                    encodePng(programIcon(size), PngKind::Rgba));
+        }
         if (!options.dump.empty()) {
             std::filesystem::create_directories(options.dump);
             for (const Item& item : items)
