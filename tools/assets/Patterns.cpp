@@ -138,8 +138,13 @@ std::string patternProblem(const Pattern& pattern)
         if (!text || std::strlen(text) != patternColumns)
             return "row " + std::to_string(row) + " is not " + std::to_string(patternColumns) + " cells wide";
         for (int column = 0; column < patternColumns; ++column) {
-            if (colourOf(text[column]) < 0)
-                return std::string("unknown letter '") + text[column] + "'";
+            if (colourOf(text[column]) < 0) {
+                // Made in one piece: GCC 12 reports a false array bound when
+                // a short string with a char added to it is moved out.
+                char problem[] = "unknown letter '?'";
+                problem[sizeof problem - 3] = text[column];
+                return problem;
+            }
         }
     }
 
