@@ -96,7 +96,8 @@ when you reach it and press <kbd>Return</kbd>.</p>
 text file in the REGEDIT4 format and is rewritten safely each time a setting changes, so a crash never leaves it
 half written. Delete it to start afresh.</p>
 <p>The picture behind the board can be your own: add a string value <code>"backdrop"</code> to that file naming a
-GIF, PNG or JPEG file (640 by 480 pixels looks best) in the game's folder, for example
+GIF, PNG or JPEG file (640 by 480 pixels looks best) in the game's data folder, the one holding
+<code>TDBrixfall.dat</code> (<code>~/.local/share/brixfall</code> when installed for you alone), for example
 <code>"backdrop"="my-picture.jpg"</code>. Without it, or when the picture cannot be read, the game's own backdrop
 is shown.</p>
 
