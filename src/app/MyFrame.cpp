@@ -121,8 +121,10 @@ void MyFrame::setWindowIcon()
     const int height = icon->getHeight();
     const int stride = icon->getStride() / 4;
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y)
-        std::copy_n(icon->getPixels() + static_cast<size_t>(y) * stride, width, pixels.begin() + static_cast<ptrdiff_t>(y) * width);
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(icon->getPixels() + static_cast<size_t>(y) * stride, width,
+            pixels.begin() + static_cast<ptrdiff_t>(y) * width);
+    }
     windowSystem().setIcon(windowHandle(), pixels.data(), width, height);
 }
 

@@ -27,8 +27,9 @@ static void appendDataDirectory(std::vector<std::string>& directories, const std
 std::vector<std::string> dataDirectories()
 {
     std::vector<std::string> directories;
+    // A relative value is invalid and counts as unset.
     const char* home = std::getenv("XDG_DATA_HOME");
-    if (home && *home) {
+    if (home && *home == '/') {
         appendDataDirectory(directories, home);
     } else if (const char* user = std::getenv("HOME"); user && *user) {
         appendDataDirectory(directories, joinPath(user, ".local/share"));

@@ -14,10 +14,10 @@ std::string programDirectory();
 
 // The data directories, each with "brixfall" appended, as the XDG base
 // directories name them: first the user's own ($XDG_DATA_HOME, or
-// ~/.local/share when that is unset or empty, where an installation for one
-// user puts the game), then the entries of $XDG_DATA_DIRS in order (empty
-// entries skipped), or /usr/local/share and /usr/share when that is unset or
-// empty. Relative entries are ignored, as the XDG rules ask.
+// ~/.local/share when that is unset, empty or relative; an installation for
+// one user puts the game there), then the entries of $XDG_DATA_DIRS in
+// order, or /usr/local/share and /usr/share when that is unset or empty.
+// Empty and relative entries are skipped, as the XDG rules ask.
 std::vector<std::string> dataDirectories();
 
 // Looks for a file the way the game looks for its data: an absolute name is

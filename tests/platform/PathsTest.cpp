@@ -54,9 +54,10 @@ TEST(PathsTest, DataDirectoriesFollowTheXdgRules)
         // The defaults: the user's own folder first, then the system's.
         { unset, "/home/p", unset,
             { "/home/p/.local/share/brixfall", "/usr/local/share/brixfall", "/usr/share/brixfall" } },
-        // Empty counts as unset; empty and relative entries are skipped.
+        // Empty or relative counts as unset; empty and relative entries are skipped.
         { "", "/home/p", "::rel/dir:/x/", { "/home/p/.local/share/brixfall", "/x/brixfall" } },
-        { "relative", unset, "/x", { "/x/brixfall" } },
+        { "relative", "/home/p", "/x", { "/home/p/.local/share/brixfall", "/x/brixfall" } },
+        { unset, unset, "/x", { "/x/brixfall" } },
     };
     for (const Case& c : cases) {
         Environment environment;
