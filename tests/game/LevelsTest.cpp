@@ -1,3 +1,5 @@
+#include "sprites/SpriteFixtures.h"
+
 #include "game/Board.h"
 #include "game/BoardDisplay.h"
 #include "game/Levels.h"
@@ -23,12 +25,7 @@ constexpr int cellSize = 10;
 constexpr int boardLeft = 20;
 constexpr int rowZeroTop = 200;
 
-lang::Ref<Image> blankImage(int width, int height)
-{
-    auto image = lang::make<Image>(width, height, true, false);
-    std::fill(image->getPixels(), image->getPixels() + width * height, 0xFF808080u);
-    return image;
-}
+lang::Ref<Image> blankImage(int width, int height) { return test::makeFilled(width, height, 0xFF808080u); }
 
 // The game around the levels: sounds are written down, the clock is set by hand.
 class FakeHost : public LevelHost {

@@ -366,7 +366,11 @@ Pixels digitStrip(Size cell, Colour top, Colour bottom, float outline)
     return l.pixels();
 }
 
-Pixels buttonGlow(Size frame, Grid grid)
+// An animation sheet of grid.columns by grid.rows frames in reading order:
+// draw(layer, f, frames, ox, oy) paints frame f with its top left at (ox, oy),
+// drawing held to that frame.
+template <class Draw>
+Pixels frameSheet(Size frame, Grid grid, Draw&& draw)
 {
     Layer l(frame.width * grid.columns, frame.height * grid.rows);
     const int frames = grid.columns * grid.rows;
@@ -374,6 +378,14 @@ Pixels buttonGlow(Size frame, Grid grid)
         const float ox = static_cast<float>((f % grid.columns) * frame.width);
         const float oy = static_cast<float>((f / grid.columns) * frame.height);
         l.setWindow(static_cast<int>(ox), static_cast<int>(oy), frame.width, frame.height);
+        draw(l, f, frames, ox, oy);
+    }
+    return l.pixels();
+}
+
+Pixels buttonGlow(Size frame, Grid grid)
+{
+    return frameSheet(frame, grid, [&](Layer& l, int f, int frames, float ox, float oy) {
         const float cx = ox + frame.width / 2.0f, cy = oy + frame.height / 2.0f;
         const float pulse = 0.5f + 0.5f * std::cos(2 * fpi * f / frames);
         l.glow(circle(cx, cy, 31), Colour::rgb(0x7FD4FF, 0.32f + 0.12f * pulse), 15);
@@ -381,18 +393,12 @@ Pixels buttonGlow(Size frame, Grid grid)
         const float sx = cx + std::cos(a) * 33, sy = cy + std::sin(a) * 33;
         l.glow(circle(sx, sy, 2), Colour::rgb(0xFFFFFF, 0.5f), 9);
         l.draw(regularStar(sx, sy, 6, 1.4f, 4, a), solid(Colour::rgb(0xFFFFFF, 0.6f)));
-    }
-    return l.pixels();
+    });
 }
 
 Pixels paintFlash(Size frame, Grid grid)
 {
-    Layer l(frame.width * grid.columns, frame.height * grid.rows);
-    const int frames = grid.columns * grid.rows;
-    for (int f = 0; f < frames; ++f) {
-        const float ox = static_cast<float>((f % grid.columns) * frame.width);
-        const float oy = static_cast<float>((f / grid.columns) * frame.height);
-        l.setWindow(static_cast<int>(ox), static_cast<int>(oy), frame.width, frame.height);
+    return frameSheet(frame, grid, [](Layer& l, int f, int frames, float ox, float oy) {
         // The click point: the flash stands 87 left and 90 above it.
         const float cx = ox + 87 + 16, cy = oy + 90;
         const float t = (f + 1.0f) / frames;
@@ -410,8 +416,7 @@ Pixels paintFlash(Size frame, Grid grid)
                 solid(c.withAlpha(fade)));
             l.draw(circle(px, py, size), solid(c.withAlpha(fade)));
         }
-    }
-    return l.pixels();
+    });
 }
 
 // ---------------------------------------------------------------- main buttons

@@ -1,6 +1,7 @@
 #include "Synth.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace brix::assets {
@@ -61,49 +62,38 @@ float Oscillator::next(double frequency)
     return static_cast<float>(value);
 }
 
-Biquad Biquad::lowPass(double rate, double cutoff, double q)
+// The three share the cookbook's pole side; numerator(c, alpha) gives the
+// zeros' coefficients before the scaling by a0.
+template <class Numerator>
+Biquad Biquad::design(double rate, double frequency, double q, Numerator numerator)
 {
     Biquad f;
-    const double w = 2 * pi * std::clamp(cutoff, 10.0, rate * 0.45) / rate;
+    const double w = 2 * pi * std::clamp(frequency, 10.0, rate * 0.45) / rate;
     const double alpha = std::sin(w) / (2 * q);
     const double c = std::cos(w);
     const double a0 = 1 + alpha;
-    f.b0 = (1 - c) / 2 / a0;
-    f.b1 = (1 - c) / a0;
-    f.b2 = (1 - c) / 2 / a0;
+    const std::array<double, 3> b = numerator(c, alpha);
+    f.b0 = b[0] / a0;
+    f.b1 = b[1] / a0;
+    f.b2 = b[2] / a0;
     f.a1 = -2 * c / a0;
     f.a2 = (1 - alpha) / a0;
     return f;
+}
+
+Biquad Biquad::lowPass(double rate, double cutoff, double q)
+{
+    return design(rate, cutoff, q, [](double c, double) { return std::array { (1 - c) / 2, 1 - c, (1 - c) / 2 }; });
 }
 
 Biquad Biquad::highPass(double rate, double cutoff, double q)
 {
-    Biquad f;
-    const double w = 2 * pi * std::clamp(cutoff, 10.0, rate * 0.45) / rate;
-    const double alpha = std::sin(w) / (2 * q);
-    const double c = std::cos(w);
-    const double a0 = 1 + alpha;
-    f.b0 = (1 + c) / 2 / a0;
-    f.b1 = -(1 + c) / a0;
-    f.b2 = (1 + c) / 2 / a0;
-    f.a1 = -2 * c / a0;
-    f.a2 = (1 - alpha) / a0;
-    return f;
+    return design(rate, cutoff, q, [](double c, double) { return std::array { (1 + c) / 2, -(1 + c), (1 + c) / 2 }; });
 }
 
 Biquad Biquad::bandPass(double rate, double centre, double q)
 {
-    Biquad f;
-    const double w = 2 * pi * std::clamp(centre, 10.0, rate * 0.45) / rate;
-    const double alpha = std::sin(w) / (2 * q);
-    const double c = std::cos(w);
-    const double a0 = 1 + alpha;
-    f.b0 = alpha / a0;
-    f.b1 = 0;
-    f.b2 = -alpha / a0;
-    f.a1 = -2 * c / a0;
-    f.a2 = (1 - alpha) / a0;
-    return f;
+    return design(rate, centre, q, [](double, double alpha) { return std::array { alpha, 0.0, -alpha }; });
 }
 
 float Biquad::process(float input)

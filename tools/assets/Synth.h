@@ -47,6 +47,8 @@ public:
     float process(float x);
     void retune(const Biquad& other);   // take the other's coefficients, keep the state
 private:
+    template <class Numerator>
+    static Biquad design(double rate, double frequency, double q, Numerator numerator);
     double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
     double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
 };
