@@ -22,7 +22,7 @@ namespace {
 
 class ScreenBuilderTest : public ::testing::Test {
 protected:
-    Screen build(const ScreenData& data)
+    Screen build(const ScreenData& data, const lang::StringArray* texts = nullptr)
     {
         images_ = data.imagePointers();
         ScreenSources sources;
@@ -30,6 +30,7 @@ protected:
         sources.layout = data.layout;
         sources.user = settings_.user();
         sources.geometry = data.geometry;
+        sources.texts = texts;
         return ScreenBuilder::build(sources);
     }
 
@@ -259,14 +260,7 @@ TEST_F(ScreenBuilderTest, TheHighScoreDialogTakesTheBoardsPlaceAndItsImages)
         for (size_t i = 0; i < strings.size(); ++i)
             texts->set(static_cast<int>(i), &strings[i]);
 
-        images_ = data.imagePointers();
-        ScreenSources sources;
-        sources.images = images_;
-        sources.layout = data.layout;
-        sources.user = settings_.user();
-        sources.geometry = data.geometry;
-        sources.texts = texts.get();
-        const Screen screen = ScreenBuilder::build(sources);
+        const Screen screen = build(data, texts.get());
 
         // The optional button's image is taken either way, so the walk ends in the same place.
         EXPECT_EQ(screen.imagesUsed, static_cast<int>(data.images.size()));
