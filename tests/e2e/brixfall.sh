@@ -49,13 +49,19 @@ pid=$!
 # Waits (up to the given tenths of a second) until the command succeeds.
 wait_for() {
     local what=$1 tenths=$2; shift 2
+    poll_for "$what" "$tenths" "$@" && return 0
+    screenshot "timeout"
+    fail "timed out waiting for $what (screenshot in $out/timeout.png)"
+}
+# The same without failing: false when the time ran out.
+poll_for() {
+    local what=$1 tenths=$2; shift 2
     for _ in $(seq "$tenths"); do
         "$@" >/dev/null 2>&1 && return 0
         kill -0 "$pid" 2>/dev/null || fail "the game ended while waiting for $what"
         sleep 0.1
     done
-    screenshot "timeout"
-    fail "timed out waiting for $what (screenshot in $out/timeout.png)"
+    return 1
 }
 
 screenshot() { import -window "$wid" "$out/$1.png"; }
@@ -87,6 +93,16 @@ wait_for "the title" 300 shows title 200 344 green
 grep -q '"NORMALEXIT"=dword:00000000' "$settings" || fail "the run is not marked as running"
 
 xdotool mousemove --window "$wid" --sync 200 344 click 1
+# The press hides the title panel at once. A press lost right after the
+# title appeared was seen twice in many runs and not yet explained: it is
+# reported with a screenshot, and pressed once more so the rest of the run
+# still checks the game; a second loss fails.
+title_gone() { screenshot pressed && ! looks pressed 200 344 green; }
+if ! poll_for "the title to go" 50 title_gone; then
+    screenshot "lost-press"
+    echo "WARNING: the first press on Play was not taken within 5 s (screenshot in $out/lost-press.png); pressing again"
+    xdotool mousemove --window "$wid" --sync 200 300 mousemove --window "$wid" --sync 200 344 click 1
+fi
 # Get ready, then play: the pause button (orange) takes the start button's place.
 wait_for "play" 100 shows playing 454 250 orange
 sleep 1
