@@ -101,6 +101,10 @@ title_gone() { screenshot pressed && ! looks pressed 200 344 green; }
 if ! poll_for "the title to go" 50 title_gone; then
     screenshot "lost-press"
     echo "WARNING: the first press on Play was not taken within 5 s (screenshot in $out/lost-press.png); pressing again"
+    # Where every thread of the game stood, to tell a lost event from a stall.
+    if command -v gdb >/dev/null; then
+        gdb -p "$pid" -batch -ex "thread apply all bt" >"$out/lost-press-stacks.txt" 2>&1 || true
+    fi
     xdotool mousemove --window "$wid" --sync 200 300 mousemove --window "$wid" --sync 200 344 click 1
 fi
 # Get ready, then play: the pause button (orange) takes the start button's place.
