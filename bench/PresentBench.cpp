@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Presenting a window: a changed 32 by 32 square against the whole 640 by
 // 480 window, through the SDL backend (dummy video driver, software
 // renderer: texture uploads and the frame copy done on the CPU) and through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's generator against what a C++ programmer would otherwise pick.
 // Random locks its monitor on every draw; these numbers show what that costs
 // next to an unlocked std::mt19937.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings store against what a C++ programmer would otherwise pick.
 // A read costs a stat() of the file (to see another copy's changes) and a
 // lookup; a save is one locked, fsync'd, atomic rewrite of the whole file.

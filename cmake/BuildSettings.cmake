@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Settings of a build that the game and its data must agree on. They reach
 # the code through one generated header, build/BuildSettings.h.
 set(BRIX_PACK_SCRAMBLE "0xA7" CACHE STRING

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Every dependency is a Debian package (scripts/install-deps) found here once.
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)

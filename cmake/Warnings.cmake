@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # One interface target carries the warning set, so every target of ours gets
 # the same flags and third-party code found through find_package does not.
 add_library(brix_warnings INTERFACE)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings file reader on any bytes: it never fails, and what it read
 // writes out as a clean file that reads back the same.
 

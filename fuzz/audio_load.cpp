@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Outside bytes as a sample, a stream and a song: loading must fail cleanly
 // or give a sound that mixes, and a looping stream of damaged data must end
 // rather than spin.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The GIF decoder on any bytes.
 
 #include "resources/ImageDecoder.h"

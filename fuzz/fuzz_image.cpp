@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // decodeImage on any bytes: GIF, PNG and JPEG by signature.
 
 #include "resources/ImageDecoder.h"

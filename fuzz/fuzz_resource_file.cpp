@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The container data file reader on any bytes: open, list, read every item
 // and every text.
 

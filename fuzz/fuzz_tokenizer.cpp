@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tokenizer with the data description's configuration on any bytes,
 // read the way the description reader reads: counts, numbers and texts.
 

@@ -1,1 +1,2 @@
+// SPDX-License-Identifier: MIT
 // Holds the precompiled GoogleTest headers the test programs share.

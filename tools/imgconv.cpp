@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // imgconv: decodes an image with the game's own decoders and writes the
 // result as a 32-bit RGBA PNG, to see exactly what the game will draw.
 

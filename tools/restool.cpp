@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // restool: lists, extracts and packs container data files.
 
 #include "resources/ResourceFileHeader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How much of a core the mixer takes: one second of output per iteration.
 
 #include "platform/audio_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding GIFs from memory to ARGB words: our decoder against giflib, the
 // library a user would otherwise pick. Both get the same bytes, written by
 // giflib's encoder, and both end with width * height 0xAARRGGBB words.

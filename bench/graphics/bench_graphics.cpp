@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sprite blend, the game's hot path, side by side with the two libraries
 // a user would otherwise pick: SDL's software blitter (the same straight,
 // non-premultiplied alpha model) and pixman's OVER on premultiplied copies.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/AssetLoader.h"
 
 #include "resources/FileInputStream.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/MyFrame.h"
 
 #include "app/AssetLoader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Brixfall: the entry point. The static set-up first, then the game's data
 // file, the application frame and its message loop; the frame ends the loop
 // when the window is closed, and everything goes in the reverse order.

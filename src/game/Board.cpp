@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/Board.h"
 
 #include "game/Random.h"

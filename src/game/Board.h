@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The grid of blocks and the rules of play: what a click removes, how blocks

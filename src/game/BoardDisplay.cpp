@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/BoardDisplay.h"
 
 #include "game/Random.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/BrixfallCanvas.h"
 
 #include "build/BuildSettings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/GameCanvas.h"
 
 #include "graphics/Color.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/Levels.h"
 
 #include "game/Board.h"

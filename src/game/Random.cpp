@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/Random.h"
 
 #include "platform/clock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The game's one pseudo-random source: ISAAC (256-word state) in a variant

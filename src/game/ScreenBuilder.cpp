@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/ScreenBuilder.h"
 
 #include "graphics/Image.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "graphics/Blend.h"
 
 #include "graphics/BlendOps.h"

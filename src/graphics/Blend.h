@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Software composition of 32-bit ARGB images: the loops behind the image

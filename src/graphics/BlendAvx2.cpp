@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The blend loops built for AVX2: eight pixels a register. Blend.cpp calls
 // them only when the processor has AVX2. This file is compiled with -mavx2,
 // so it must share no out-of-line code with the rest of the program: all it

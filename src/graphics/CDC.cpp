@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "graphics/CDC.h"
 
 namespace brix {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Counted wrappers of our device contexts (platform/dc.h). A context is

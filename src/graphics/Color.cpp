@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "graphics/Color.h"
 
 namespace brix {

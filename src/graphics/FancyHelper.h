@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The effects of one image draw (colour scales, fade, drop shadow) and a view

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "graphics/Font.h"
 
 #include "graphics/CDC.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The one drawing-context interface, in slot order. Two kinds implement it:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "graphics/GraphicsI.h"
 
 #include "graphics/Blend.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "graphics/GraphicsW.h"
 
 #include "graphics/Image.h"

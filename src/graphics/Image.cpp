@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "graphics/Image.h"
 
 #include "graphics/GraphicsI.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A 32-bit image surface: top-down rows of ARGB words, no padding (the stride

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Sound files through libsndfile: WAV, Ogg Vorbis, FLAC, MP3 and whatever else

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Our audio kit: the mixer (audio_mixer.h) played through an SDL2 audio

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The software mixer of our audio kit: 32 channels for samples and streams

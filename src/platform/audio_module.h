@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A tracker module (MOD, S3M, XM, IT and the other formats libopenmpt reads)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Converts interleaved float frames (1 or 2 channels, full scale +-1.0) from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Our software device context: the stand-in for a GDI DC over a 32-bit

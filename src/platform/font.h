@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Fonts for our device context: FreeType renders, fontconfig finds the faces.

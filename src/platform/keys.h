@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Virtual-key codes: the numbers the game's key handling is written against.

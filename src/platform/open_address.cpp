@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/open_address.h"
 
 #include <spawn.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A set of pixels described as disjoint rectangles: our stand-in for a GDI

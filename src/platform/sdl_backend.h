@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The window backend on SDL2: one SDL window, renderer and streaming texture

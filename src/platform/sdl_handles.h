@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Move-only owners of SDL handles. Private to the platform folder: only SDL

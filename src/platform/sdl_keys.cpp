@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/sdl_keys.h"
 
 #include "platform/keys.h"

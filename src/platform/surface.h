@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A view of 32-bit pixels in the game's layout: one word 0xAARRGGBB per pixel,

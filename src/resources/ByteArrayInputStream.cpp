@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "resources/ByteArrayInputStream.h"
 
 #include "resources/ResourceFile.h"

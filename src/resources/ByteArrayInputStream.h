@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A stream over bytes in memory: either raw bytes the caller keeps alive, or

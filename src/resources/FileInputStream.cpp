@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "resources/FileInputStream.h"
 
 #include "runtime/Exception.h"

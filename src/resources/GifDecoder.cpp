@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Our own GIF decoder: the first image of the file, drawn on its logical
 // screen. The LZW stage keeps every string as a run of the output it has
 // already produced (where the string was last written, and its length), so

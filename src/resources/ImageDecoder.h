@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Decoding of GIF, PNG and JPEG bytes into ARGB pixels (0xAARRGGBB, rows top

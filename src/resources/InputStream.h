@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The one way bytes are read: from a file (FileInputStream) or from memory

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "resources/ItemBytes.h"
 
 #include "resources/FileInputStream.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // JPEG through libjpeg, from memory. The library's fatal errors long-jump
 // back into the small C-style functions below, whose frames hold only plain
 // data; the pixel buffer is made between them, in C++, once the output size

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG through libpng, from memory. libpng reports errors by a long jump, so
 // the library is driven from small C-style functions whose frames hold only
 // plain data; no C++ object with a destructor lives across a setjmp.

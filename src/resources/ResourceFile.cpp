@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "resources/ResourceFile.h"
 
 #include "platform/paths.h"

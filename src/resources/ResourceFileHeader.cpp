@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "resources/ResourceFileHeader.h"
 
 #include "runtime/Exception.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "resources/ResourceFileWriter.h"
 
 #include <algorithm>

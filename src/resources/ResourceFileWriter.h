@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Builds a container data file (format in ResourceFileHeader.h): numbered

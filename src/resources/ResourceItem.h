@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A named item of a resource file: a block of bytes that lives as long as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "resources/StreamTokenizer.h"
 
 #include "runtime/Exception.h"

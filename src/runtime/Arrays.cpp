@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/Arrays.h"
 
 namespace lang {

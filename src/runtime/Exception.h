@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The one thrown type. It is thrown as a pointer to a new Exception

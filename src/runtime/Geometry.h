@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Integer pixel geometry. A rectangle covers x <= px < x + width and

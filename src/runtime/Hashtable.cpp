@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/Hashtable.h"
 
 #include "runtime/String.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A chained hash table of counted keys and values. Keys are looked up by

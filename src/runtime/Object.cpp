@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/Object.h"
 
 #include "runtime/String.h"

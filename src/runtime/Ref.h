@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // lang::Ref<T>: the counted reference. adopt(new T(...)) (or make<T>(...))

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/String.h"
 
 #include "platform/locale.h"

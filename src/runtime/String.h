@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The one text type: 8-bit characters in an owned buffer, or borrowed from a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/Vector.h"
 
 #include "runtime/Exception.h"

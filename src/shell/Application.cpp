@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/Application.h"
 
 #include "platform/window_system.h"

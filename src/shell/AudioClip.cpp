@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/AudioClip.h"
 
 #include "platform/audio_mixer.h"

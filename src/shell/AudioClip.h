@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // One sound of the game: a short sample played on a free channel, a stream

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The game canvas as its two worker threads see it. The canvas lives above

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/Component.h"
 
 #include "graphics/GraphicsW.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Anything on screen with a window of its own. Its window belongs to the

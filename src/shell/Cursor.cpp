@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/Cursor.h"
 
 namespace brix {

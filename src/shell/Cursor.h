@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A mouse cursor shape. The shape belongs to the window system and outlives

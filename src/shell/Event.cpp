@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/Event.h"
 
 #include "platform/clock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // One mouse or keyboard event, made by the window procedure from a window

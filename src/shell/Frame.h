@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The top-level window: a client area of frameWidth by frameHeight, centred

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/FullscreenMode.h"
 
 namespace brix {

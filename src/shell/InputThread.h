@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The thread that hands the canvas its queued mouse events, one at a time,

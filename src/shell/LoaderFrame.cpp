@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/LoaderFrame.h"
 
 #include "shell/Audio.h"

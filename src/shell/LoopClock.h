@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The render thread's clock: a monotonic time line in milliseconds and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/RenderThread.h"
 
 #include "runtime/Exception.h"

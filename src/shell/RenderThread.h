@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The thread that ticks the game canvas at a fixed period and repaints it.

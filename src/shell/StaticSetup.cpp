@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/StaticSetup.h"
 
 #include "graphics/Color.h"

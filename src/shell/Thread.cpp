@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/Thread.h"
 
 #include "runtime/Exception.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A thread of the program's own, on std::thread. It runs its target's run(),

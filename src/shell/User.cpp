@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/User.h"
 
 #include "platform/settings_store.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/WindowDC.h"
 
 namespace brix {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Device contexts on windows: a window's drawing goes into its top-level

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sprites/AnimateSprite.h"
 
 #include "graphics/FancyHelper.h"

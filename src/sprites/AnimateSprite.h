@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A sprite over a sheet of equally sized frames cut from one image, with a

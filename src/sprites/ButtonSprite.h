@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A button: every state shows one frame of the sheet, or hides the button

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sprites/FancyContainer.h"
 
 #include "graphics/Color.h"

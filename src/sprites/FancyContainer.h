@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A sprite that holds other sprites: a group with its own coordinate space

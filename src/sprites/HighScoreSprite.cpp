@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sprites/HighScoreSprite.h"
 
 #include "graphics/Color.h"

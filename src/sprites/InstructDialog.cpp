@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sprites/InstructDialog.h"
 
 #include "graphics/Image.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sprites/NumberSprite.h"
 
 #include "graphics/FancyHelper.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // An integer shown with digit glyphs cut from one image strip, drawn from its

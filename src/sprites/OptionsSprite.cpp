@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sprites/OptionsSprite.h"
 
 #include "graphics/Color.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The options dialog: two volume sliders (sound effects and music) with live

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sprites/Sprite.h"
 
 #include "graphics/FancyHelper.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A positioned image on the game canvas that keeps track of the screen area

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A fixed-shape array of sprites, such as the canvas's sprite list. Like

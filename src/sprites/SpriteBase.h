@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The abstract root of the sprite family. It has no behaviour of its own; it

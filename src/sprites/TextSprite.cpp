@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sprites/TextSprite.h"
 
 #include "graphics/Font.h"

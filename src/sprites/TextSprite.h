@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // One line of text in a Font: drawn text when the system smooths fonts,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's data as the build made it: TDBrixfall.dat, the image pack and
 // the description they carry, read the way the game reads them.
 

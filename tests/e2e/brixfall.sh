@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Black-box run of the game under a virtual X server: start it with its real
 # data, wait for the title, start a game, click some blocks, pause, check the
 # pixels of the paused screen, close the window the way a window manager

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The game installed into a fresh prefix, as a player installs it for
 # themselves: every file lands where the desktop looks for it, nothing but
 # the program goes into bin/, and the installed program, started from

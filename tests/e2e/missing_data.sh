@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The game started where its data file is not: it must say so and exit 1,
 # without waiting for anyone (no display is needed for that).
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Black-box run of the window demo under a virtual X server: drive it with
 # xdotool, check the events it echoes and the pixels of its window, close it
 # the way a window manager would.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # shellcheck shell=bash disable=SC2154
 # Sourced by the end-to-end scripts that drive a program under a virtual X
 # server. The caller sets `out` (its output folder) and a `fail` function,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The loader's rules for finding images: "+" items, files beside the
 // program, "@" names a setting may redirect, and image packs.
 

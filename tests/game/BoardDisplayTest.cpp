@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sprites/SpriteFixtures.h"
 
 #include "game/Board.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The canvas framework on the headless window system: painting only what
 // changed, the event queue and its threads, sound switching, and the data
 // description.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The flow of a game through BrixfallCanvas, without threads or a window:
 // the test ticks the canvas itself, presses where the sprites are, and sends
 // keys, with a clock and a pointer of its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening the link's address: the browser first, the desktop's handler when
 // the browser cannot be started, the address as one argument.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The contract between this program and the data the build makes: the
 // screen walk of the real description ends exactly where its image list and
 // layout numbers end, and every picture the screen shows has loaded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A settings store of its own for each test, in a temporary folder that goes

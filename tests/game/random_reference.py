@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Reference tables for RandomTest.cpp and the incoming-row test of BoardTest.cpp.
 
 An independent model of the game's generator (ISAAC with right rotations where

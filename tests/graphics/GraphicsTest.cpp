@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "graphics/CDC.h"
 #include "graphics/Color.h"
 #include "graphics/GraphicsI.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/audio_resampler.h"
 
 #include "support/audio_fixtures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/headless_backend.h"
 #include "platform/window_surface.h"
 #include "platform/window_system.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command-line tools, run as a user runs them. imgconv is checked
 // against ImageMagick: files that convert writes must decode to what convert
 // itself decodes from them. Transparent pixels are compared by their alpha

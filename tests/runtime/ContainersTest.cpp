@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/Arrays.h"
 #include "runtime/Exception.h"
 #include "runtime/Hashtable.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/Exception.h"
 #include "runtime/Object.h"
 #include "runtime/String.h"

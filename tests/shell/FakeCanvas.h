@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A canvas for the thread tests: it keeps a log of what the threads did to it.

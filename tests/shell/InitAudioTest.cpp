@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/Audio.h"
 
 #include <gtest/gtest.h>

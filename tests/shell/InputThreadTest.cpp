@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/InputThread.h"
 
 #include "FakeCanvas.h"

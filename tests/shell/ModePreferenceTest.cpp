@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/Class.h"
 #include "shell/FullscreenMode.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A one-way signal between test threads: set once, waited for by anyone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/InputThread.h"
 #include "shell/RenderThread.h"
 #include "shell/Thread.h"

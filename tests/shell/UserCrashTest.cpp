@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A copy of the game killed at a random moment while saving scores never
 // leaves a torn file and never loses a save it reported done.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window layer's classes on the headless window system: the routing and
 // message table, the mouse and key rules, focus, full screen, the crash
 // guard and the shutdown order.

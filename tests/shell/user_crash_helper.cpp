@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Adds ever higher scores to the store under the folder given as its only
 // argument, one save after another, until it is killed. After each save has
 // returned it writes the score on standard output, so the test that kills it

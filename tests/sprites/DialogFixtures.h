@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // What the dialog tests share: a settings store in a folder of its own, and a

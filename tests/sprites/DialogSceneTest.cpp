@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Composes the two settings dialogs from stand-in pictures drawn here, the
 // way the screen builder puts them together, and writes the result as a PNG
 // to look at (BRIX_DIALOGS_PNG names the file; by default dialog_scene.png in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DialogFixtures.h"
 #include "SpriteFixtures.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // What the scene tests draw their stand-in art with, and the PNG writer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Composes a small game-like screen from every kind of sprite, checks that
 // repainting only the changed region gives the same picture as painting
 // everything afresh, and writes the picture as a PNG to look at

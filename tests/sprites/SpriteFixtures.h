@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Small images for sprite tests: filled rectangles, sheets whose cells are

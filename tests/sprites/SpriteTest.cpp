@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SpriteFixtures.h"
 
 #include "graphics/FancyHelper.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Sounds made in the tests: PCM generators, a WAV writer, a tiny 4-channel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Every picture of the game, drawn to the sizes the screen definition names,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Writers for the three image formats the game reads: GIF (our own LZW

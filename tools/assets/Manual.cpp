@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Manual.h"
 
 #include "Screen.h"

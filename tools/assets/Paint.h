@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Shape drawing for the art: shapes are signed distance functions (negative

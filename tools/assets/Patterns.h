@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The six stored bonus-stage pictures. Each is drawn as 13 text rows of 10

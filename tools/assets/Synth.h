@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A small synthesiser for the game's sounds and the samples of its music:

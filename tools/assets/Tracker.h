@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Tracker modules of our own making: a song as patterns of note cells, with

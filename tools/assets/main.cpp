@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // brix-assets: draws, synthesises, composes and packs everything the game
 // shows and plays. Run by the build; the same sources give the same bytes.
 //

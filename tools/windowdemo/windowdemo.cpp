@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small program on the window layer (not the game): a frame holding one
 // child component that paints a coloured pattern and echoes every event it
 // receives to standard output, one line per event. The black-box test drives
