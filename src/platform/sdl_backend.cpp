@@ -199,8 +199,10 @@ public:
                 if (!makeNative(native, title, client, framed))
                     return false;
             }
-            if (way_ == Way::undecided)
-                way_ = gpu ? Way::gpu : Way::software;
+            if (!gpu && way_ == Way::gpu)
+                std::fprintf(stderr, "BRIX_PRESENT=gpu: no accelerated renderer here (%s); presenting in software\n",
+                    SDL_GetError());
+            way_ = gpu ? Way::gpu : Way::software;
         }
         if (way_ == Way::undecided)
             way_ = Way::software;
@@ -894,6 +896,11 @@ bool isWindowlessDriverUnasked(const char* driver)
 }
 
 } // namespace
+
+bool presentsWithGpu(const WindowBackend& sdlBackend)
+{
+    return static_cast<const SdlBackend&>(sdlBackend).presentsWithGpu();
+}
 
 std::unique_ptr<WindowBackend> createSdlBackend(std::string* error)
 {
