@@ -2,6 +2,7 @@
 #include "shell/Audio.h"
 
 #include "platform/audio_kit.h"
+#include "platform/library_state.h"
 
 #include <atomic>
 #include <chrono>
@@ -110,6 +111,7 @@ void AudioStartup::begin(int mixBuffer, bool useWaveOut, AudioStarter start, int
                 return started;
             },
             [this, pauseMs](int) { return pause(pauseMs); });
+        platform::releaseThreadState();
         std::lock_guard done(mutex_);
         firstAnswered_ = true;
         finished_ = true;
