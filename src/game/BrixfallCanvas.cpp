@@ -10,6 +10,7 @@
 #include "shell/AudioClip.h"
 #include "shell/Cursor.h"
 #include "shell/Event.h"
+#include "shell/LoaderFrame.h"
 #include "shell/User.h"
 
 #include <filesystem>
@@ -1082,9 +1083,9 @@ void BrixfallCanvas::onRelease(int x, int y)
         options->mouseUp(x, y);
 }
 
-bool BrixfallCanvas::keyDown(Event&, int key)
+bool BrixfallCanvas::keyDown(Event& event, int key)
 {
-    if (!isStarted())
+    if (!isStarted() || LoaderFrame::windowScaleStep(event, key) != 0)
         return false;
     lang::Synchronized guard(*this);
     if (!built_)
