@@ -134,36 +134,59 @@ void sharpRect(const Kernels& kernels, const Surface& src, const Surface& dst, c
     }
 }
 
-// Per output row: the two source rows mixed over the columns the area reads,
-// then each output pixel from its two mixed columns.
-void smoothRect(const Kernels& kernels, const Surface& src, const Surface& dst, const Placement& p, const Rect& area)
+// The columns of a smooth area. Both pixels of every pair lie in the row: a
+// sample clamped to the last pixel takes all of it as its left neighbour's
+// far pixel, which gives the same word.
+std::vector<ColumnTap> columnTaps(const Placement& p, const Rect& area)
 {
-    const int picW = p.picture.width();
-    const int px0 = area.left - p.picture.left;
-    const int count = area.width();
-    const int spanStart = tapAt(px0, p.srcWidth, picW).near;
-    const int span = tapAt(px0 + count - 1, p.srcWidth, picW).far + 1 - spanStart;
-    std::vector<ColumnTap> taps(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const Tap t = tapAt(px0 + i, p.srcWidth, picW);
+    std::vector<ColumnTap> taps(static_cast<size_t>(area.width()));
+    for (int i = 0; i < area.width(); ++i) {
+        Tap t = tapAt(area.left - p.picture.left + i, p.srcWidth, p.picture.width());
+        if (t.near == p.srcWidth - 1)
+            t = { p.srcWidth - 2, p.srcWidth - 1, 256 };
         ColumnTap& c = taps[static_cast<size_t>(i)];
-        c.near = t.near - spanStart;
+        c.near = t.near;
         std::fill(c.weights, c.weights + 4, static_cast<uint16_t>(256 - t.weight));
         std::fill(c.weights + 4, c.weights + 8, static_cast<uint16_t>(t.weight));
     }
-    std::vector<uint32_t> mixed(static_cast<size_t>(span) + 1); // and a copy of the last column
+    return taps;
+}
+
+// Source rows scaled across the area, then each output row mixed from two of
+// them. The last two are kept, since neighbouring output rows share them.
+// Needs a source at least two pixels wide.
+void smoothRect(const Kernels& kernels, const Surface& src, const Surface& dst, const Placement& p, const Rect& area)
+{
+    const int count = area.width();
+    const std::vector<ColumnTap> taps = columnTaps(p, area);
+    struct Across {
+        int source = -1;
+        std::vector<uint32_t> words;
+    };
+    Across rows[2] = { { -1, std::vector<uint32_t>(static_cast<size_t>(count)) }, { -1, std::vector<uint32_t>(static_cast<size_t>(count)) } };
+    // Source row sy scaled across, replacing the row further up of those not `alsoNeeded`.
+    auto across = [&](int sy, int alsoNeeded) -> const uint32_t* {
+        for (Across& r : rows)
+            if (r.source == sy)
+                return r.words.data();
+        const bool keepFirst = rows[0].source == alsoNeeded || (rows[1].source != alsoNeeded && rows[1].source < rows[0].source);
+        Across& r = rows[keepFirst ? 1 : 0];
+        r.source = sy;
+        const uint32_t* in = src.row(sy);
+        uint32_t* out = r.words.data();
+        for (int i = kernels.mixColumns(in, taps.data(), count, out); i < count; ++i) {
+            const ColumnTap& c = taps[static_cast<size_t>(i)];
+            out[i] = lerpPixel(in[c.near], in[c.near + 1], c.weights[4]);
+        }
+        return out;
+    };
     for (int y = area.top; y < area.bottom; ++y) {
         const Tap ty = tapAt(y - p.picture.top, p.srcHeight, p.picture.height());
-        const uint32_t* near = src.row(ty.near) + spanStart;
-        const uint32_t* far = src.row(ty.far) + spanStart;
-        for (int i = kernels.mixRows(near, far, span, ty.weight, mixed.data()); i < span; ++i)
-            mixed[static_cast<size_t>(i)] = lerpPixel(near[i], far[i], ty.weight);
-        mixed[static_cast<size_t>(span)] = mixed[static_cast<size_t>(span) - 1];
+        const uint32_t* near = across(ty.near, ty.far);
+        const uint32_t* far = ty.weight > 0 ? across(ty.far, ty.near) : near; // weight 0 takes the near row alone
         uint32_t* out = dst.row(y) + area.left;
-        for (int i = kernels.mixColumns(mixed.data(), taps.data(), count, out); i < count; ++i) {
-            const ColumnTap& c = taps[static_cast<size_t>(i)];
-            out[i] = lerpPixel(mixed[static_cast<size_t>(c.near)], mixed[static_cast<size_t>(c.near) + 1], c.weights[4]);
-        }
+        for (int i = kernels.mixRows(near, far, count, ty.weight, out); i < count; ++i)
+            out[i] = lerpPixel(near[i], far[i], ty.weight);
     }
 }
 
@@ -346,8 +369,8 @@ void scaleRect(const Surface& src, const Surface& dst, const Placement& p, const
         const uint32_t* far = src.row(ty.far);
         for (int x = area.left; x < area.right; ++x) {
             const Tap& tx = columns[static_cast<size_t>(x - area.left)];
-            out[x] = lerpPixel(lerpPixel(near[tx.near], far[tx.near], ty.weight),
-                lerpPixel(near[tx.far], far[tx.far], ty.weight), tx.weight);
+            out[x] = lerpPixel(lerpPixel(near[tx.near], near[tx.far], tx.weight),
+                lerpPixel(far[tx.near], far[tx.far], tx.weight), ty.weight);
         }
     }
 }
@@ -363,11 +386,14 @@ void scaleRect(const Surface& src, const Surface& dst, const Placement& placemen
         const Rect area = writableArea(src, dst, placement, outRect);
         if (area.isEmpty())
             return;
-        if (placement.filter == ScaleFilter::sharp)
+        if (placement.filter == ScaleFilter::sharp) {
             sharpRect(*kernels, src, dst, placement, area);
-        else
+            return;
+        }
+        if (placement.srcWidth >= 2) {
             smoothRect(*kernels, src, dst, placement, area);
-        return;
+            return;
+        }
     }
 #endif
     reference::scaleRect(src, dst, placement, outRect);
