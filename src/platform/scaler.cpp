@@ -22,11 +22,10 @@ struct Tap {
     int weight = 0;
 };
 
-// The sample of output position `pos` (0 = the picture's first pixel) in 16.16
-// fixed point, clamped at the edges, where both neighbours are the edge pixel.
-Tap tapAt(int pos, int srcSize, int picSize)
+// The sample at `scaled`, a source position in 16.16 fixed point, clamped at
+// the edges, where both neighbours are the edge pixel.
+Tap tapOf(long long scaled, int srcSize)
 {
-    const long long scaled = ((2LL * pos + 1) * srcSize * 65536) / (2LL * picSize) - 32768;
     const long long whole = scaled >> 16; // floor, also below zero
     if (whole < 0)
         return { 0, 0, 0 };
@@ -34,6 +33,51 @@ Tap tapAt(int pos, int srcSize, int picSize)
         return { srcSize - 1, srcSize - 1, 0 };
     return { static_cast<int>(whole), static_cast<int>(whole) + 1, static_cast<int>((scaled >> 8) & 0xFF) };
 }
+
+// Output position `pos` (0 = the picture's first pixel) sits at source
+// position numerator / (2 * picSize) - 0.5 in 16.16, rounded down; the
+// numerator grows by 2 * srcSize * 65536 a position.
+long long sampleNumerator(int pos, int srcSize) { return (2LL * pos + 1) * srcSize * 65536; }
+
+Tap tapAt(int pos, int srcSize, int picSize)
+{
+    return tapOf(sampleNumerator(pos, srcSize) / (2LL * picSize) - 32768, srcSize);
+}
+
+// The samples of consecutive output positions from `pos` on, as tapAt gives
+// them, the division carried along as quotient and remainder.
+class TapWalk {
+public:
+    TapWalk(int pos, int srcSize, int picSize)
+        : srcSize_(srcSize)
+        , denominator_(2LL * picSize)
+        , stepQuotient_(2LL * srcSize * 65536 / denominator_)
+        , stepRemainder_(2LL * srcSize * 65536 % denominator_)
+        , quotient_(sampleNumerator(pos, srcSize) / denominator_)
+        , remainder_(sampleNumerator(pos, srcSize) % denominator_)
+    {
+    }
+
+    Tap next() // the current position's sample; then on to the next position
+    {
+        const Tap t = tapOf(quotient_ - 32768, srcSize_);
+        quotient_ += stepQuotient_;
+        remainder_ += stepRemainder_;
+        if (remainder_ >= denominator_) {
+            remainder_ -= denominator_;
+            ++quotient_;
+        }
+        return t;
+    }
+
+private:
+    int srcSize_;
+    long long denominator_;
+    long long stepQuotient_;
+    long long stepRemainder_;
+    long long quotient_;
+    long long remainder_;
+};
 
 // The source pixel whose influence reaches furthest along the axis.
 int reachOf(const Tap& t) { return t.weight > 0 ? t.far : t.near; }
@@ -95,26 +139,31 @@ using scaler_detail::Kernels;
 
 #if defined(__SSE2__)
 
-// Output pixels [px0, px1) of one sharp row (picture coordinates) from the source row `in`.
-void sharpRow(const Kernels& kernels, const uint32_t* in, int px0, int px1, int k, uint32_t* out)
+// The columns of a sharp area in picture coordinates: [px0, px1), of which
+// the source pixels [first, end) have their whole blocks inside.
+struct SharpColumns {
+    int px0, px1;
+    int first, end;
+};
+
+// One sharp output row from the source row `in`.
+void sharpRow(const Kernels& kernels, const uint32_t* in, const SharpColumns& c, int k, uint32_t* out)
 {
     if (k == 1) {
-        std::memcpy(out, in + px0, static_cast<size_t>(px1 - px0) * sizeof(uint32_t));
+        std::memcpy(out, in + c.px0, static_cast<size_t>(c.px1 - c.px0) * sizeof(uint32_t));
         return;
     }
     auto plain = [&](int from, int to) {
         for (int px = from; px < to; ++px)
-            out[px - px0] = in[px / k];
+            out[px - c.px0] = in[px / k];
     };
-    const int first = (px0 + k - 1) / k; // the whole blocks [first, end)
-    const int end = px1 / k;
-    if (first >= end) {
-        plain(px0, px1);
+    if (c.first >= c.end) {
+        plain(c.px0, c.px1);
         return;
     }
-    plain(px0, first * k);
-    const int done = kernels.expand[static_cast<size_t>(std::min(k, 5) - 2)](in + first, end - first, out + (first * k - px0), k);
-    plain((first + done) * k, px1);
+    plain(c.px0, c.first * k);
+    const int done = kernels.expand[static_cast<size_t>(std::min(k, 5) - 2)](in + c.first, c.end - c.first, out + (c.first * k - c.px0), k);
+    plain((c.first + done) * k, c.px1);
 }
 
 // Each source row once, then copied to the other output rows of its block.
@@ -123,12 +172,13 @@ void sharpRect(const Kernels& kernels, const Surface& src, const Surface& dst, c
     const int k = p.integerScale;
     const int px0 = area.left - p.picture.left;
     const int px1 = area.right - p.picture.left;
+    const SharpColumns columns { px0, px1, (px0 + k - 1) / k, px1 / k };
     const size_t bytes = static_cast<size_t>(area.width()) * sizeof(uint32_t);
-    for (int y = area.top; y < area.bottom;) {
-        const int sy = (y - p.picture.top) / k;
+    int sy = (area.top - p.picture.top) / k;
+    for (int y = area.top; y < area.bottom; ++sy) {
         const int blockEnd = std::min(area.bottom, p.picture.top + (sy + 1) * k);
         uint32_t* first = dst.row(y) + area.left;
-        sharpRow(kernels, src.row(sy), px0, px1, k, first);
+        sharpRow(kernels, src.row(sy), columns, k, first);
         for (++y; y < blockEnd; ++y)
             std::memcpy(dst.row(y) + area.left, first, bytes);
     }
@@ -140,8 +190,9 @@ void sharpRect(const Kernels& kernels, const Surface& src, const Surface& dst, c
 std::vector<ColumnTap> columnTaps(const Placement& p, const Rect& area)
 {
     std::vector<ColumnTap> taps(static_cast<size_t>(area.width()));
+    TapWalk columns(area.left - p.picture.left, p.srcWidth, p.picture.width());
     for (int i = 0; i < area.width(); ++i) {
-        Tap t = tapAt(area.left - p.picture.left + i, p.srcWidth, p.picture.width());
+        Tap t = columns.next();
         if (t.near == p.srcWidth - 1)
             t = { p.srcWidth - 2, p.srcWidth - 1, 256 };
         ColumnTap& c = taps[static_cast<size_t>(i)];
@@ -180,8 +231,9 @@ void smoothRect(const Kernels& kernels, const Surface& src, const Surface& dst, 
         }
         return out;
     };
+    TapWalk rowTaps(area.top - p.picture.top, p.srcHeight, p.picture.height());
     for (int y = area.top; y < area.bottom; ++y) {
-        const Tap ty = tapAt(y - p.picture.top, p.srcHeight, p.picture.height());
+        const Tap ty = rowTaps.next();
         const uint32_t* near = across(ty.near, ty.far);
         const uint32_t* far = ty.weight > 0 ? across(ty.far, ty.near) : near; // weight 0 takes the near row alone
         uint32_t* out = dst.row(y) + area.left;
