@@ -268,6 +268,7 @@ std::atomic<ScalerLoops>& chosenLoops()
     return chosen;
 }
 
+#if defined(__SSE2__)
 // The vector loops scaleRect uses; null for the plain ones.
 const Kernels* chosenKernels()
 {
@@ -276,14 +277,13 @@ const Kernels* chosenKernels()
     case ScalerLoops::avx2:
         return &scaler_detail::avx2Kernels();
 #endif
-#if defined(__SSE2__)
     case ScalerLoops::sse2:
         return &sse2Kernels;
-#endif
     default:
         return nullptr;
     }
 }
+#endif
 
 } // namespace
 
