@@ -146,13 +146,9 @@ struct SharpColumns {
     int first, end;
 };
 
-// One sharp output row from the source row `in`.
+// One sharp output row from the source row `in`, at a factor of at least 2.
 void sharpRow(const Kernels& kernels, const uint32_t* in, const SharpColumns& c, int k, uint32_t* out)
 {
-    if (k == 1) {
-        std::memcpy(out, in + c.px0, static_cast<size_t>(c.px1 - c.px0) * sizeof(uint32_t));
-        return;
-    }
     auto plain = [&](int from, int to) {
         for (int px = from; px < to; ++px)
             out[px - c.px0] = in[px / k];
@@ -166,14 +162,20 @@ void sharpRow(const Kernels& kernels, const uint32_t* in, const SharpColumns& c,
     plain((c.first + done) * k, c.px1);
 }
 
-// Each source row once, then copied to the other output rows of its block.
+// Each source row once, then copied to the other output rows of its block;
+// at factor 1 a row copy.
 void sharpRect(const Kernels& kernels, const Surface& src, const Surface& dst, const Placement& p, const Rect& area)
 {
     const int k = p.integerScale;
     const int px0 = area.left - p.picture.left;
     const int px1 = area.right - p.picture.left;
-    const SharpColumns columns { px0, px1, (px0 + k - 1) / k, px1 / k };
     const size_t bytes = static_cast<size_t>(area.width()) * sizeof(uint32_t);
+    if (k == 1) {
+        for (int y = area.top; y < area.bottom; ++y)
+            std::memcpy(dst.row(y) + area.left, src.row(y - p.picture.top) + px0, bytes);
+        return;
+    }
+    const SharpColumns columns { px0, px1, (px0 + k - 1) / k, px1 / k };
     int sy = (area.top - p.picture.top) / k;
     for (int y = area.top; y < area.bottom; ++sy) {
         const int blockEnd = std::min(area.bottom, p.picture.top + (sy + 1) * k);
