@@ -78,8 +78,6 @@ Screen ScreenBuilder::build(const ScreenSources& sources)
     Image* hover = builder.nextImage();
     Image* flyAway = builder.nextImage();
     screen.board = BoardDisplay::makeSprites(sources.geometry, boardBackground, blocks, hover, flyAway);
-    screen.board.container->add(screen.levelCompleteBanner.get());
-    screen.board.container->add(screen.gameOverBanner.get());
 
     // The three displays share one digit strip.
     Image* digits = builder.nextImage();
@@ -139,7 +137,21 @@ Screen ScreenBuilder::build(const ScreenSources& sources)
 
     builder.buildDialogs(screen);
 
-    screen.imagesUsed = builder.imageIndex_;
+    // Pictures a description may go without: the keyboard's cell cursor, the
+    // danger glow of a column and the strip with red arrows.
+    const int optionalFirst = builder.imageIndex_;
+    Image* cursor = builder.nextImage();
+    Image* dangerGlow = builder.nextImage();
+    Image* stripDanger = builder.nextImage();
+    const int listed = static_cast<int>(sources.images.size());
+    BoardDisplay::addKeyboardSprites(screen.board, sources.geometry, cursor, dangerGlow, stripDanger);
+    // The banners stand over everything on the board.
+    screen.board.container->add(screen.levelCompleteBanner.get());
+    screen.board.container->add(screen.gameOverBanner.get());
+    screen.focusRing = lang::make<OutlineSprite>(0, 0, Color(255, 214, 64), focusRingThickness, Color(16, 24, 56), 1);
+    screen.focusRing->setVisible(false);
+
+    screen.imagesUsed = std::max(optionalFirst, std::min(builder.imageIndex_, listed));
     screen.numbersUsed = builder.layoutIndex_;
     return screen;
 }
@@ -368,6 +380,7 @@ void Screen::fileInto(SpriteArray& list) const
     file(entry::titlePanel, titlePanel.get());
     file(entry::playButton, playButton.get());
     file(entry::decoration82, decoration82.get());
+    file(entry::focusRing, focusRing.get());
 }
 
 } // namespace brix
