@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
-// Brixfall: the entry point. The static set-up first, then the game's data
-// file, the application frame and its message loop; the frame ends the loop
-// when the window is closed, and everything goes in the reverse order.
+// Brixfall: the entry point. The command line first, then the static set-up,
+// the game's data file, the application frame and its message loop; the frame
+// ends the loop when the window is closed, and everything goes in the reverse
+// order.
 
+#include "app/CommandLine.h"
 #include "app/MyFrame.h"
 #include "graphics/Color.h"
+#include "platform/app_identity.h"
+#include "platform/paths.h"
 #include "platform/sdl_backend.h"
 #include "platform/window_system.h"
 #include "resources/ResourceFile.h"
@@ -25,6 +29,8 @@ namespace {
 
 constexpr const char* dataFileName = "TDBrixfall.dat";
 constexpr const char* programName = "Brixfall";
+constexpr const char* commandName = "brixfall";
+constexpr const char* desktopId = "org.brixfall.Brixfall";
 
 // The classes that can be made by name.
 std::vector<brix::ClassEntry> spriteClasses()
@@ -41,23 +47,39 @@ std::vector<brix::ClassEntry> spriteClasses()
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const brix::CommandLine line = brix::parseCommandLine(argc, argv);
+    switch (line.outcome) {
+    case brix::CommandLine::Outcome::exitOk:
+        std::fputs(line.output.c_str(), stdout);
+        return 0;
+    case brix::CommandLine::Outcome::usageError:
+        std::fputs(line.output.c_str(), stderr);
+        return brix::exitUsage;
+    case brix::CommandLine::Outcome::run:
+        break;
+    }
+    const brix::RunOptions& options = line.options;
+
+    platform::setAppIdentity({ programName, desktopId });
     std::string error;
     auto backend = platform::createSdlBackend(&error);
     if (!backend) {
-        std::fprintf(stderr, "%s: no display to open a window on (%s)\n", programName, error.c_str());
+        std::fprintf(stderr, "%s: cannot open a window: %s\n", commandName, error.c_str());
         return 1;
     }
     platform::WindowSystem system(std::move(backend));
     brix::StaticSetup statics(system, spriteClasses());
 
     try {
-        brix::openResourceFile(dataFileName);
+        const std::string found = platform::searchDataFile(dataFileName, options.dataDirectory);
+        brix::openResourceFile(found.empty() ? lang::String(dataFileName) : lang::String(found.c_str()));
     } catch (lang::Exception* raised) {
         auto failure = lang::adopt(raised);
+        const std::string inFolder = options.dataDirectory.empty() ? "" : " in " + options.dataDirectory + ",";
         const std::string text = std::string(programName) + " cannot start: its data file " + dataFileName
-            + " was not found beside the program, in the current folder or in the data folders ("
+            + " was not found" + inFolder + " beside the program, in the current folder or in the data folders ("
             + std::string(failure->message().view()) + ").";
         // Written to the terminal whether or not the box could be shown: a
         // run from a script, or one without a display, still says why.
@@ -70,6 +92,7 @@ int main()
     int code = 0;
     {
         auto frame = lang::make<brix::MyFrame>();
+        frame->setStartupDisplayOverride(options.fullscreen);
         code = brix::runMainWindow(*frame, lang::Rectangle(0, 0, brix::MyFrame::screenWidth, brix::MyFrame::screenHeight));
     }
     brix::currentResourceFile = nullptr;

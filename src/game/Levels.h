@@ -150,7 +150,6 @@ private:
     void applyLevelTable();
     void setUpBonusStage(int colours);
     int patternValue(int column, int row, int index);
-    void endBonusStage();
 
     LevelHost& host_;
     Random& random_;

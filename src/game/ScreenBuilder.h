@@ -189,7 +189,6 @@ private:
     lang::Ref<AnimateSprite> animateWithGrid(Image* image); // grid and position from the layout
     lang::Ref<ButtonSprite> button(Image* image);         // columns, rows, frames, position; in the off state
     lang::Ref<NumberSprite> numberSprite(Image* image, int x, int y);
-    void buildBoard(Screen& screen);
     void buildDialogs(Screen& screen);
     void buildScoresDialog(Screen& screen);
     AudioClip* clip(int index) const;                     // null past the end

@@ -574,6 +574,25 @@ private:
     int lossesToOurBox_ = 0;
 };
 
+// SDL falls back to its windowless drivers when no display answers; a game
+// that nobody can see would then run for ever. Only a run that asks for one
+// by name (the tests, a benchmark) gets it.
+bool isWindowlessDriverUnasked(const char* driver)
+{
+    if (!driver || (SDL_strcasecmp(driver, "offscreen") != 0 && SDL_strcasecmp(driver, "dummy") != 0))
+        return false;
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const std::string list = asked ? asked : "";
+    size_t begin = 0;
+    while (begin <= list.size()) {
+        size_t end = std::min(list.find(',', begin), list.size());
+        if (SDL_strcasecmp(list.substr(begin, end - begin).c_str(), driver) == 0)
+            return false;
+        begin = end + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 std::unique_ptr<WindowBackend> createSdlBackend(std::string* error)
@@ -588,6 +607,11 @@ std::unique_ptr<WindowBackend> createSdlBackend(std::string* error)
     if (!backend->ok()) {
         if (error)
             *error = SDL_GetError();
+        return nullptr;
+    }
+    if (isWindowlessDriverUnasked(SDL_GetCurrentVideoDriver())) {
+        if (error)
+            *error = "no display";
         return nullptr;
     }
     return backend;

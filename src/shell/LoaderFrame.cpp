@@ -123,10 +123,11 @@ void LoaderFrame::applyStartupDisplay()
     const int normal = user_->getInt(normalExitValue, 1);
     if (normal == 0) {
         user_->setInt(fullscreenValue, 0);
-        return;
+        wanted = 0;
+    } else {
+        user_->setInt(normalExitValue, 0);
     }
-    user_->setInt(normalExitValue, 0);
-    if (wanted == 1)
+    if (startupDisplayOverride_.value_or(wanted == 1))
         setFullscreen(true, false);
 }
 

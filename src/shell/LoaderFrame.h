@@ -11,6 +11,7 @@
 #include "runtime/Object.h"
 
 #include <atomic>
+#include <optional>
 
 namespace brix {
 
@@ -41,7 +42,11 @@ class LoaderFrame : public Frame, public lang::Runnable {
     // The display mode at start-up, and the guard against a crash in full
     // screen: a run that did not end through exit() makes the next start
     // windowed and turns the full-screen setting off.
+    // A display chosen for this run (the command line's --fullscreen or
+    // --windowed) decides the start alone; what the decision stores, it
+    // still stores.
     void applyStartupDisplay();
+    void setStartupDisplayOverride(std::optional<bool> fullscreen) { startupDisplayOverride_ = fullscreen; }
 
     void setUser(lang::Ref<User> user);          // the settings store (opened by init)
     User* user() const { return user_.get(); }
@@ -58,6 +63,7 @@ protected:
     lang::Ref<FrameCanvas> canvas_;
     std::atomic<bool> exiting_ { false };
     lang::Ref<User> user_;
+    std::optional<bool> startupDisplayOverride_;
 };
 
 } // namespace brix

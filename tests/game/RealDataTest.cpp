@@ -3,6 +3,7 @@
 // screen walk of the real description ends exactly where its image list and
 // layout numbers end, and every picture the screen shows has loaded.
 
+#include "RealData.h"
 #include "TempSettings.h"
 
 #include "app/AssetLoader.h"
@@ -19,21 +20,17 @@ using namespace brix;
 
 namespace {
 
-const char* const dataDirectory = BRIX_TEST_DATA_DIR;
+using test::dataDirectory;
 
 class RealDataTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const std::filesystem::path file = std::filesystem::path(dataDirectory) / "TDBrixfall.dat";
-        if (!std::filesystem::exists(file))
-            GTEST_SKIP() << "no data file at " << file;
-        previous_ = currentResourceFile;
-        currentResourceFile = lang::make<ResourceFile>(lang::String(file.c_str()));
+        if (!data_.open())
+            GTEST_SKIP() << "no data file at " << data_.path();
     }
-    void TearDown() override { currentResourceFile = previous_; }
 
-    lang::Ref<ResourceFile> previous_;
+    test::RealDataFile data_;
     test::TempSettings settings_;
 };
 

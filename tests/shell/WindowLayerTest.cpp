@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -519,6 +520,7 @@ TEST_F(WindowLayerTest, TheCrashGuardDecidesTheStartupDisplay)
         bool fullscreen;
         int fullscreenAfter;    // -1: none stored
         int normalExitAfter;
+        std::optional<bool> chosenForTheRun = std::nullopt;
     } cases[] = {
         { "24 bits defaults to full screen", 24, -1, -1, true, -1, 0 },
         { "16 bits defaults to a window", 16, -1, -1, false, -1, 0 },
@@ -526,6 +528,10 @@ TEST_F(WindowLayerTest, TheCrashGuardDecidesTheStartupDisplay)
         { "the setting is followed", 32, 1, 1, true, 1, 0 },
         { "8 bits always tries, setting unread", 8, 0, 1, true, 0, 0 },
         { "after a crash: windowed, setting cleared", 24, 1, 0, false, 0, 0 },
+        // A choice for this run starts as asked and leaves the stored one.
+        { "windowed for this run", 32, 1, 1, false, 1, 0, false },
+        { "full screen for this run", 32, 0, 1, true, 0, 0, true },
+        { "full screen after a crash: setting still cleared", 24, 1, 0, true, 0, 0, true },
     };
     for (const Case& c : cases) {
         headless->setDesktop({ 1280, 1024, c.depth }, { 0, 0, 1280, 1024 });
@@ -536,6 +542,7 @@ TEST_F(WindowLayerTest, TheCrashGuardDecidesTheStartupDisplay)
         if (c.storedNormalExit >= 0)
             user->setInt("NORMALEXIT", c.storedNormalExit);
         frame->setUser(user);
+        frame->setStartupDisplayOverride(c.chosenForTheRun);
         frame->applyStartupDisplay();
         EXPECT_EQ(frame->isFullscreen(), c.fullscreen) << c.what;
         EXPECT_EQ(user->getInt("FULLSCREEN", -1), c.fullscreenAfter) << c.what;
