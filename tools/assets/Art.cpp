@@ -323,16 +323,20 @@ Pixels hoverHighlight()
     return l.pixels();
 }
 
-// The keyboard's cell cursor: the hover highlight's rounded ring, brighter
-// and thicker, with a dark rim so that it reads on every block colour.
+// The keyboard's cell cursor: the hover highlight's rounded ring, bolder and
+// a little larger than the cell, with a dark rim and a soft glow so that it
+// reads on every block colour.
 Pixels cellCursor(const Screen& sc)
 {
-    const float size = static_cast<float>(sc.board.cellSize);
-    Layer l(sc.board.cellSize, sc.board.cellSize);
-    l.draw(subtract(roundRect(0, 0, size, size, 8), roundRect(4.5f, 4.5f, size - 9, size - 9, 4)),
-        solid(Colour::rgb(0x101830, 0.85f)));
-    l.draw(subtract(roundRect(1, 1, size - 2, size - 2, 7), roundRect(3.5f, 3.5f, size - 7, size - 7, 5)),
-        linear(0, 0, Colour::rgb(0xFFFFFF), 0, size, Colour::rgb(0xFFE070)));
+    const int margin = 4;
+    const int side = sc.board.cellSize + 2 * margin;
+    const float size = static_cast<float>(side);
+    Layer l(side, side);
+    const Shape outer = roundRect(1.5f, 1.5f, size - 3, size - 3, 9);
+    const Shape ring = subtract(outer, roundRect(6, 6, size - 12, size - 12, 5));
+    l.glow(ring, Colour::rgb(0xFFE070, 0.55f), 2.5f);
+    l.draw(subtract(offsetShape(outer, 1), roundRect(7, 7, size - 14, size - 14, 4)), solid(Colour::rgb(0x101830, 0.9f)));
+    l.draw(ring, linear(0, 0, Colour::rgb(0xFFFFFF), 0, size, Colour::rgb(0xFFD040)));
     return l.pixels();
 }
 
