@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,9 @@ protected:
     virtual bool pointerInside();                              // the pointer is over the canvas
     virtual void openAddress(const std::string& address);      // starts the web browser
     virtual void showCursor(bool hand);
+    // Whether the screen being built is no longer wanted (the canvas was
+    // stopped); asked between the steps of the build.
+    virtual bool buildCancelled() const;
 
 private:
     // What the level logic asks of the game.

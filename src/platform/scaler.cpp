@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "platform/scaler.h"
 
+#include "platform/scaler_simd.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 namespace platform {
 
@@ -84,14 +87,127 @@ Rect writableArea(const Surface& src, const Surface& dst, const Placement& p, co
     return outRect.intersected(shownPicture(p)).intersected({ 0, 0, dst.width, dst.height });
 }
 
-// ---- Choosing the loops.
+// ---- The fast loops: the vector loops of scaler_simd.h do whole registers,
+// these frames do the clipping, the ends of rows and the repeated rows.
 
-ScalerLoops widestOnThisProcessor() { return ScalerLoops::plain; }
+using scaler_detail::ColumnTap;
+using scaler_detail::Kernels;
+
+#if defined(__SSE2__)
+
+// Output pixels [px0, px1) of one sharp row (picture coordinates) from the source row `in`.
+void sharpRow(const Kernels& kernels, const uint32_t* in, int px0, int px1, int k, uint32_t* out)
+{
+    if (k == 1) {
+        std::memcpy(out, in + px0, static_cast<size_t>(px1 - px0) * sizeof(uint32_t));
+        return;
+    }
+    auto plain = [&](int from, int to) {
+        for (int px = from; px < to; ++px)
+            out[px - px0] = in[px / k];
+    };
+    const int first = (px0 + k - 1) / k; // the whole blocks [first, end)
+    const int end = px1 / k;
+    if (first >= end) {
+        plain(px0, px1);
+        return;
+    }
+    plain(px0, first * k);
+    const int done = kernels.expand[static_cast<size_t>(std::min(k, 5) - 2)](in + first, end - first, out + (first * k - px0), k);
+    plain((first + done) * k, px1);
+}
+
+// Each source row once, then copied to the other output rows of its block.
+void sharpRect(const Kernels& kernels, const Surface& src, const Surface& dst, const Placement& p, const Rect& area)
+{
+    const int k = p.integerScale;
+    const int px0 = area.left - p.picture.left;
+    const int px1 = area.right - p.picture.left;
+    const size_t bytes = static_cast<size_t>(area.width()) * sizeof(uint32_t);
+    for (int y = area.top; y < area.bottom;) {
+        const int sy = (y - p.picture.top) / k;
+        const int blockEnd = std::min(area.bottom, p.picture.top + (sy + 1) * k);
+        uint32_t* first = dst.row(y) + area.left;
+        sharpRow(kernels, src.row(sy), px0, px1, k, first);
+        for (++y; y < blockEnd; ++y)
+            std::memcpy(dst.row(y) + area.left, first, bytes);
+    }
+}
+
+// Per output row: the two source rows mixed over the columns the area reads,
+// then each output pixel from its two mixed columns.
+void smoothRect(const Kernels& kernels, const Surface& src, const Surface& dst, const Placement& p, const Rect& area)
+{
+    const int picW = p.picture.width();
+    const int px0 = area.left - p.picture.left;
+    const int count = area.width();
+    const int spanStart = tapAt(px0, p.srcWidth, picW).near;
+    const int span = tapAt(px0 + count - 1, p.srcWidth, picW).far + 1 - spanStart;
+    std::vector<ColumnTap> taps(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const Tap t = tapAt(px0 + i, p.srcWidth, picW);
+        ColumnTap& c = taps[static_cast<size_t>(i)];
+        c.near = t.near - spanStart;
+        std::fill(c.weights, c.weights + 4, static_cast<uint16_t>(256 - t.weight));
+        std::fill(c.weights + 4, c.weights + 8, static_cast<uint16_t>(t.weight));
+    }
+    std::vector<uint32_t> mixed(static_cast<size_t>(span) + 1); // and a copy of the last column
+    for (int y = area.top; y < area.bottom; ++y) {
+        const Tap ty = tapAt(y - p.picture.top, p.srcHeight, p.picture.height());
+        const uint32_t* near = src.row(ty.near) + spanStart;
+        const uint32_t* far = src.row(ty.far) + spanStart;
+        for (int i = kernels.mixRows(near, far, span, ty.weight, mixed.data()); i < span; ++i)
+            mixed[static_cast<size_t>(i)] = lerpPixel(near[i], far[i], ty.weight);
+        mixed[static_cast<size_t>(span)] = mixed[static_cast<size_t>(span) - 1];
+        uint32_t* out = dst.row(y) + area.left;
+        for (int i = kernels.mixColumns(mixed.data(), taps.data(), count, out); i < count; ++i) {
+            const ColumnTap& c = taps[static_cast<size_t>(i)];
+            out[i] = lerpPixel(mixed[static_cast<size_t>(c.near)], mixed[static_cast<size_t>(c.near) + 1], c.weights[4]);
+        }
+    }
+}
+
+constexpr Kernels sse2Kernels = scaler_detail::kernelsOf<scaler_detail::Sse2Ops>();
+
+#endif
+
+// ---- Choosing the loops: once per process the widest the processor has.
+
+ScalerLoops widestOnThisProcessor()
+{
+#if defined(BRIX_HAVE_AVX2_LOOPS)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        return ScalerLoops::avx2;
+#endif
+#if defined(__SSE2__)
+    return ScalerLoops::sse2;
+#else
+    return ScalerLoops::plain;
+#endif
+}
 
 std::atomic<ScalerLoops>& chosenLoops()
 {
     static std::atomic<ScalerLoops> chosen { widestOnThisProcessor() };
     return chosen;
+}
+
+// The vector loops scaleRect uses; null for the plain ones.
+const Kernels* chosenKernels()
+{
+    switch (chosenLoops().load(std::memory_order_relaxed)) {
+#if defined(BRIX_HAVE_AVX2_LOOPS)
+    case ScalerLoops::avx2:
+        return &scaler_detail::avx2Kernels();
+#endif
+#if defined(__SSE2__)
+    case ScalerLoops::sse2:
+        return &sse2Kernels;
+#endif
+    default:
+        return nullptr;
+    }
 }
 
 } // namespace
@@ -211,8 +327,11 @@ void scaleRect(const Surface& src, const Surface& dst, const Placement& p, const
     const Rect area = writableArea(src, dst, p, outRect);
     if (area.isEmpty())
         return;
-    const int picW = p.picture.width();
     const int picH = p.picture.height();
+    std::vector<Tap> columns;
+    if (p.filter == ScaleFilter::smooth)
+        for (int x = area.left; x < area.right; ++x)
+            columns.push_back(tapAt(x - p.picture.left, p.srcWidth, p.picture.width()));
     for (int y = area.top; y < area.bottom; ++y) {
         uint32_t* out = dst.row(y);
         const int py = y - p.picture.top;
@@ -226,7 +345,7 @@ void scaleRect(const Surface& src, const Surface& dst, const Placement& p, const
         const uint32_t* near = src.row(ty.near);
         const uint32_t* far = src.row(ty.far);
         for (int x = area.left; x < area.right; ++x) {
-            const Tap tx = tapAt(x - p.picture.left, p.srcWidth, picW);
+            const Tap& tx = columns[static_cast<size_t>(x - area.left)];
             out[x] = lerpPixel(lerpPixel(near[tx.near], far[tx.near], ty.weight),
                 lerpPixel(near[tx.far], far[tx.far], ty.weight), tx.weight);
         }
@@ -239,6 +358,18 @@ void scaleRect(const Surface& src, const Surface& dst, const Placement& p, const
 
 void scaleRect(const Surface& src, const Surface& dst, const Placement& placement, const Rect& outRect)
 {
+#if defined(__SSE2__)
+    if (const Kernels* kernels = chosenKernels()) {
+        const Rect area = writableArea(src, dst, placement, outRect);
+        if (area.isEmpty())
+            return;
+        if (placement.filter == ScaleFilter::sharp)
+            sharpRect(*kernels, src, dst, placement, area);
+        else
+            smoothRect(*kernels, src, dst, placement, area);
+        return;
+    }
+#endif
     reference::scaleRect(src, dst, placement, outRect);
 }
 
