@@ -2,6 +2,7 @@
 #include "app/AssetLoader.h"
 
 #include "resources/FileInputStream.h"
+#include "runtime/Arrays.h"
 #include "runtime/Exception.h"
 #include "shell/User.h"
 
@@ -92,6 +93,27 @@ void appendImagePack(const lang::String& path, uint8_t scramble, const std::atom
     } catch (lang::Exception* raised) {
         auto error = lang::adopt(raised);
     }
+}
+
+std::vector<lang::Ref<Image>> loadImages(const lang::StringArray& names, const lang::String& programDirectory,
+    const User* user, uint8_t scramble, const std::atomic<bool>& cancelled)
+{
+    std::vector<lang::Ref<Image>> images;
+    for (int i = 0; i < names.length(); ++i) {
+        if (cancelled.load(std::memory_order_relaxed))
+            break;
+        const lang::String* entry = names.at(i);
+        if (!entry || entry->isEmpty()) {
+            images.push_back(nullptr);
+            continue;
+        }
+        const lang::String name = entry->startsWith("*") ? entry->substring(1) : *entry;
+        if (name.endsWith(".bin"))
+            appendImagePack(inDirectory(programDirectory, name), scramble, cancelled, images);
+        else
+            images.push_back(loadNamedImage(name, programDirectory, user));
+    }
+    return images;
 }
 
 } // namespace brix

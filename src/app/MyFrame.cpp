@@ -295,31 +295,22 @@ bool MyFrame::load()
 {
     GameCanvas& canvas = *game_;
     const lang::StringArray& imageNames = canvas.getImageNames();
-    if (imageNames.length() == 0)
-        return false;
-    std::vector<lang::Ref<Image>> images;
-    for (int i = 0; i < imageNames.length(); ++i) {
-        if (loadingCancelled_)
-            return false;
-        const lang::String* entry = imageNames.at(i);
-        if (!entry || entry->isEmpty()) {
-            images.push_back(nullptr);
-            continue;
-        }
-        const lang::String name = entry->startsWith("*") ? entry->substring(1) : *entry;
-        if (name.endsWith(".bin"))
-            appendImagePack(inDirectory(programDirectory_, name), build::packScramble, loadingCancelled_, images);
-        else
-            images.push_back(loadNamedImage(name, programDirectory_, user_.get()));
-    }
-
-    if (!canvas.isReady()) {
-        // No layout: the game closes the way a player would close it.
-        windowSystem().postMessage(windowHandle(), Message::close);
+    if (imageNames.length() == 0) {
+        // A description that could not be read (it has said so) or that
+        // names no image leaves nothing to show: the game closes, as for
+        // a layout it cannot use, instead of leaving an empty window.
+        closeUnplayable();
         return false;
     }
+    std::vector<lang::Ref<Image>> images
+        = loadImages(imageNames, programDirectory_, user_.get(), build::packScramble, loadingCancelled_);
     if (loadingCancelled_)
         return false;
+
+    if (!canvas.isReady()) {
+        closeUnplayable();
+        return false;
+    }
 
     // The clips load now when the kit's first start has worked; after a
     // failed one they load on their first use once the kit runs.
@@ -344,6 +335,12 @@ bool MyFrame::load()
     // The array counts nothing; `images` holds them until the screen has its own references.
     canvas.buildScreen(*array, std::move(clips));
     return true;
+}
+
+void MyFrame::closeUnplayable()
+{
+    // The game closes the way a player would close it.
+    windowSystem().postMessage(windowHandle(), Message::close);
 }
 
 // ---- The loading screen

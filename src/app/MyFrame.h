@@ -95,6 +95,7 @@ private:
     void endLoadingScreen();                                // lets the loader show the game
     void waitForLoadingScreen();                            // on the loader: until the loading screen has gone
     void shutDownAudio() override;                          // the kit's start first, cut short
+    void closeUnplayable();                                 // nothing to play: the game ends
     void paintLoadingScreen(Graphics& g);
     void setWindowIcon();
 

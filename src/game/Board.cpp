@@ -37,7 +37,10 @@ int squaredDistance(int c1, int r1, int c2, int r2)
 
 bool BoardGeometry::isValid() const
 {
-    return rows >= 1 && rows <= maxCells && columns >= 1 && columns <= maxCells && cellSize >= 1;
+    auto isPosition = [](int v) { return v >= -layoutBounds::maxPosition && v <= layoutBounds::maxPosition; };
+    return rows >= 1 && rows <= maxCells && columns >= 1 && columns <= maxCells && rows * columns <= maxBoardCells
+        && cellSize >= 1 && cellSize <= layoutBounds::screenHeight && columns * cellSize <= layoutBounds::screenWidth
+        && rows * cellSize <= layoutBounds::screenHeight && isPosition(boardLeft) && isPosition(rowZeroTop);
 }
 
 std::optional<BoardGeometry> BoardGeometry::fromLayout(std::span<const int32_t> numbers)
@@ -516,12 +519,19 @@ void Board::addIncomingCell()
     owner_.playSound(sound::incomingCell);
 }
 
+bool Board::nextPushOverflows() const
+{
+    const int top = rows() - 1;
+    for (int c = 0; c < columns(); ++c)
+        if (CellValue::isBlock(at(c, top)))
+            return true;
+    return false;
+}
+
 PushResult Board::pushRow()
 {
     const int top = rows() - 1;
-    bool overflow = false;
-    for (int c = 0; c < columns(); ++c)
-        overflow = overflow || CellValue::isBlock(at(c, top));
+    const bool overflow = nextPushOverflows();
 
     owner_.playSound(sound::push);
     if (paintActive_) {
@@ -548,12 +558,8 @@ PushResult Board::pushRow()
 
     if (overflow)
         return PushResult::overflow;
-    for (int c = 0; c < columns(); ++c) {
-        if (CellValue::isBlock(at(c, top))) {
-            owner_.playSound(sound::danger);
-            break;
-        }
-    }
+    if (nextPushOverflows())
+        owner_.playSound(sound::danger);
     return owner_.rowPushed() ? PushResult::levelFinished : PushResult::continuePlaying;
 }
 

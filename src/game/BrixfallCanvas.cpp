@@ -4,6 +4,7 @@
 #include "build/BuildSettings.h"
 #include "platform/clock.h"
 #include "platform/open_address.h"
+#include "platform/window_system.h"
 #include "resources/ResourceFile.h"
 #include "shell/Audio.h"
 #include "shell/AudioClip.h"
@@ -20,6 +21,37 @@ namespace {
 constexpr int fullAlpha = 128;
 constexpr int gameOverFadeTicks = 10;
 constexpr int glowFrameDelay = 3;
+
+// The colour of the bars beside the picture when it is scaled: the average
+// of the backdrop's outermost pixels, so the picture seems to run on.
+uint32_t edgeColour(const Image& image)
+{
+    const ARGB* pixels = image.getPixels();
+    const int width = image.getWidth();
+    const int height = image.getHeight();
+    if (!pixels || width <= 0 || height <= 0)
+        return 0xFF000000u;
+    const int stride = image.getStride() / 4;
+    uint64_t red = 0, green = 0, blue = 0, count = 0;
+    const auto add = [&](int x, int y) {
+        const uint32_t p = pixels[static_cast<size_t>(y) * stride + x];
+        red += (p >> 16) & 0xFF;
+        green += (p >> 8) & 0xFF;
+        blue += p & 0xFF;
+        ++count;
+    };
+    for (int x = 0; x < width; ++x) {
+        add(x, 0);
+        if (height > 1)
+            add(x, height - 1);
+    }
+    for (int y = 1; y + 1 < height; ++y) {
+        add(0, y);
+        if (width > 1)
+            add(width - 1, y);
+    }
+    return 0xFF000000u | static_cast<uint32_t>((red / count) << 16 | (green / count) << 8 | blue / count);
+}
 
 } // namespace
 
@@ -61,7 +93,11 @@ void BrixfallCanvas::init(const lang::String& programDir, User* user, const lang
         lang::Synchronized guard(*this);
         board_.reset();
         display_.reset();
-        if (const auto geometry = BoardGeometry::fromLayout(layoutNumbers_)) {
+        // The board's own numbers must make a board as they stand; every
+        // other number is cut to the bounds.
+        const auto geometry = BoardGeometry::fromLayout(layoutNumbers_);
+        ScreenBuilder::boundNumbers(layoutNumbers_);
+        if (geometry) {
             display_ = std::make_unique<BoardDisplay>(*geometry, random_);
             board_ = std::make_unique<Board>(*geometry, random_, *display_, levels_);
             display_->setBoard(board_.get());
@@ -94,53 +130,79 @@ void BrixfallCanvas::showCursor(bool hand)
 
 void BrixfallCanvas::buildScreen(const ImageArray& images, std::vector<lang::Ref<AudioClip>> clips)
 {
+    // The sprites are made with the canvas monitor free: a window close
+    // stops the canvas, which takes the monitor, and the walk gives up
+    // when it sees the stop. Only handing the screen over is locked.
+    const std::vector<Image*> imageList = imagesOf(images);
+    std::vector<int32_t> layout;
+    std::optional<BoardGeometry> geometry;
     {
         lang::Synchronized guard(*this);
         levels_.resetPopups();
         createOffscreen(size_.width, size_.height);
-        const std::vector<Image*> imageList = imagesOf(images);
-        if (!imageList.empty() && board_) {
-            levels_.setLayout(layoutNumbers_);
-            std::vector<AudioClip*> clipList;
-            for (const auto& c : clips)
-                clipList.push_back(c.get());
+        layout = layoutNumbers_;
+        if (board_)
+            geometry = board_->geometry();
+    }
+    if (imageList.empty() || !geometry) {
+        GameCanvas::buildScreen(images, std::move(clips));
+        return;
+    }
 
-            ScreenSources sources;
-            sources.images = imageList;
-            sources.layout = layoutNumbers_;
-            sources.texts = texts_.get();
-            sources.clips = clipList;
-            sources.user = user_.get();
-            sources.dialogOwner = dialogOwner_;
-            sources.loadText = [](int32_t id) { return loadString(id); };
-            sources.geometry = board_->geometry();
-            screen_ = ScreenBuilder::build(sources);
-            screen_.fileInto(*sprites_);
-            display_->setSprites(screen_.board);
-            levels_.setSprites(screen_.levelSprites());
+    std::vector<AudioClip*> clipList;
+    for (const auto& c : clips)
+        clipList.push_back(c.get());
+    ScreenSources sources;
+    sources.images = imageList;
+    sources.layout = layout;
+    sources.texts = texts_.get();
+    sources.clips = clipList;
+    sources.user = user_.get();
+    sources.dialogOwner = dialogOwner_;
+    sources.loadText = [](int32_t id) { return loadString(id); };
+    sources.geometry = *geometry;
+    sources.cancelled = [this] { return buildCancelled(); };
+    Screen screen = ScreenBuilder::build(sources);
+    if (!screen.complete)
+        return;
 
-            // The title shows a full board.
-            levels_.setTitleBoard(board_->rows(), screen_.titleColours);
-            board_->fillBoard(false);
-            levels_.showLevelNumbers();
-            if (screen_.scoreDisplay)
-                screen_.scoreDisplay->setValue(levels_.score());
+    {
+        lang::Synchronized guard(*this);
+        if (buildCancelled())
+            return;
+        screen_ = std::move(screen);
+        levels_.setLayout(layout);
+        screen_.fileInto(*sprites_);
+        display_->setSprites(screen_.board);
+        levels_.setSprites(screen_.levelSprites());
 
-            levels_.setLevelMusic(levelSound::secondLevelMusic);
-            const int musicVolume = user_ ? user_->getInt("VOLUMEMUSIC", defaultMusicVolume) : defaultMusicVolume;
-            for (int music = levelSound::bonusMusic; music <= levelSound::musicStopJingle; ++music) {
-                const size_t index = static_cast<size_t>(music);
-                if (index < clips.size() && clips[index])
-                    clips[index]->setVolume(musicVolume);
-            }
-            setEffectsVolume(user_ ? user_->getInt("VOLUMEFX", defaultEffectsVolume) : defaultEffectsVolume);
-            built_ = true;
-            closeQuitDialog();
-            enterTitle();
+        // The title shows a full board.
+        levels_.setTitleBoard(board_->rows(), screen_.titleColours);
+        board_->fillBoard(false);
+        levels_.showLevelNumbers();
+        if (screen_.scoreDisplay)
+            screen_.scoreDisplay->setValue(levels_.score());
+
+        levels_.setLevelMusic(levelSound::secondLevelMusic);
+        const int musicVolume = user_ ? user_->getInt("VOLUMEMUSIC", defaultMusicVolume) : defaultMusicVolume;
+        for (int music = levelSound::bonusMusic; music <= levelSound::musicStopJingle; ++music) {
+            const size_t index = static_cast<size_t>(music);
+            if (index < clips.size() && clips[index])
+                clips[index]->setVolume(musicVolume);
         }
+        setEffectsVolume(user_ ? user_->getInt("VOLUMEFX", defaultEffectsVolume) : defaultEffectsVolume);
+        built_ = true;
+        if (screen_.backdrop && screen_.backdrop->getImage()) {
+            if (platform::WindowSystem* system = platform::WindowSystem::current())
+                system->setLetterboxColour(getWindowHandle(), edgeColour(*screen_.backdrop->getImage()));
+        }
+        closeQuitDialog();
+        enterTitle();
     }
     GameCanvas::buildScreen(images, std::move(clips));
 }
+
+bool BrixfallCanvas::buildCancelled() const { return isStopRequested(); }
 
 // ---- One tick
 
@@ -153,6 +215,7 @@ void BrixfallCanvas::tick()
         if (frameCount_ % 3 == 0)
             display_->stepExplosions();
         display_->checkHover(state_ == playing);
+        updateKeyboardMarks();
         levels_.stepClearBanner();
         display_->finishPaintFlash();
         if (hoveredButton_ && !pointerInside()) {
@@ -965,7 +1028,17 @@ void BrixfallCanvas::onPointer(int x, int y)
     lang::Synchronized guard(*this);
     if (!built_)
         return;
-    if (state_ == playing)
+    // The mouse takes over from the keyboard once it moves.
+    if (x != lastPointerX_ || y != lastPointerY_) {
+        lastPointerX_ = x;
+        lastPointerY_ = y;
+        keyboardInUse_ = false;
+        if (screen_.focusRing)
+            screen_.focusRing->setVisible(false);
+        if (hits(screen_.board.container.get(), x, y))
+            display_->hideCursor();
+    }
+    if (state_ == playing && !display_->cursorShown())
         display_->hoverBoard(x, y);
 
     bool hand = false;
@@ -1018,48 +1091,6 @@ void BrixfallCanvas::onRelease(int x, int y)
         return;
     if (OptionsSprite* options = screen_.optionsDialog.get(); shows(options))
         options->mouseUp(x, y);
-}
-
-bool BrixfallCanvas::keyDown(Event&, int key)
-{
-    if (!isStarted())
-        return false;
-    lang::Synchronized guard(*this);
-    if (!built_)
-        return false;
-    // Sound switches in every state, the high-score table's too.
-    if (key == keyF3) {
-        setSoundOn(!isSoundOn());
-        if (isSoundOn() && isPausable(state_))
-            startMusic();
-        return true;
-    }
-    if (HighScoreSprite* scores = screen_.scoresDialog.get(); shows(scores) && key != keyEscape && key != keyF1) {
-        scores->keyTyped(key);
-        return true;
-    }
-    if (state_ == paused) {
-        if (key == keyEscape)
-            return false;
-        togglePause();
-        return true;
-    }
-    if (state_ != playing)
-        return false;
-    switch (key) {
-    case '0':
-    case '4':
-    case '8':
-        levels_.levelSkip(key);
-        return true;
-    case 'P':
-    case 'p':
-    case keyF2:
-        togglePause();
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace brix

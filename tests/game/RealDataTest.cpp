@@ -43,21 +43,9 @@ TEST_F(RealDataTest, TheScreenWalkUsesTheWholeDescription)
     ASSERT_TRUE(canvas->isReady());
     ASSERT_TRUE(canvas->board());
 
-    std::vector<lang::Ref<Image>> images;
-    std::atomic<bool> cancelled { false };
-    const lang::StringArray& names = canvas->getImageNames();
-    for (int i = 0; i < names.length(); ++i) {
-        const lang::String* entry = names.at(i);
-        if (!entry || entry->isEmpty()) {
-            images.push_back(nullptr);
-            continue;
-        }
-        const lang::String name = entry->startsWith("*") ? entry->substring(1) : *entry;
-        if (name.endsWith(".bin"))
-            appendImagePack(inDirectory(dataDirectory, name), build::packScramble, cancelled, images);
-        else
-            images.push_back(loadNamedImage(name, dataDirectory, settings_.user()));
-    }
+    const std::atomic<bool> cancelled { false };
+    const std::vector<lang::Ref<Image>> images
+        = loadImages(canvas->getImageNames(), dataDirectory, settings_.user(), build::packScramble, cancelled);
     std::vector<Image*> pointers;
     for (size_t i = 0; i < images.size(); ++i) {
         pointers.push_back(images[i].get());
@@ -76,11 +64,16 @@ TEST_F(RealDataTest, TheScreenWalkUsesTheWholeDescription)
     EXPECT_EQ(screen.imagesUsed, static_cast<int>(images.size()));
     EXPECT_EQ(screen.numbersUsed, static_cast<int>(canvas->getLayoutNumbers().size()));
 
+    // The keyboard's pictures are all there.
+    EXPECT_TRUE(screen.board.cursor && screen.board.cursor->getImage());
+    EXPECT_EQ(screen.board.dangerGlows.size(), static_cast<size_t>(canvas->board()->columns()));
+    EXPECT_TRUE(screen.board.stripDangerImage);
+
     auto list = lang::make<SpriteArray>(entry::count);
     screen.fileInto(*list);
     for (int i = 0; i < entry::count; ++i) {
         Sprite* sprite = list->at(i);
-        if (!sprite || sprite->isInstanceOf("FancyContainer"))
+        if (!sprite || sprite->isInstanceOf("FancyContainer") || sprite->isInstanceOf("OutlineSprite"))
             continue;
         ASSERT_TRUE(sprite->getImage()) << "entry " << i;
         EXPECT_TRUE(sprite->getImage()->isLoaded() || i == entry::timeUpBanner || i == entry::bonusIntro) << "entry " << i;

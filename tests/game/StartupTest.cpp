@@ -2,8 +2,10 @@
 // The application frame's start-up on the headless window system with the
 // real data: the loading screen goes on a click or a key only once the game
 // is ready behind it, and a sound device that does not answer holds up
-// neither the game nor its end.
+// neither the game nor its end. With damaged data the program ends after its
+// message, and a window close while it loads ends it in every case.
 
+#include "DamagedData.h"
 #include "RealData.h"
 #include "TempSettings.h"
 
@@ -11,6 +13,8 @@
 #include "platform/headless_backend.h"
 #include "platform/keys.h"
 #include "platform/window_system.h"
+#include "resources/ResourceFile.h"
+#include "runtime/Exception.h"
 #include "shell/Audio.h"
 #include "shell/Event.h"
 #include "shell/StaticSetup.h"
@@ -20,6 +24,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -189,4 +195,126 @@ TEST_F(StartupTest, ANoSoundDeviceHoldsUpNeitherTheGameNorItsEnd)
     EXPECT_FALSE(audioReady());
     closeAndEnd();
     EXPECT_FALSE(frame_->isAudioStarting());
+}
+
+// ---- Damaged data
+
+namespace {
+
+// The start-up on a copy of the real data file with a damaged description
+// (without the loading-screen picture, so that nothing waits for it), or on
+// the real file cut short.
+class DamagedStartup : public StartupTest {
+protected:
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        if (IsSkipped())
+            return;
+        std::filesystem::create_directories(folder());
+        std::filesystem::copy_file(std::filesystem::path(test::dataDirectory) / "instructions.bin", folder() / "instructions.bin");
+    }
+    std::filesystem::path folder() const { return settings_.home() / "data"; }
+    std::filesystem::path file() const { return folder() / "TDBrixfall.dat"; }
+
+    // The data file the game opens from now on.
+    void useDataFile()
+    {
+        try {
+            currentResourceFile = lang::make<ResourceFile>(lang::String(file().c_str()));
+        } catch (lang::Exception* raised) {
+            auto error = lang::adopt(raised);
+            FAIL() << "the data file did not open: " << error->message().view();
+        }
+    }
+    void useDamage(const test::LayoutDamage& damage)
+    {
+        ASSERT_TRUE(test::writeDataFile(file(), test::damagedDescription(damage)));
+        useDataFile();
+    }
+
+    // Starts the game, asks its window to close at once (while it loads)
+    // when closeAtOnce, and runs the loop until the program ends: false when
+    // it had not ended after 10 seconds.
+    bool runsToItsEnd(bool closeAtOnce)
+    {
+        if (!frame_->create(nullptr, lang::Rectangle(0, 0, MyFrame::screenWidth, MyFrame::screenHeight)))
+            return frame_->windowHandle() == platform::WindowId::none;
+        if (closeAtOnce)
+            system_->postMessage(frame_->windowHandle(), platform::Message::close);
+        std::atomic<bool> ended { false };
+        std::atomic<bool> watchdogFired { false };
+        helper_ = std::thread([&] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!ended && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (!ended) {
+                watchdogFired = true;
+                system_->postQuitMessage(0);
+            }
+        });
+        platform::MessageRecord message;
+        while (system_->getMessage(message)) {
+            system_->translateMessage(message);
+            system_->dispatchMessage(message);
+        }
+        ended = true;
+        helper_.join();
+        if (watchdogFired)
+            closeAndEnd(); // leave no loader running behind a failed test
+        return !watchdogFired;
+    }
+    std::vector<std::string> boxes() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& box : headless_->messageBoxes())
+            texts.push_back(box.text);
+        return texts;
+    }
+
+    ScopedEnv driver_ { "SDL_AUDIODRIVER", "dummy" };
+};
+
+class CloseWhileLoading : public DamagedStartup, public testing::WithParamInterface<int> { };
+
+} // namespace
+
+// The reviewed damages (and none, at -1) each end the program at a close.
+TEST_P(CloseWhileLoading, EndsTheProgram)
+{
+    const test::LayoutDamage none { "none", {}, true };
+    const test::LayoutDamage& damage = GetParam() < 0 ? none : test::reviewedDamages()[static_cast<size_t>(GetParam())];
+    useDamage(damage);
+    EXPECT_TRUE(runsToItsEnd(true));
+    const std::vector<std::string> noBoard { BrixfallCanvas::noBoardMessage };
+    EXPECT_EQ(boxes(), damage.playable ? std::vector<std::string> {} : noBoard);
+}
+
+std::string damageName(const testing::TestParamInfo<int>& info)
+{
+    static const char* const names[] = { "Undamaged", "PageCountMax", "Board256x256", "BoardLeftMin" };
+    return names[info.param + 1];
+}
+
+INSTANTIATE_TEST_SUITE_P(Game, CloseWhileLoading, testing::Values(-1, 0, 1, 2), damageName);
+
+TEST_F(DamagedStartup, ADataFileCutShortEndsTheProgramAfterItsMessage)
+{
+    {
+        std::ifstream in(test::dataDirectory + std::string("/TDBrixfall.dat"), std::ios::binary);
+        std::string head(100, '\0');
+        in.read(head.data(), 100);
+        ASSERT_EQ(in.gcount(), 100);
+        std::ofstream(file(), std::ios::binary) << head;
+    }
+    useDataFile();
+    EXPECT_TRUE(runsToItsEnd(false)) << "the window stayed";
+    EXPECT_EQ(boxes(), std::vector<std::string> { "Error Opening +datfile" });
+}
+
+TEST_F(DamagedStartup, AnUnusableBoardEndsTheProgramAfterItsMessage)
+{
+    useDamage(test::reviewedDamages()[1]);
+    EXPECT_TRUE(runsToItsEnd(false));
+    EXPECT_EQ(boxes(), std::vector<std::string> { BrixfallCanvas::noBoardMessage });
 }
