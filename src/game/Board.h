@@ -136,6 +136,7 @@ public:
     PushResult stepPlaying();                           // the board's part of one playing tick
     void stepPaint();                                   // the paint effect's step; nothing unless it is active
     Position cellAt(int x, int y) const;                // may lie outside the grid
+    bool nextPushOverflows() const;                     // a block stands in the top row: the danger of the danger sound
 
     // The rules' steps (each as one rule of the game; clickBoard and stepPlaying compose them)
     void findGroup(int column, int row, int colour);    // marks the group of the colour through (column, row)

@@ -4,6 +4,7 @@
 #include "build/BuildSettings.h"
 #include "platform/clock.h"
 #include "platform/open_address.h"
+#include "platform/window_system.h"
 #include "resources/ResourceFile.h"
 #include "shell/Audio.h"
 #include "shell/AudioClip.h"
@@ -20,6 +21,37 @@ namespace {
 constexpr int fullAlpha = 128;
 constexpr int gameOverFadeTicks = 10;
 constexpr int glowFrameDelay = 3;
+
+// The colour of the bars beside the picture when it is scaled: the average
+// of the backdrop's outermost pixels, so the picture seems to run on.
+uint32_t edgeColour(const Image& image)
+{
+    const ARGB* pixels = image.getPixels();
+    const int width = image.getWidth();
+    const int height = image.getHeight();
+    if (!pixels || width <= 0 || height <= 0)
+        return 0xFF000000u;
+    const int stride = image.getStride() / 4;
+    uint64_t red = 0, green = 0, blue = 0, count = 0;
+    const auto add = [&](int x, int y) {
+        const uint32_t p = pixels[static_cast<size_t>(y) * stride + x];
+        red += (p >> 16) & 0xFF;
+        green += (p >> 8) & 0xFF;
+        blue += p & 0xFF;
+        ++count;
+    };
+    for (int x = 0; x < width; ++x) {
+        add(x, 0);
+        if (height > 1)
+            add(x, height - 1);
+    }
+    for (int y = 1; y + 1 < height; ++y) {
+        add(0, y);
+        if (width > 1)
+            add(width - 1, y);
+    }
+    return 0xFF000000u | static_cast<uint32_t>((red / count) << 16 | (green / count) << 8 | blue / count);
+}
 
 } // namespace
 
@@ -160,6 +192,10 @@ void BrixfallCanvas::buildScreen(const ImageArray& images, std::vector<lang::Ref
         }
         setEffectsVolume(user_ ? user_->getInt("VOLUMEFX", defaultEffectsVolume) : defaultEffectsVolume);
         built_ = true;
+        if (screen_.backdrop && screen_.backdrop->getImage()) {
+            if (platform::WindowSystem* system = platform::WindowSystem::current())
+                system->setLetterboxColour(getWindowHandle(), edgeColour(*screen_.backdrop->getImage()));
+        }
         closeQuitDialog();
         enterTitle();
     }
@@ -179,6 +215,7 @@ void BrixfallCanvas::tick()
         if (frameCount_ % 3 == 0)
             display_->stepExplosions();
         display_->checkHover(state_ == playing);
+        updateKeyboardMarks();
         levels_.stepClearBanner();
         display_->finishPaintFlash();
         if (hoveredButton_ && !pointerInside()) {
@@ -991,7 +1028,17 @@ void BrixfallCanvas::onPointer(int x, int y)
     lang::Synchronized guard(*this);
     if (!built_)
         return;
-    if (state_ == playing)
+    // The mouse takes over from the keyboard once it moves.
+    if (x != lastPointerX_ || y != lastPointerY_) {
+        lastPointerX_ = x;
+        lastPointerY_ = y;
+        keyboardInUse_ = false;
+        if (screen_.focusRing)
+            screen_.focusRing->setVisible(false);
+        if (hits(screen_.board.container.get(), x, y))
+            display_->hideCursor();
+    }
+    if (state_ == playing && !display_->cursorShown())
         display_->hoverBoard(x, y);
 
     bool hand = false;
@@ -1044,48 +1091,6 @@ void BrixfallCanvas::onRelease(int x, int y)
         return;
     if (OptionsSprite* options = screen_.optionsDialog.get(); shows(options))
         options->mouseUp(x, y);
-}
-
-bool BrixfallCanvas::keyDown(Event&, int key)
-{
-    if (!isStarted())
-        return false;
-    lang::Synchronized guard(*this);
-    if (!built_)
-        return false;
-    // Sound switches in every state, the high-score table's too.
-    if (key == keyF3) {
-        setSoundOn(!isSoundOn());
-        if (isSoundOn() && isPausable(state_))
-            startMusic();
-        return true;
-    }
-    if (HighScoreSprite* scores = screen_.scoresDialog.get(); shows(scores) && key != keyEscape && key != keyF1) {
-        scores->keyTyped(key);
-        return true;
-    }
-    if (state_ == paused) {
-        if (key == keyEscape)
-            return false;
-        togglePause();
-        return true;
-    }
-    if (state_ != playing)
-        return false;
-    switch (key) {
-    case '0':
-    case '4':
-    case '8':
-        levels_.levelSkip(key);
-        return true;
-    case 'P':
-    case 'p':
-    case keyF2:
-        togglePause();
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace brix

@@ -23,6 +23,7 @@ class LoaderFrame : public Frame, public lang::Runnable {
 
     static constexpr const char* fullscreenValue = "FULLSCREEN";   // 1: start in full screen
     static constexpr const char* normalExitValue = "NORMALEXIT";   // 0 while a run is going; 1 after a clean exit
+    static constexpr const char* windowScaleValue = "WINDOWSCALE"; // the window's integer scale; 0: the largest that fits
 
     LoaderFrame();
     ~LoaderFrame() override;
@@ -32,7 +33,7 @@ class LoaderFrame : public Frame, public lang::Runnable {
     void windowDestroyed() override;             // stop loading, join the loader, dispose the canvas, quit
     void windowActivated(bool active) override;  // switching away in full screen minimises and remembers it
     void moved() override;                       // minimised: suspend; restored: full screen again if it was
-    bool keyDown(Event& event, int key) override;   // Escape leaves full screen
+    bool keyDown(Event& event, int key) override;   // Escape leaves full screen; Ctrl with = + - 0 scales the window
 
     void run() override;                         // the loader (none yet in this frame)
     virtual void stopLoading();                  // stops the canvas and cancels loading
@@ -55,6 +56,10 @@ class LoaderFrame : public Frame, public lang::Runnable {
     bool wasFullscreenBeforeMinimize() const { return wasFullscreenBeforeMinimize_; }
 
 protected:
+    static constexpr int resetScale = 100;
+    // +1 or -1 for a key that steps the window's scale, resetScale for the
+    // one that makes it automatic again, 0 for any other key.
+    static int windowScaleStep(const Event& event, int key);
     virtual void shutDownAudio();                // stops the audio kit (nothing when it never started)
 
     lang::Ref<Thread> loaderThread_;

@@ -80,9 +80,9 @@ grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" |
 grep -q "<binary>brixfall</binary>" "$metainfo" || fail "the metainfo does not provide the program"
 grep -aq "$id" "$prefix/$bindir/brixfall" || fail "the program does not name its windows $id"
 
-# The manual the link button opens: where this build was configured to
-# install it, and where the install put it, relative to the prefix.
-grep -aq "file://$configured/share/doc/brixfall/Brixfall.html" "$prefix/$bindir/brixfall" \
+# The manual the link button opens, as the build compiles it in: where this
+# build was configured to install it, the place the install put it in.
+grep -q "visitUrl = \"file://$configured/share/doc/brixfall/Brixfall.html\"" "$build/generated/build/BuildSettings.h" \
     || fail "the program's manual address is not file://$configured/share/doc/brixfall/Brixfall.html"
 
 # Installed for one user, as under ~/.local: the data is found through

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,10 +16,11 @@ constexpr int gameW = 640;
 constexpr int gameH = 480;
 
 // Pixels of their own, rows a few words wider than the picture so that a loop
-// that confuses width and stride writes or reads where it must not.
+// that confuses width and stride writes or reads where it must not, and the
+// last row ending the allocation so that the sanitizers see a read past it.
 struct Picture {
     Picture(int w, int h, uint32_t word = 0)
-        : words(static_cast<size_t>((w + 3) * h), word)
+        : words(static_cast<size_t>((w + 3) * (h - 1) + w), word)
         , surface { words.data(), w, h, w + 3 }
     {
     }
@@ -248,7 +250,7 @@ TEST(ScalerReference, SmoothScalingWeighsNeighboursByTheirDistanceRoundingEachSt
     EXPECT_EQ(wide.words[2], 0xBFBFBFBFu);
     EXPECT_EQ(wide.words[3], 0xFFFFFFFFu);
 
-    // In two dimensions the columns are mixed first, each rounded, then the row:
+    // In two dimensions each row is scaled across first, rounded, then the rows are mixed:
     // at (1, 1) of a doubled checkerboard 64 and 191 mix to (64 * 192 + 191 * 64 + 128) >> 8 = 96.
     Picture board(2, 2);
     board.set(0, 0, 0xFF000000);
@@ -290,4 +292,121 @@ TEST(ScalerChanges, ToOutputCoversEveryOutputPixelThatASourcePixelChanges)
             }
         }
     }
+}
+
+namespace {
+
+// Rectangles a presenter may ask for: the whole output, bars included; the
+// picture's edge rows and columns; random ones, half of them touching an edge
+// of the picture, of every width so that every end of a row is met.
+std::vector<Rect> dirtyRects(const Placement& p, unsigned seed)
+{
+    const Rect& pic = p.picture;
+    std::vector<Rect> rects = { { 0, 0, p.outWidth, p.outHeight }, { pic.left, pic.top, pic.left + 1, pic.bottom },
+        { pic.right - 1, pic.top, pic.right, pic.bottom }, { pic.left, pic.bottom - 1, pic.right, pic.bottom },
+        { pic.left, pic.top, pic.right, pic.top + 1 } };
+    std::mt19937 random(seed);
+    auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    for (int i = 0; i < 48; ++i) {
+        const int w = between(1, i % 4 == 0 ? pic.width() : 90);
+        const int h = between(1, 40);
+        int x = between(pic.left - 3, pic.right - 1);
+        int y = between(pic.top - 3, pic.bottom - 1);
+        if (i % 2 == 1) {
+            x = between(0, 1) ? pic.left - between(0, 2) : pic.right - w + between(0, 2);
+            y = between(0, 1) ? pic.top - between(0, 2) : pic.bottom - h + between(0, 2);
+        }
+        rects.push_back({ x, y, x + w, y + h });
+    }
+    return rects;
+}
+
+// Puts the widest loops back after a test that forced others.
+class ScalerLoopsTest : public ::testing::Test {
+protected:
+    void TearDown() override { forceScalerLoops(ScalerLoops::avx2); }
+
+    // The vector loop kinds this processor has, each forced in turn.
+    template <class Body>
+    void forEachVectorKind(Body&& body)
+    {
+        for (ScalerLoops kind : { ScalerLoops::sse2, ScalerLoops::avx2 }) {
+            forceScalerLoops(kind);
+            if (scalerLoops() != kind) {
+                std::cout << "[ SKIPPED  ] " << scalerLoopsName(kind) << ": not on this processor\n";
+                continue;
+            }
+            SCOPED_TRACE(scalerLoopsName(kind));
+            body();
+        }
+    }
+
+    // Scales each rectangle with the forced loops and with the plain ones into
+    // outputs that start alike, and compares the whole outputs after each.
+    // Around each rectangle the outputs are first scribbled on, so that a
+    // pixel left out shows even where an earlier rectangle wrote it.
+    static void expectSameAsReference(const Picture& src, const Placement& p, const std::vector<Rect>& rects)
+    {
+        SCOPED_TRACE(nameOf(p));
+        Picture fast = randomPicture(p.outWidth, p.outHeight, 99);
+        Picture plain = fast;
+        uint32_t scribble = 0x5EED0000;
+        for (const Rect& r : rects) {
+            const Rect around = Rect { r.left - 3, r.top - 3, r.right + 3, r.bottom + 3 }.intersected(bounds(fast));
+            for (int y = around.top; y < around.bottom; ++y)
+                for (int x = around.left; x < around.right; ++x) {
+                    fast.set(x, y, ++scribble);
+                    plain.set(x, y, scribble);
+                }
+            scaleRect(src.surface, fast.surface, p, r);
+            reference::scaleRect(src.surface, plain.surface, p, r);
+            if (fast.words != plain.words) {
+                const Rect wrong = differences(fast, plain);
+                FAIL() << "rect " << r.left << "," << r.top << " to " << r.right << "," << r.bottom << ": wrong pixels within "
+                       << wrong.left << "," << wrong.top << " to " << wrong.right << "," << wrong.bottom;
+            }
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(ScalerLoopsTest, ForcingClampsToWhatTheProcessorHas)
+{
+    forceScalerLoops(ScalerLoops::plain);
+    EXPECT_EQ(scalerLoops(), ScalerLoops::plain);
+    forceScalerLoops(ScalerLoops::avx2);
+    EXPECT_NE(scalerLoops(), ScalerLoops::plain);
+}
+
+TEST_F(ScalerLoopsTest, VectorLoopsMatchThePlainOnesAtTheGamesScales)
+{
+    const Picture src = randomPicture(gameW, gameH, 1);
+    forEachVectorKind([&] {
+        unsigned seed = 10;
+        for (const Placement& p : gamePlacements())
+            expectSameAsReference(src, p, dirtyRects(p, seed++));
+    });
+}
+
+TEST_F(ScalerLoopsTest, VectorLoopsMatchThePlainOnesAtLargeFactorsAndOddFits)
+{
+    // A small source of odd size: large factors, and smooth fits up, down and of another aspect.
+    const Picture src = randomPicture(53, 29, 2);
+    const std::vector<Placement> placements = {
+        placeAtScale(53, 29, 53 * 5 + 1, 29 * 5 + 3, 5),
+        placeAtScale(53, 29, 53 * 7, 29 * 7, 7),
+        placeAtScale(53, 29, 53 * 9 + 2, 29 * 9, 9),
+        placeAtScale(53, 29, 53 * 16, 29 * 16, 16),
+        smoothPlacement(53, 29, { 3, 2, 3 + 97, 2 + 61 }, 104, 66),
+        smoothPlacement(53, 29, { 0, 0, 31, 17 }, 31, 17),
+        smoothPlacement(53, 29, { 1, 0, 1 + 300, 77 }, 302, 77),
+    };
+    const Picture thin = randomPicture(1, 5, 3); // no pair of columns to mix
+    forEachVectorKind([&] {
+        unsigned seed = 20;
+        for (const Placement& p : placements)
+            expectSameAsReference(src, p, dirtyRects(p, seed++));
+        expectSameAsReference(thin, smoothPlacement(1, 5, { 0, 0, 7, 13 }, 7, 13), { { 0, 0, 7, 13 } });
+    });
 }
