@@ -224,7 +224,7 @@ TEST_F(ScreenBuilderTest, CountsBeyondWhatTheDataCanShowAreCut)
     };
     const Case cases[] = {
         { "pages", 2147483647, 2, 4, 4 },        // the images hold two pages
-        { "pages", 3, 2, 4, 4 },
+        { "pages", 6, 2, 4, 4 },
         { "pages", -5, 0, 4, 4 },
         { "popups", 2147483647, 2, static_cast<int>(entry::popups.size()), 4 },
         { "titlecolours", 2147483647, 2, 4, CellValue::colours },
@@ -232,7 +232,9 @@ TEST_F(ScreenBuilderTest, CountsBeyondWhatTheDataCanShowAreCut)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.record) + " " + std::to_string(c.value));
-        ScreenData data;
+        ScreenData::Options options;
+        options.keyboardArt = true;   // as the real data has it: every image after the pages has its role
+        ScreenData data(options);
         data.layout[static_cast<size_t>(data.recordStart.at(c.record))] = c.value;
         const Screen screen = build(data);
         EXPECT_EQ(screen.instructionsDialog->getPageCount(), c.pages);
