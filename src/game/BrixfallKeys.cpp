@@ -173,8 +173,10 @@ std::vector<BrixfallCanvas::FocusTarget> BrixfallCanvas::focusTargets(FocusScree
             auto slider = [&](Sprite* thumb, int trackX, TargetKind kind) {
                 if (!thumb)
                     return;
-                const lang::Rectangle track(d->getX() + trackX, d->getY() + thumb->getY(),
-                    OptionsSprite::maxVolume + 1 + thumb->getWidth(), thumb->getHeight());
+                // The ring hugs the track, clear of the labels above and below.
+                const int inset = thumb->getHeight() / 4;
+                const lang::Rectangle track(d->getX() + trackX, d->getY() + thumb->getY() + inset,
+                    OptionsSprite::maxVolume + 1 + thumb->getWidth(), thumb->getHeight() - 2 * inset);
                 targets.push_back({ thumb, kind, track });
             };
             slider(d->getEffectsThumb(), d->getEffectsTrackX(), TargetKind::effectsSlider);

@@ -3,6 +3,7 @@
 
 #include "platform/keys.h"
 #include "platform/sdl_handles.h"
+#include "platform/sdl_gamepad.h"
 #include "platform/sdl_keys.h"
 #include "platform/software_present.h"
 #include "platform/window_surface.h"
@@ -366,12 +367,19 @@ public:
         int got;
         while ((got = SDL_PeepEvents(events, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
             batch.insert(batch.end(), events, events + got);
+        const uint32_t now = SDL_GetTicks();
         for (size_t i = 0; i < batch.size(); ++i)
-            translate(batch, i, sink);
+            if (!gamepads_.handle(batch[i], now, sink))
+                translate(batch, i, sink);
+        gamepads_.repeat(now, sink);
     }
 
     void waitEvents(int timeoutMs) override
     {
+        // A held gamepad direction repeats without an event of its own.
+        const int repeat = gamepads_.msToNextRepeat(SDL_GetTicks());
+        if (repeat >= 0 && (timeoutMs < 0 || repeat < timeoutMs))
+            timeoutMs = repeat;
         if (timeoutMs < 0)
             SDL_WaitEvent(nullptr);
         else
@@ -869,6 +877,7 @@ private:
     }
 
     sdl::Subsystem video_;                      // first in, last out
+    sdl::Gamepads gamepads_;                    // after video: its events come through the video queue
     Uint32 wakeEvent_ = static_cast<Uint32>(-1);
     Way way_ = Way::undecided;
     std::atomic<bool> wakeQueued_ { false };

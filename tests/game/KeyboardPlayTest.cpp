@@ -492,3 +492,28 @@ TEST_F(KeyboardPlayTest, TheDangerGlowShowsExactlyWhenTheNextPushWouldOverflow)
     tick();
     EXPECT_EQ(glowing(), "..........");
 }
+
+TEST_F(KeyboardPlayTest, AWholeGameWithTheGamepadAlone)
+{
+    press(Key { vk::gamepadA });
+    ASSERT_TRUE(tickUntilState(State::playing));
+    // Remove once, then push rows until the board overflows.
+    press({ Key { vk::gamepadLeft }, Key { vk::gamepadA } });
+    for (int i = 0; i < 400 && state() == State::playing; ++i) {
+        press(Key { vk::gamepadRightShoulder });
+        tick(5);
+    }
+    ASSERT_EQ(state(), State::gameOver);
+    ASSERT_TRUE(tickUntilState(State::title));
+    ASSERT_TRUE(screen().scoresDialog->isVisible());
+    if (screen().scoresDialog->isEntering())
+        press(Key { vk::gamepadA });     // the name as it stands
+    EXPECT_FALSE(screen().scoresDialog->isEntering());
+    tick();
+    EXPECT_EQ(canvas_->focused(), screen().scoresDialog->getCloseButton());
+    press(Key { vk::gamepadA });
+    EXPECT_FALSE(screen().scoresDialog->isVisible());
+    EXPECT_TRUE(screen().titlePanel->isVisible());
+    tick();
+    EXPECT_EQ(canvas_->focused(), screen().playButton.get()) << "ready for the next game";
+}
