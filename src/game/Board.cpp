@@ -520,12 +520,19 @@ void Board::addIncomingCell()
     owner_.playSound(sound::incomingCell);
 }
 
+bool Board::nextPushOverflows() const
+{
+    const int top = rows() - 1;
+    for (int c = 0; c < columns(); ++c)
+        if (CellValue::isBlock(at(c, top)))
+            return true;
+    return false;
+}
+
 PushResult Board::pushRow()
 {
     const int top = rows() - 1;
-    bool overflow = false;
-    for (int c = 0; c < columns(); ++c)
-        overflow = overflow || CellValue::isBlock(at(c, top));
+    const bool overflow = nextPushOverflows();
 
     owner_.playSound(sound::push);
     if (paintActive_) {
@@ -552,12 +559,8 @@ PushResult Board::pushRow()
 
     if (overflow)
         return PushResult::overflow;
-    for (int c = 0; c < columns(); ++c) {
-        if (CellValue::isBlock(at(c, top))) {
-            owner_.playSound(sound::danger);
-            break;
-        }
-    }
+    if (nextPushOverflows())
+        owner_.playSound(sound::danger);
     return owner_.rowPushed() ? PushResult::levelFinished : PushResult::continuePlaying;
 }
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/library_state.h"
 
-#include <SDL.h>
 #include <dlfcn.h>
 #include <link.h>
 
@@ -10,8 +9,6 @@
 #include <vector>
 
 namespace platform {
-
-void releaseThreadState() { SDL_TLSCleanup(); }
 
 void keepGlDriversLoaded()
 {

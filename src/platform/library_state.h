@@ -3,12 +3,6 @@
 
 namespace platform {
 
-// The platform's libraries keep some data for each thread that uses them
-// (SDL: the last error text, the current GL context). For threads they did
-// not start themselves they never free it; each such thread calls this as
-// its last step. Harmless on a thread that kept nothing.
-void releaseThreadState();
-
 // Mesa's GL drivers keep memory for the whole run in their own static data,
 // and are unloaded when SDL closes the display at exit: the memory then looks
 // leaked, from a module that no longer exists, to the leak checker of the

@@ -4,6 +4,7 @@
 #include "platform/keys.h"
 #include "platform/library_state.h"
 #include "platform/sdl_handles.h"
+#include "platform/sdl_gamepad.h"
 #include "platform/sdl_keys.h"
 #include "platform/software_present.h"
 #include "platform/window_surface.h"
@@ -359,16 +360,27 @@ public:
         // The wake-up flag is cleared when its event comes by; a post made
         // before that is in the queue the caller reads next, one made after
         // pushes a new wake-up.
+        // One pump of the display per call: SDL_PollEvent would ask the X
+        // server again for every event it hands out.
         std::vector<SDL_Event> batch;
-        SDL_Event event;
-        while (SDL_PollEvent(&event))
-            batch.push_back(event);
+        SDL_PumpEvents();
+        SDL_Event events[64];
+        int got;
+        while ((got = SDL_PeepEvents(events, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
+            batch.insert(batch.end(), events, events + got);
+        const uint32_t now = SDL_GetTicks();
         for (size_t i = 0; i < batch.size(); ++i)
-            translate(batch, i, sink);
+            if (!gamepads_.handle(batch[i], now, sink))
+                translate(batch, i, sink);
+        gamepads_.repeat(now, sink);
     }
 
     void waitEvents(int timeoutMs) override
     {
+        // A held gamepad direction repeats without an event of its own.
+        const int repeat = gamepads_.msToNextRepeat(SDL_GetTicks());
+        if (repeat >= 0 && (timeoutMs < 0 || repeat < timeoutMs))
+            timeoutMs = repeat;
         if (timeoutMs < 0)
             SDL_WaitEvent(nullptr);
         else
@@ -867,6 +879,7 @@ private:
     }
 
     sdl::Subsystem video_;                      // first in, last out
+    sdl::Gamepads gamepads_;                    // after video: its events come through the video queue
     Uint32 wakeEvent_ = static_cast<Uint32>(-1);
     Way way_ = Way::undecided;
     std::atomic<bool> wakeQueued_ { false };

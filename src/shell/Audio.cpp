@@ -2,7 +2,6 @@
 #include "shell/Audio.h"
 
 #include "platform/audio_kit.h"
-#include "platform/library_state.h"
 
 #include <atomic>
 #include <chrono>
@@ -111,7 +110,7 @@ void AudioStartup::begin(int mixBuffer, bool useWaveOut, AudioStarter start, int
                 return started;
             },
             [this, pauseMs](int) { return pause(pauseMs); });
-        platform::releaseThreadState();
+        platform::AudioKit::releaseThreadState();
         std::lock_guard done(mutex_);
         firstAnswered_ = true;
         finished_ = true;

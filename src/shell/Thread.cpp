@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "shell/Thread.h"
 
-#include "platform/library_state.h"
 #include "runtime/Exception.h"
 
 #include <chrono>
@@ -97,7 +96,6 @@ void Thread::entry(Thread* self, std::shared_ptr<Completion> completion)
         lang::adopt(raised); // nobody is left to hear of it
     }
     currentThread = nullptr;
-    platform::releaseThreadState();
     {
         std::lock_guard guard(completion->mutex);
         completion->done = true;

@@ -91,6 +91,9 @@ class HighScoreSprite : public FancyContainer {
     NumberSprite* getLevelDisplay() const { return levelDisplay_.get(); }
     TextSprite* getNameField() const { return nameField_.get(); }
     int getColumnWidth() const;                                   // width of a heading of eleven X
+    ButtonSprite* getClearButton() const { return clearButton_.get(); }
+    ButtonSprite* getOkButton() const { return okButton_.get(); }
+    ButtonSprite* getCloseButton() const { return closeButton_.get(); }
 
 private:
     lang::Ref<TextSprite> addText(Font* font, const lang::String& text, int x, int y, bool highlighted = false);

@@ -17,20 +17,7 @@ out=$3
 source "$(dirname "$0")/xsession.sh"
 inside_xvfb 150 "$0" "$@"
 
-rm -rf "$out/config" "$out"/*.png
-mkdir -p "$out/config/Orbelwick"
-export XDG_CONFIG_HOME="$out/config"
-export SDL_AUDIODRIVER=dummy
-settings="$XDG_CONFIG_HOME/Orbelwick/TandrifelBrixfall.reg"
-# The virtual screen has no 640 by 480 mode: start in a window, as a player
-# whose last choice was the window would.
-printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Orbelwick\\TandrifelBrixfall]\r\n"FULLSCREEN"=dword:00000000\r\n' >"$settings"
-
-fail() {
-    echo "FAIL: $*"
-    echo "--- stderr"; cat "$out/stderr.txt"
-    exit 1
-}
+fresh_game_settings
 
 # Closed while the loading screen is up: the game ends at once, cleanly,
 # without loading anything.
@@ -47,41 +34,6 @@ grep -q '"NORMALEXIT"=dword:00000001' "$settings" || fail "closed during loading
 "$game" >"$out/stdout.txt" 2>"$out/stderr.txt" &
 pid=$!
 
-# Waits (up to the given tenths of a second) until the command succeeds.
-wait_for() {
-    local what=$1 tenths=$2; shift 2
-    poll_for "$what" "$tenths" "$@" && return 0
-    screenshot "timeout"
-    fail "timed out waiting for $what (screenshot in $out/timeout.png)"
-}
-# The same without failing: false when the time ran out.
-poll_for() {
-    local what=$1 tenths=$2; shift 2
-    for _ in $(seq "$tenths"); do
-        "$@" >/dev/null 2>&1 && return 0
-        kill -0 "$pid" 2>/dev/null || fail "the game ended while waiting for $what"
-        sleep 0.1
-    done
-    return 1
-}
-
-screenshot() { import -window "$wid" "$out/$1.png"; }
-# The colour of a pixel of the last screenshot, as "r g b" (0..255).
-rgb() { convert "$out/$1.png" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:; }
-# Checks a pixel against a colour family: green, orange, light (near white or grey), dark.
-looks() {
-    local shot=$1 x=$2 y=$3 family=$4 r g b
-    read -r r g b < <(rgb "$shot" "$x" "$y")
-    case $family in
-        green) (( g > r + 30 && g > b + 10 )) ;;
-        orange) (( r > 150 && r > g + 20 && g > b + 30 )) ;;
-        light) (( r > 110 && g > 110 && b > 110 )) ;;
-        dark) (( r < 70 && g < 80 && b < 110 )) ;;
-        red) (( r > g + 60 && r > b + 60 )) ;;
-        *) return 2 ;;
-    esac
-}
-shows() { screenshot "$1" && looks "$@"; }
 
 wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Brixfall$' | head -n1)
 [[ -n "$wid" ]] || fail "no window"
