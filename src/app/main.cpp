@@ -45,6 +45,32 @@ std::vector<brix::ClassEntry> spriteClasses()
     };
 }
 
+// Opens the game's data file; what stops the start when it cannot, or "".
+std::string openDataFile(const std::string& dataDirectory)
+{
+    const std::string found = platform::searchDataFile(dataFileName, dataDirectory);
+    std::string reason;
+    try {
+        brix::ResourceFile* file
+            = brix::openResourceFile(found.empty() ? lang::String(dataFileName) : lang::String(found.c_str()));
+        if (file->findItem("datfile"))
+            return {};
+        reason = "it holds no data description";
+    } catch (lang::Exception* raised) {
+        auto failure = lang::adopt(raised);
+        reason = std::string(failure->message().view());
+    }
+    if (!found.empty()) {
+        // There, but empty, cut short or damaged: a new copy is what helps.
+        return std::string(programName) + " cannot start: its data file " + found
+            + " was found but could not be read; it may be empty, cut short or damaged (" + reason
+            + "). Installing the game again restores it.";
+    }
+    const std::string inFolder = dataDirectory.empty() ? "" : " in " + dataDirectory + ",";
+    return std::string(programName) + " cannot start: its data file " + dataFileName + " was not found" + inFolder
+        + " beside the program, in the current folder or in the data folders (" + reason + ").";
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -72,19 +98,8 @@ int main(int argc, char** argv)
     platform::WindowSystem system(std::move(backend));
     brix::StaticSetup statics(system, spriteClasses());
 
-    try {
-        const std::string found = platform::searchDataFile(dataFileName, options.dataDirectory);
-        brix::openResourceFile(found.empty() ? lang::String(dataFileName) : lang::String(found.c_str()));
-    } catch (lang::Exception* raised) {
-        auto failure = lang::adopt(raised);
-        const std::string inFolder = options.dataDirectory.empty() ? "" : " in " + options.dataDirectory + ",";
-        const std::string text = std::string(programName) + " cannot start: its data file " + dataFileName
-            + " was not found" + inFolder + " beside the program, in the current folder or in the data folders ("
-            + std::string(failure->message().view()) + ").";
-        // Written to the terminal whether or not the box could be shown: a
-        // run from a script, or one without a display, still says why.
-        std::fprintf(stderr, "%s\n", text.c_str());
-        system.messageBox(platform::WindowId::none, text, programName, platform::MessageBoxButtons::ok,
+    if (const std::string problem = openDataFile(options.dataDirectory); !problem.empty()) {
+        system.messageBox(platform::WindowId::none, problem, programName, platform::MessageBoxButtons::ok,
             platform::MessageBoxIcon::error);
         return 1;
     }
