@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/AssetLoader.h"
 
+#include "build/BuildSettings.h"
 #include "resources/FileInputStream.h"
 #include "runtime/Exception.h"
 #include "shell/User.h"
@@ -92,6 +93,29 @@ void appendImagePack(const lang::String& path, uint8_t scramble, const std::atom
     } catch (lang::Exception* raised) {
         auto error = lang::adopt(raised);
     }
+}
+
+} // namespace brix
+
+namespace brix {
+
+std::vector<lang::Ref<Image>> loadListedImages(const lang::StringArray& names, const lang::String& programDirectory,
+    const User* user, const std::atomic<bool>& cancelled)
+{
+    std::vector<lang::Ref<Image>> images;
+    for (int i = 0; i < names.length() && !cancelled; ++i) {
+        const lang::String* entry = names.at(i);
+        if (!entry || entry->isEmpty()) {
+            images.push_back(nullptr);
+            continue;
+        }
+        const lang::String name = entry->startsWith("*") ? entry->substring(1) : *entry;
+        if (name.endsWith(".bin"))
+            appendImagePack(inDirectory(programDirectory, name), build::packScramble, cancelled, images);
+        else
+            images.push_back(loadNamedImage(name, programDirectory, user));
+    }
+    return images;
 }
 
 } // namespace brix

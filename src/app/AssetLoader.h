@@ -14,6 +14,7 @@
 // exclusive or. A length of 0 stands for "no image".
 
 #include "graphics/Image.h"
+#include "runtime/Arrays.h"
 #include "runtime/Ref.h"
 #include "runtime/String.h"
 
@@ -40,5 +41,11 @@ lang::Ref<Image> loadNamedImage(const lang::String& name, const lang::String& pr
 // Stops between entries once cancelled is set.
 void appendImagePack(const lang::String& path, uint8_t scramble, const std::atomic<bool>& cancelled,
     std::vector<lang::Ref<Image>>& images);
+
+// The images of a description's image list, in list order (packs spread
+// into their entries; a null image for an empty name). Stops early, with
+// what it has, once cancelled is set.
+std::vector<lang::Ref<Image>> loadListedImages(const lang::StringArray& names, const lang::String& programDirectory,
+    const User* user, const std::atomic<bool>& cancelled);
 
 } // namespace brix

@@ -2,6 +2,7 @@
 #include "app/MyFrame.h"
 
 #include "app/AssetLoader.h"
+#include "app/ReplayStore.h"
 #include "build/BuildSettings.h"
 #include "graphics/Color.h"
 #include "graphics/FancyHelper.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -60,6 +62,8 @@ bool MyFrame::create(Component* parent, const lang::Rectangle& bounds)
 
     auto canvas = lang::make<BrixfallCanvas>();
     canvas->setDialogOwner(this);
+    canvas->setSeedOverride(seed_);
+    canvas->setReplaySink([this](const Replay& replay) { keepReplay(replay); });
     canvas->create(this, lang::Rectangle(0, 0, screenWidth, screenHeight));
     init(*canvas, descriptionItem, settingsKey);
     setVisible(true);
@@ -227,6 +231,27 @@ void MyFrame::run()
         canvas->setCursor(arrow);
     canvas->start();
     loadingFinished();
+    if (!replayToWatch_.empty() && canvas->isInstanceOf("BrixfallCanvas"))
+        watchReplay(static_cast<BrixfallCanvas&>(*canvas));
+}
+
+void MyFrame::keepReplay(const Replay& replay)
+{
+    // The frame outlives its canvas's last game: the canvas stops before
+    // the frame goes.
+    lastReplayName_ = ReplayStore().save(replay, {});
+}
+
+void MyFrame::watchReplay(BrixfallCanvas& canvas)
+{
+    const ReplayReadResult read = readReplayFile(replayToWatch_);
+    if (!read.replay) {
+        std::fprintf(stderr, "Brixfall: %s: %s\n", replayToWatch_.c_str(), read.error.c_str());
+        return;
+    }
+    canvas.setPlaybackEndsProgram(true);
+    if (!canvas.startPlayback(*read.replay))
+        std::fprintf(stderr, "Brixfall: %s: the replay's board is not this game's\n", replayToWatch_.c_str());
 }
 
 bool MyFrame::load()
@@ -235,21 +260,9 @@ bool MyFrame::load()
     const lang::StringArray& imageNames = canvas.getImageNames();
     if (imageNames.length() == 0)
         return false;
-    std::vector<lang::Ref<Image>> images;
-    for (int i = 0; i < imageNames.length(); ++i) {
-        if (loadingCancelled_)
-            return false;
-        const lang::String* entry = imageNames.at(i);
-        if (!entry || entry->isEmpty()) {
-            images.push_back(nullptr);
-            continue;
-        }
-        const lang::String name = entry->startsWith("*") ? entry->substring(1) : *entry;
-        if (name.endsWith(".bin"))
-            appendImagePack(inDirectory(programDirectory_, name), build::packScramble, loadingCancelled_, images);
-        else
-            images.push_back(loadNamedImage(name, programDirectory_, user_.get()));
-    }
+    std::vector<lang::Ref<Image>> images = loadListedImages(imageNames, programDirectory_, user_.get(), loadingCancelled_);
+    if (loadingCancelled_)
+        return false;
 
     if (!canvas.isReady()) {
         // No layout: the game closes the way a player would close it.

@@ -21,6 +21,7 @@
 #include "sprites/DialogOwner.h"
 
 #include <atomic>
+#include <optional>
 #include <string>
 
 namespace brix {
@@ -68,6 +69,12 @@ class MyFrame final : public LoaderFrame, public DialogOwner {
     void setFullscreen(bool on) override;                   // from any thread; done on the window thread
     bool askYesNo(const lang::String& question, const lang::String& title) override;
 
+    // Replays: every game of the run starts from this seed (none: the time);
+    // a replay file to play back once the game is loaded. Both before create.
+    void setSeed(std::optional<uint32_t> seed) { seed_ = seed; }
+    void setReplayToWatch(std::string path) { replayToWatch_ = std::move(path); }
+    const std::string& lastReplayName() const { return lastReplayName_; }
+
     // The game's folder: where its data file was found, else the program's.
     const lang::String& programDirectory() const { return programDirectory_; }
     static std::string gameDirectory();
@@ -78,6 +85,8 @@ private:
     bool load();                                            // the loader's steps 2 to 5; false: stop there
     void paintLoadingScreen(Graphics& g);
     void setWindowIcon();
+    void keepReplay(const Replay& replay);                  // the canvas's sink: into the replay folder
+    void watchReplay(BrixfallCanvas& canvas);
 
     lang::Ref<GameCanvas> game_;
     lang::String programDirectory_;
@@ -90,6 +99,10 @@ private:
     lang::Ref<Image> pulseImage_;
     uint32_t timerTicks_ = 0;
     int loadingImageY_ = 0;
+
+    std::optional<uint32_t> seed_;
+    std::string replayToWatch_;
+    std::string lastReplayName_;                            // under the canvas monitor, where the sink runs
 };
 
 } // namespace brix

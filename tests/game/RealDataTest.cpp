@@ -3,6 +3,7 @@
 // screen walk of the real description ends exactly where its image list and
 // layout numbers end, and every picture the screen shows has loaded.
 
+#include "RealData.h"
 #include "TempSettings.h"
 
 #include "app/AssetLoader.h"
@@ -19,21 +20,10 @@ using namespace brix;
 
 namespace {
 
-const char* const dataDirectory = BRIX_TEST_DATA_DIR;
+const char* const dataDirectory = test::realDataDirectory;
 
-class RealDataTest : public ::testing::Test {
+class RealDataTest : public test::RealDataFixture {
 protected:
-    void SetUp() override
-    {
-        const std::filesystem::path file = std::filesystem::path(dataDirectory) / "TDBrixfall.dat";
-        if (!std::filesystem::exists(file))
-            GTEST_SKIP() << "no data file at " << file;
-        previous_ = currentResourceFile;
-        currentResourceFile = lang::make<ResourceFile>(lang::String(file.c_str()));
-    }
-    void TearDown() override { currentResourceFile = previous_; }
-
-    lang::Ref<ResourceFile> previous_;
     test::TempSettings settings_;
 };
 
@@ -46,21 +36,9 @@ TEST_F(RealDataTest, TheScreenWalkUsesTheWholeDescription)
     ASSERT_TRUE(canvas->isReady());
     ASSERT_TRUE(canvas->board());
 
-    std::vector<lang::Ref<Image>> images;
-    std::atomic<bool> cancelled { false };
-    const lang::StringArray& names = canvas->getImageNames();
-    for (int i = 0; i < names.length(); ++i) {
-        const lang::String* entry = names.at(i);
-        if (!entry || entry->isEmpty()) {
-            images.push_back(nullptr);
-            continue;
-        }
-        const lang::String name = entry->startsWith("*") ? entry->substring(1) : *entry;
-        if (name.endsWith(".bin"))
-            appendImagePack(inDirectory(dataDirectory, name), build::packScramble, cancelled, images);
-        else
-            images.push_back(loadNamedImage(name, dataDirectory, settings_.user()));
-    }
+    const std::atomic<bool> cancelled { false };
+    std::vector<lang::Ref<Image>> images
+        = loadListedImages(canvas->getImageNames(), dataDirectory, settings_.user(), cancelled);
     std::vector<Image*> pointers;
     for (size_t i = 0; i < images.size(); ++i) {
         pointers.push_back(images[i].get());

@@ -1,0 +1,256 @@
+// SPDX-License-Identifier: MIT
+// Recorded games: the file's reader on damaged files, and whole games played
+// by a small bot into the real game data, each replayed into a fresh game
+// that must come to the same end.
+
+#include "RealData.h"
+
+#include "app/ReplayCheck.h"
+#include "game/BrixfallCanvas.h"
+#include "game/Replay.h"
+#include "resources/ResourceFile.h"
+#include "shell/Event.h"
+#include "shell/User.h"
+#include "sprites/HighScoreSprite.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace brix;
+using State = BrixfallCanvas::State;
+
+namespace {
+
+const char* const dataDirectory = test::realDataDirectory;
+
+const char* const header = "brixfall-replay 1 game=1.10 seed=7 level=1 board=17x12\n";
+
+// The header above the given lines, built by appending (a sum of strings
+// trips a false bound warning of GCC 12).
+std::string afterHeader(std::string_view lines)
+{
+    std::string text(header);
+    text.append(lines);
+    return text;
+}
+
+struct Damaged {
+    const char* what;
+    std::string text;
+    const char* message;
+};
+
+TEST(ReplayReaderTest, DamagedFilesAreRefusedWithTheLineAndTheReason)
+{
+    const std::vector<Damaged> cases = {
+        { "empty", "", "empty file" },
+        { "not a replay", "hello\n", "line 1: not a Brixfall replay" },
+        { "wrong version", "brixfall-replay 2 game=1.10 seed=7 level=1 board=17x12\n5 end 0 1 0 00000000\n",
+            "line 1: format version 2 is not 1" },
+        { "header cut short", "brixfall-replay 1 game=1.10 seed=7\n", "line 1: the header needs game, seed, level and board" },
+        { "seed too big", "brixfall-replay 1 game=1.10 seed=4294967296 level=1 board=17x12\n", "line 1: bad seed" },
+        { "board too big", "brixfall-replay 1 game=1.10 seed=1 level=1 board=17x999\n", "line 1: bad board size" },
+        { "truncated line", afterHeader("12 click 3\n40 end 0 1 0 00000000\n"), "line 2: click takes 2 values" },
+        { "no end of line", afterHeader("12 click 3 4\n40 end 0 1 0 00000000"), "line 3: cut short (no end of line)" },
+        { "no end line", afterHeader("12 push\n"), "line 3: no end line" },
+        { "huge tick", afterHeader("99999999999999999999 push\n"), "line 2: tick out of range (0 to 3000000)" },
+        { "negative tick", afterHeader("-1 push\n"), "line 2: tick out of range (0 to 3000000)" },
+        { "ticks out of order", afterHeader("12 push\n11 push\n"), "line 3: tick before the previous line's" },
+        { "unknown kind", afterHeader("12 jump 3 4\n"), "line 2: unknown input \"jump\"" },
+        { "cell off the board", afterHeader("12 click 12 4\n"), "line 2: cell outside the board" },
+        { "bad skip key", afterHeader("12 skip 5\n"), "line 2: skip takes 0, 4 or 8" },
+        { "bad checksum", afterHeader("40 end 0 1 0 xyz\n"), "line 2: bad checksum" },
+        { "text after the end", afterHeader("40 end 0 1 0 00000000\n41 push\n"), "line 3: text after the end line" },
+    };
+    for (const Damaged& c : cases) {
+        const ReplayReadResult read = parseReplay(c.text);
+        EXPECT_FALSE(read.replay) << c.what;
+        EXPECT_EQ(read.error, c.message) << c.what;
+    }
+}
+
+TEST(ReplayReaderTest, AWrittenReplayReadsBackTheSame)
+{
+    Replay replay;
+    replay.gameVersion = "1.10";
+    replay.seed = 4294967295u;
+    replay.startLevel = 8;
+    replay.rows = 17;
+    replay.columns = 12;
+    replay.inputs = {
+        { .tick = 0, .kind = ReplayInput::Kind::click, .column = 11, .row = 16 },
+        { .tick = 0, .kind = ReplayInput::Kind::push },
+        { .tick = 9, .kind = ReplayInput::Kind::skip, .key = '8' },
+        { .tick = 30, .kind = ReplayInput::Kind::pause },
+        { .tick = 31, .kind = ReplayInput::Kind::resume },
+        { .tick = 90, .kind = ReplayInput::Kind::proceed },
+    };
+    replay.end = { .tick = 3000000, .score = 2147483647, .level = 12, .rows = 400, .checksum = 0x0badf00d };
+    const std::string text = formatReplay(replay);
+    const ReplayReadResult read = parseReplay(text);
+    ASSERT_TRUE(read.replay) << read.error << "\n" << text;
+    EXPECT_EQ(*read.replay, replay);
+}
+
+// The game with a started flag of its own and no sound, fed by the test.
+class BotCanvas final : public BrixfallCanvas {
+public:
+    void markStarted() { started_ = true; }
+    void playSound(int) override { }
+    void loopSound(int) override { }
+    void stopSound(int) override { }
+};
+
+class ReplayGameTest : public test::RealDataFixture {
+protected:
+    static lang::Ref<BotCanvas> loadGame(User& user)
+    {
+        auto canvas = lang::make<BotCanvas>();
+        std::string error;
+        EXPECT_TRUE(loadHeadlessGame(*canvas, dataDirectory, &user, error)) << error;
+        canvas->markStarted();
+        return canvas;
+    }
+
+    static void press(BotCanvas& canvas, const Sprite* sprite, int dy = 2)
+    {
+        ASSERT_TRUE(sprite);
+        canvas.onPress(sprite->getX() + 2, sprite->getY() + dy);
+    }
+    static void key(BotCanvas& canvas, int code)
+    {
+        auto event = lang::make<Event>(Event::KEY_PRESS, &canvas);
+        event->key = code;
+        canvas.keyDown(*event, code);
+    }
+
+    // The largest group of one plain colour on the board, by its first cell.
+    static std::optional<Board::Position> largestGroup(const Board& board)
+    {
+        const int rows = board.rows();
+        const int columns = board.columns();
+        std::vector<int> seen(static_cast<size_t>(rows * columns), 0);
+        std::optional<Board::Position> best;
+        size_t bestSize = 2;
+        for (int c = 0; c < columns; ++c)
+            for (int r = 1; r < rows; ++r) {
+                const int colour = board.cell(c, r);
+                if (colour < 0 || colour > 3 || seen[static_cast<size_t>(r * columns + c)])
+                    continue;
+                std::vector<Board::Position> stack { { c, r } };
+                seen[static_cast<size_t>(r * columns + c)] = 1;
+                size_t size = 0;
+                while (!stack.empty()) {
+                    const Board::Position at = stack.back();
+                    stack.pop_back();
+                    ++size;
+                    for (const auto& [dc, dr] : { std::pair { 0, -1 }, { 0, 1 }, { -1, 0 }, { 1, 0 } }) {
+                        const int nc = at.column + dc;
+                        const int nr = at.row + dr;
+                        if (nc < 0 || nc >= columns || nr < 1 || nr >= rows || board.cell(nc, nr) != colour
+                            || seen[static_cast<size_t>(nr * columns + nc)])
+                            continue;
+                        seen[static_cast<size_t>(nr * columns + nc)] = 1;
+                        stack.push_back({ nc, nr });
+                    }
+                }
+                if (size > bestSize) {
+                    bestSize = size;
+                    best = Board::Position { c, r };
+                }
+            }
+        return best;
+    }
+
+    // One game from the title: the largest group every few ticks, a push now
+    // and then, one pause, a level skip in some games, the level panel's
+    // continue; after a while the bot stops and lets the board overflow.
+    static void playOneGame(BotCanvas& canvas, int game)
+    {
+        const Screen& screen = canvas.screen();
+        ASSERT_EQ(canvas.state(), State::title);
+        press(canvas, screen.playButton.get());
+        ASSERT_EQ(canvas.state(), State::getReady);
+        const int clickEvery = 6 + game % 5;
+        const int stopClickingAt = 1500 + 150 * game;
+        const int pauseAt = 200 + 13 * game;
+        for (int t = 0; t < 40000 && canvas.isRecording(); ++t) {
+            canvas.tick();
+            const int state = canvas.state();
+            if (t == pauseAt && state == State::playing)
+                key(canvas, 'P');
+            else if (state == State::paused && t > pauseAt + 40)
+                key(canvas, ' ');
+            else if (state == State::levelComplete && screen.continueButton->getState() != 0 && t % 7 == 0)
+                press(canvas, screen.continueButton.get());
+            if (state != State::playing || t > stopClickingAt)
+                continue;
+            if (game % 3 == 0 && t == 400)
+                key(canvas, '4');
+            else if (t % 97 == 0)
+                press(canvas, screen.board.strip.get(), 6);
+            else if (t % clickEvery == 0) {
+                if (const auto cell = largestGroup(*canvas.board())) {
+                    const BoardGeometry& g = canvas.board()->geometry();
+                    canvas.onPress(g.boardLeft + cell->column * g.cellSize + 1, g.rowZeroTop - cell->row * g.cellSize + 1);
+                }
+            }
+        }
+        // The game-over wait, into the high-score table and back.
+        for (int t = 0; t < 200 && canvas.state() != State::title; ++t)
+            canvas.tick();
+    }
+};
+
+TEST_F(ReplayGameTest, BotGamesReplayToTheSameEndAndOneMovedTickBreaksThat)
+{
+    auto settings = lang::make<User>(std::filesystem::path());
+    auto player = loadGame(*settings);
+    std::vector<Replay> games;
+    player->setReplaySink([&](const Replay& replay) { games.push_back(replay); });
+    for (int game = 0; game < 20; ++game) {
+        player->setSeedOverride(1000u + static_cast<uint32_t>(game) * 7919u);
+        playOneGame(*player, game);
+        ASSERT_EQ(games.size(), static_cast<size_t>(game + 1)) << "game " << game << " left no replay";
+        // Back to the title for the next game, past the name entry.
+        HighScoreSprite& scores = *player->screen().scoresDialog;
+        if (scores.isEntering())
+            key(*player, HighScoreSprite::returnKey);
+        // The table's close button: the dialog puts it at (185, 353) of itself.
+        player->onPress(scores.getX() + 190, scores.getY() + 358);
+        ASSERT_EQ(player->state(), State::title);
+        ASSERT_FALSE(scores.isVisible());
+    }
+
+    bool sawBonusStage = false;
+    bool sawPause = false;
+    bool sawSkip = false;
+    auto checker = loadGame(*settings);
+    for (size_t i = 0; i < games.size(); ++i) {
+        const Replay& replay = games[i];
+        EXPECT_EQ(replay.seed, 1000u + static_cast<uint32_t>(i) * 7919u);
+        for (const ReplayInput& input : replay.inputs) {
+            sawPause = sawPause || input.kind == ReplayInput::Kind::pause;
+            sawSkip = sawSkip || input.kind == ReplayInput::Kind::skip;
+        }
+        sawBonusStage = sawBonusStage || replay.end.level >= 3;
+        const ReplayVerdict verdict = verifyReplay(*checker, replay);
+        EXPECT_EQ(verdict.code, ReplayVerdict::match) << "game " << i << ": " << verdict.line << "\n" << formatReplay(replay);
+        EXPECT_EQ(verdict.line,
+            std::to_string(replay.end.score) + " " + std::to_string(replay.end.level) + " "
+                + std::to_string(replay.end.rows) + " match");
+    }
+    EXPECT_TRUE(sawBonusStage && sawPause && sawSkip);
+
+    // The first click one tick later: the game goes another way.
+    Replay moved = games.front();
+    auto click = std::find_if(moved.inputs.begin(), moved.inputs.end(),
+        [](const ReplayInput& input) { return input.kind == ReplayInput::Kind::click; });
+    ASSERT_NE(click, moved.inputs.end());
+    click->tick += 1;
+    EXPECT_EQ(verifyReplay(*checker, moved).code, ReplayVerdict::mismatch);
+}
+
+} // namespace
