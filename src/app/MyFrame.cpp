@@ -63,7 +63,7 @@ bool MyFrame::create(Component* parent, const lang::Rectangle& bounds)
     auto canvas = lang::make<BrixfallCanvas>();
     canvas->setDialogOwner(this);
     canvas->setSeedOverride(seed_);
-    canvas->setReplaySink([this](const Replay& replay) { keepReplay(replay); });
+    canvas->setReplayLibrary(this);
     canvas->create(this, lang::Rectangle(0, 0, screenWidth, screenHeight));
     init(*canvas, descriptionItem, settingsKey);
     setVisible(true);
@@ -235,11 +235,27 @@ void MyFrame::run()
         watchReplay(static_cast<BrixfallCanvas&>(*canvas));
 }
 
-void MyFrame::keepReplay(const Replay& replay)
+std::string MyFrame::keep(const Replay& replay)
 {
     // The frame outlives its canvas's last game: the canvas stops before
     // the frame goes.
-    lastReplayName_ = ReplayStore().save(replay, {});
+    std::set<std::string> kept;
+    if (user_) {
+        for (int i = 0; i < User::tableSize; ++i)
+            if (const lang::String& name = user_->getScoreReplay(i); !name.isEmpty())
+                kept.insert(std::string(name.view()));
+    }
+    return ReplayStore().save(replay, kept);
+}
+
+bool MyFrame::has(const std::string& name) const { return !ReplayStore().pathOf(name).empty(); }
+
+std::optional<Replay> MyFrame::find(const std::string& name) const
+{
+    const std::filesystem::path path = ReplayStore().pathOf(name);
+    if (path.empty())
+        return std::nullopt;
+    return readReplayFile(path.string()).replay;
 }
 
 void MyFrame::watchReplay(BrixfallCanvas& canvas)

@@ -26,7 +26,7 @@
 
 namespace brix {
 
-class MyFrame final : public LoaderFrame, public DialogOwner {
+class MyFrame final : public LoaderFrame, public DialogOwner, public ReplayLibrary {
     LANG_CLASS(MyFrame, LoaderFrame)
 
     static constexpr uint32_t loadingBackground = 0xFF50504C;
@@ -69,11 +69,15 @@ class MyFrame final : public LoaderFrame, public DialogOwner {
     void setFullscreen(bool on) override;                   // from any thread; done on the window thread
     bool askYesNo(const lang::String& question, const lang::String& title) override;
 
+    // The game's replays, in the player's replay folder
+    std::string keep(const Replay& replay) override;        // keeps the high scores' replays and the latest ones
+    bool has(const std::string& name) const override;
+    std::optional<Replay> find(const std::string& name) const override;
+
     // Replays: every game of the run starts from this seed (none: the time);
     // a replay file to play back once the game is loaded. Both before create.
     void setSeed(std::optional<uint32_t> seed) { seed_ = seed; }
     void setReplayToWatch(std::string path) { replayToWatch_ = std::move(path); }
-    const std::string& lastReplayName() const { return lastReplayName_; }
 
     // The game's folder: where its data file was found, else the program's.
     const lang::String& programDirectory() const { return programDirectory_; }
@@ -85,7 +89,6 @@ private:
     bool load();                                            // the loader's steps 2 to 5; false: stop there
     void paintLoadingScreen(Graphics& g);
     void setWindowIcon();
-    void keepReplay(const Replay& replay);                  // the canvas's sink: into the replay folder
     void watchReplay(BrixfallCanvas& canvas);
 
     lang::Ref<GameCanvas> game_;
@@ -102,7 +105,6 @@ private:
 
     std::optional<uint32_t> seed_;
     std::string replayToWatch_;
-    std::string lastReplayName_;                            // under the canvas monitor, where the sink runs
 };
 
 } // namespace brix

@@ -137,6 +137,11 @@ void BrixfallCanvas::buildScreen(const ImageArray& images, std::vector<lang::Ref
             }
             setEffectsVolume(user_ ? user_->getInt("VOLUMEFX", defaultEffectsVolume) : defaultEffectsVolume);
             built_ = true;
+            if (screen_.scoresDialog) {
+                screen_.scoresDialog->setReplayCheck([this](const lang::String& name) {
+                    return replayLibrary_ && replayLibrary_->has(std::string(name.view()));
+                });
+            }
             closeQuitDialog();
             enterTitle();
         }
@@ -603,6 +608,7 @@ void BrixfallCanvas::newGame(int startLevel, uint32_t seed)
     random_.setSeed(static_cast<int>(seed));
     frameCount_ = 0;
     pushesAtStart_ = board_->pushCount();
+    lastReplayName_.clear();
     if (!playback_) {
         Replay replay;
         replay.gameVersion = build::gameVersion;
@@ -647,8 +653,10 @@ void BrixfallCanvas::endGame()
         showTitlePanel(true);
     } else {
         dialogState_ = title;
-        if (screen_.scoresDialog)
+        if (screen_.scoresDialog) {
+            screen_.scoresDialog->setPendingReplay(lang::String(lastReplayName_.c_str()));
             screen_.scoresDialog->enterScore(levels_.level(), levels_.score());
+        }
         showBoard(false);
         showScores(true);
     }
@@ -735,7 +743,14 @@ bool BrixfallCanvas::pressDialogs(int x, int y)
         return true;
     }
     if (HighScoreSprite* scores = screen_.scoresDialog.get(); shows(scores)) {
-        if (scores->mouseUp(x, y) == HighScoreSprite::closed) {
+        const int answer = scores->mouseUp(x, y);
+        if (answer == HighScoreSprite::replayChosen && state_ == title && replayLibrary_) {
+            playSound(soundDialogButton);
+            if (const auto replay = replayLibrary_->find(std::string(scores->getChosenReplay().view())))
+                startPlayback(*replay);
+            return true;
+        }
+        if (answer == HighScoreSprite::closed) {
             playSound(soundDialogButton);
             scoresClosed_ = true;
             showScores(false);
@@ -1154,10 +1169,10 @@ void BrixfallCanvas::InputRecorder::cellClicked(int column, int row)
 
 void BrixfallCanvas::InputRecorder::incomingPushed() { canvas_.record({ .kind = ReplayInput::Kind::push }); }
 
-void BrixfallCanvas::setReplaySink(ReplaySink sink)
+void BrixfallCanvas::setReplayLibrary(ReplayLibrary* library)
 {
     lang::Synchronized guard(*this);
-    replaySink_ = std::move(sink);
+    replayLibrary_ = library;
 }
 
 void BrixfallCanvas::setSeedOverride(std::optional<uint32_t> seed)
@@ -1210,8 +1225,7 @@ void BrixfallCanvas::finishRecording()
     recording_.reset();
     recordingEnds_ = false;
     done.end = gameSoFar();
-    if (replaySink_)
-        replaySink_(done);
+    lastReplayName_ = replayLibrary_ ? replayLibrary_->keep(done) : std::string();
 }
 
 void BrixfallCanvas::stop()

@@ -17,7 +17,7 @@
 // took (board clicks and pushes, level skips, pauses and resumes, the level
 // panel's continue) with the tick it came between. When the game ends (game
 // over, the quit dialog's end, a new game, the canvas stopping) the record
-// goes to the replay sink. A recorded game can be played back: its inputs are
+// goes to the replay library, and a high-score entry of that game names it. A recorded game can be played back: its inputs are
 // applied at their ticks, and the player's presses do not reach the game.
 // The tick counter (frameCount) starts at 0 with every game.
 //
@@ -114,8 +114,7 @@ class BrixfallCanvas : public GameCanvas {
     void togglePause();
 
     // Recording and playing back
-    using ReplaySink = std::function<void(const Replay&)>;
-    void setReplaySink(ReplaySink sink);                       // told of each finished game's record, under the monitor
+    void setReplayLibrary(ReplayLibrary* library);             // keeps each finished game (under the monitor); not counted
     void setSeedOverride(std::optional<uint32_t> seed);        // every later game starts from this seed (none: the time)
     // From the title: starts a new game that plays the replay back. False
     // (and nothing changes) when the board does not match it or the screen
@@ -262,7 +261,8 @@ private:
     bool built_ = false;
 
     InputRecorder recorder_ { *this };
-    ReplaySink replaySink_;
+    ReplayLibrary* replayLibrary_ = nullptr;
+    std::string lastReplayName_;                               // the latest game's, for its high-score entry
     std::optional<uint32_t> seedOverride_;
     std::optional<Replay> recording_;
     bool recordedHeld_ = false;

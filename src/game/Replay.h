@@ -84,6 +84,15 @@ std::string formatReplay(const Replay& replay);
 ReplayReadResult parseReplay(std::string_view text);
 ReplayReadResult readReplayFile(const std::string& path);   // also says when the file cannot be opened
 
+// Where finished games are kept, and found again by name.
+class ReplayLibrary {
+public:
+    virtual ~ReplayLibrary() = default;
+    virtual std::string keep(const Replay& replay) = 0;              // the name it is kept under; "" when it could not be
+    virtual bool has(const std::string& name) const = 0;             // a kept replay of that name exists
+    virtual std::optional<Replay> find(const std::string& name) const = 0; // none when missing or unreadable
+};
+
 // FNV-1a over every cell of the board, column by column, and the incoming
 // row's count.
 uint32_t boardChecksum(const Board& board);

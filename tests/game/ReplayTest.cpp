@@ -6,6 +6,7 @@
 #include "RealData.h"
 
 #include "app/ReplayCheck.h"
+#include "app/ReplayStore.h"
 #include "game/BrixfallCanvas.h"
 #include "game/Replay.h"
 #include "resources/ResourceFile.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -208,8 +210,18 @@ TEST_F(ReplayGameTest, BotGamesReplayToTheSameEndAndOneMovedTickBreaksThat)
 {
     auto settings = lang::make<User>(std::filesystem::path());
     auto player = loadGame(*settings);
-    std::vector<Replay> games;
-    player->setReplaySink([&](const Replay& replay) { games.push_back(replay); });
+    struct Kept final : ReplayLibrary {
+        std::string keep(const Replay& replay) override
+        {
+            games.push_back(replay);
+            return "game-" + std::to_string(games.size()) + ".replay";
+        }
+        bool has(const std::string&) const override { return false; }
+        std::optional<Replay> find(const std::string&) const override { return std::nullopt; }
+        std::vector<Replay> games;
+    } library;
+    std::vector<Replay>& games = library.games;
+    player->setReplayLibrary(&library);
     for (int game = 0; game < 20; ++game) {
         player->setSeedOverride(1000u + static_cast<uint32_t>(game) * 7919u);
         playOneGame(*player, game);
@@ -251,6 +263,107 @@ TEST_F(ReplayGameTest, BotGamesReplayToTheSameEndAndOneMovedTickBreaksThat)
     ASSERT_NE(click, moved.inputs.end());
     click->tick += 1;
     EXPECT_EQ(verifyReplay(*checker, moved).code, ReplayVerdict::mismatch);
+}
+
+TEST_F(ReplayGameTest, TheHighScoreTableWatchesAnEntrysReplay)
+{
+    auto settings = lang::make<User>(std::filesystem::path());
+    auto canvas = loadGame(*settings);
+    struct One final : ReplayLibrary {
+        std::string keep(const Replay& replay) override
+        {
+            kept = replay;
+            return "game-1.replay";
+        }
+        bool has(const std::string& name) const override { return kept && name == "game-1.replay"; }
+        std::optional<Replay> find(const std::string& name) const override
+        {
+            return has(name) ? kept : std::nullopt;
+        }
+        std::optional<Replay> kept;
+    } library;
+    canvas->setReplayLibrary(&library);
+    canvas->setSeedOverride(77);
+    playOneGame(*canvas, 1);
+    HighScoreSprite& scores = *canvas->screen().scoresDialog;
+    ASSERT_TRUE(scores.isEntering());
+    key(*canvas, 'A');
+    key(*canvas, HighScoreSprite::returnKey);
+    ASSERT_EQ(settings->getScoreReplay(0), "game-1.replay");
+
+    const int row = scores.getHighlightedPosition();
+    ASSERT_EQ(row, 0);
+    // The first table row, below the headings.
+    int y = scores.getY();
+    while (scores.rowAt(scores.getX() + 150, y) != 0 && y < scores.getY() + scores.getHeight())
+        ++y;
+    canvas->onPress(scores.getX() + 150, y + 1);
+    ASSERT_TRUE(canvas->isPlayingBack());
+    EXPECT_FALSE(scores.isVisible());
+    EXPECT_EQ(canvas->state(), State::getReady);
+
+    // The watcher's keys: faster, held, and Escape back to the title, no score offered.
+    key(*canvas, '4');
+    canvas->tick();
+    EXPECT_EQ(canvas->frameCount(), 4);
+    key(*canvas, 'p');
+    canvas->tick();
+    EXPECT_EQ(canvas->frameCount(), 4);
+    key(*canvas, BrixfallCanvas::keyEscape);
+    EXPECT_FALSE(canvas->isPlayingBack());
+    EXPECT_EQ(canvas->state(), State::title);
+    EXPECT_FALSE(scores.isVisible());
+    EXPECT_EQ(settings->getScore(1), -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ReplayStoreTest, OnlyNamesTheGameMakesAreUsed)
+{
+    for (const char* good : { "game-20261218-201500-4242.replay", "game-20261218-201500-4242-3.replay" })
+        EXPECT_TRUE(ReplayStore::isReplayName(good)) << good;
+    for (const char* bad : { "", "game-.replay", "../game-1.replay", "game-1/../../x.replay", "game-1.replay.txt",
+             "Game-1.replay", "game-1..replay", "game-1 2.replay", "/tmp/game-1.replay",
+             "game-11111111111111111111111111111111111111111111111111111111111.replay" })
+        EXPECT_FALSE(ReplayStore::isReplayName(bad)) << bad;
+}
+
+TEST(ReplayStoreTest, TheFolderKeepsTheNamedReplaysAndTheLatestFifty)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "brix-replays-XXXXXX").string();
+    ASSERT_TRUE(::mkdtemp(pattern.data()));
+    const std::filesystem::path folder = pattern;
+    ReplayStore store(folder);
+    // 60 older games, a minute apart, oldest first; and a file of someone else's.
+    const auto start = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+    for (int i = 0; i < 60; ++i) {
+        const std::filesystem::path path = folder / ("game-old-" + std::to_string(100 + i) + ".replay");
+        std::ofstream(path) << "x\n";
+        std::filesystem::last_write_time(path, start + std::chrono::minutes(i));
+    }
+    std::ofstream(folder / "notes.txt") << "mine\n";
+
+    Replay replay;
+    replay.gameVersion = "1.10";
+    replay.rows = 3;
+    replay.columns = 3;
+    const std::string name = store.save(replay, { "game-old-100.replay" });
+    ASSERT_FALSE(name.empty());
+    EXPECT_FALSE(store.pathOf(name).empty());
+    ASSERT_TRUE(parseReplay(formatReplay(replay)).replay);
+
+    EXPECT_TRUE(std::filesystem::exists(folder / "game-old-100.replay")) << "a high score's replay stays";
+    EXPECT_TRUE(std::filesystem::exists(folder / "notes.txt"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "game-old-110.replay"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "game-old-111.replay"));
+    int replays = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        replays += entry.path().extension() == ".replay";
+    EXPECT_EQ(replays, 51) << "the latest 50, the new one among them, and the kept one";
+    EXPECT_TRUE(store.pathOf("../" + folder.filename().string() + "/" + name).empty());
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
