@@ -154,9 +154,12 @@ void BrixfallCanvas::buildScreen(const ImageArray& images, std::vector<lang::Ref
 void BrixfallCanvas::tick()
 {
     lang::Synchronized guard(*this);
+    // A watch from the command line stays on its last picture (the game-over
+    // banner still fades in) until the watcher leaves.
+    const bool heldAtEnd = playbackDone_ && playbackEndsProgram_ && state_ != gameOver;
+    if (playback_ && (playbackHeld_ || heldAtEnd))
+        return;
     if (playback_ && !playbackDone_) {
-        if (playbackHeld_)
-            return;
         for (int i = 0; i < playbackSpeed_ && playback_ && !playbackDone_; ++i)
             tickOnce();
         return;
@@ -205,6 +208,8 @@ void BrixfallCanvas::stepState()
         stepPlayingState();
         break;
     case gameOver:
+        if (playback_ && playbackEndsProgram_)
+            break;
         if (--gameOverTicks_ <= 0) {
             scoresClosed_ = false;
             endGame();
@@ -1340,7 +1345,7 @@ void BrixfallCanvas::checkPlaybackEnd()
     playbackMatch_ = playbackResult_ == playback_->end && nextInput_ == playback_->inputs.size();
     // A game that ended by the player's choice ends here too; one that
     // ended by overflow runs on through its game-over wait.
-    if (!over) {
+    if (!over && !playbackEndsProgram_) {
         stopMusic();
         endGame();
     }

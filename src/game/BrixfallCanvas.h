@@ -130,7 +130,9 @@ class BrixfallCanvas : public GameCanvas {
     int playbackSpeed() const { return playbackSpeed_; }
     void setPlaybackHeld(bool held) { playbackHeld_ = held; }  // the watcher's pause: no tick runs
     bool isPlaybackHeld() const { return playbackHeld_; }
-    void setPlaybackEndsProgram(bool on) { playbackEndsProgram_ = on; } // Escape leaves the program, not the replay
+    // A watch from the command line: it stays on its last picture, and
+    // Escape leaves the program rather than going back to the title.
+    void setPlaybackEndsProgram(bool on) { playbackEndsProgram_ = on; }
     void stopPlayback();                                       // back to the title; no score is offered
     bool isRecording() const { return recording_.has_value(); }
     void finishRecording();                                    // the game so far goes to the sink

@@ -65,23 +65,6 @@ poll_for() {
     return 1
 }
 
-screenshot() { import -window "$wid" "$out/$1.png"; }
-# The colour of a pixel of the last screenshot, as "r g b" (0..255).
-rgb() { convert "$out/$1.png" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:; }
-# Checks a pixel against a colour family: green, orange, light (near white or grey), dark.
-looks() {
-    local shot=$1 x=$2 y=$3 family=$4 r g b
-    read -r r g b < <(rgb "$shot" "$x" "$y")
-    case $family in
-        green) (( g > r + 30 && g > b + 10 )) ;;
-        orange) (( r > 150 && r > g + 20 && g > b + 30 )) ;;
-        light) (( r > 110 && g > 110 && b > 110 )) ;;
-        dark) (( r < 70 && g < 80 && b < 110 )) ;;
-        red) (( r > g + 60 && r > b + 60 )) ;;
-        *) return 2 ;;
-    esac
-}
-shows() { screenshot "$1" && looks "$@"; }
 
 wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Brixfall$' | head -n1)
 [[ -n "$wid" ]] || fail "no window"
