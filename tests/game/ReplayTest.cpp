@@ -4,6 +4,7 @@
 // that must come to the same end.
 
 #include "RealData.h"
+#include "support/game_bot.h"
 
 #include "app/ReplayCheck.h"
 #include "app/ReplayStore.h"
@@ -22,6 +23,7 @@
 
 using namespace brix;
 using State = BrixfallCanvas::State;
+using test::BotCanvas;
 
 namespace {
 
@@ -96,15 +98,6 @@ TEST(ReplayReaderTest, AWrittenReplayReadsBackTheSame)
     EXPECT_EQ(*read.replay, replay);
 }
 
-// The game with a started flag of its own and no sound, fed by the test.
-class BotCanvas final : public BrixfallCanvas {
-public:
-    void markStarted() { started_ = true; }
-    void playSound(int) override { }
-    void loopSound(int) override { }
-    void stopSound(int) override { }
-};
-
 class ReplayGameTest : public test::RealDataFixture {
 protected:
     static lang::Ref<BotCanvas> loadGame(User& user)
@@ -116,94 +109,17 @@ protected:
         return canvas;
     }
 
-    static void press(BotCanvas& canvas, const Sprite* sprite, int dy = 2)
+    // The plan of game n: each plays a little differently.
+    static void playGame(BotCanvas& canvas, int game)
     {
-        ASSERT_TRUE(sprite);
-        canvas.onPress(sprite->getX() + 2, sprite->getY() + dy);
+        test::BotPlan plan;
+        plan.clickEvery = 6 + game % 5;
+        plan.stopAt = 1500 + 150 * game;
+        plan.pauseAt = 200 + 13 * game;
+        plan.skipAt = game % 3 == 0 ? 400 : -1;
+        ASSERT_TRUE(test::playOneGame(canvas, plan));
     }
-    static void key(BotCanvas& canvas, int code)
-    {
-        auto event = lang::make<Event>(Event::KEY_PRESS, &canvas);
-        event->key = code;
-        canvas.keyDown(*event, code);
-    }
-
-    // The largest group of one plain colour on the board, by its first cell.
-    static std::optional<Board::Position> largestGroup(const Board& board)
-    {
-        const int rows = board.rows();
-        const int columns = board.columns();
-        std::vector<int> seen(static_cast<size_t>(rows * columns), 0);
-        std::optional<Board::Position> best;
-        size_t bestSize = 2;
-        for (int c = 0; c < columns; ++c)
-            for (int r = 1; r < rows; ++r) {
-                const int colour = board.cell(c, r);
-                if (colour < 0 || colour > 3 || seen[static_cast<size_t>(r * columns + c)])
-                    continue;
-                std::vector<Board::Position> stack { { c, r } };
-                seen[static_cast<size_t>(r * columns + c)] = 1;
-                size_t size = 0;
-                while (!stack.empty()) {
-                    const Board::Position at = stack.back();
-                    stack.pop_back();
-                    ++size;
-                    for (const auto& [dc, dr] : { std::pair { 0, -1 }, { 0, 1 }, { -1, 0 }, { 1, 0 } }) {
-                        const int nc = at.column + dc;
-                        const int nr = at.row + dr;
-                        if (nc < 0 || nc >= columns || nr < 1 || nr >= rows || board.cell(nc, nr) != colour
-                            || seen[static_cast<size_t>(nr * columns + nc)])
-                            continue;
-                        seen[static_cast<size_t>(nr * columns + nc)] = 1;
-                        stack.push_back({ nc, nr });
-                    }
-                }
-                if (size > bestSize) {
-                    bestSize = size;
-                    best = Board::Position { c, r };
-                }
-            }
-        return best;
-    }
-
-    // One game from the title: the largest group every few ticks, a push now
-    // and then, one pause, a level skip in some games, the level panel's
-    // continue; after a while the bot stops and lets the board overflow.
-    static void playOneGame(BotCanvas& canvas, int game)
-    {
-        const Screen& screen = canvas.screen();
-        ASSERT_EQ(canvas.state(), State::title);
-        press(canvas, screen.playButton.get());
-        ASSERT_EQ(canvas.state(), State::getReady);
-        const int clickEvery = 6 + game % 5;
-        const int stopClickingAt = 1500 + 150 * game;
-        const int pauseAt = 200 + 13 * game;
-        for (int t = 0; t < 40000 && canvas.isRecording(); ++t) {
-            canvas.tick();
-            const int state = canvas.state();
-            if (t == pauseAt && state == State::playing)
-                key(canvas, 'P');
-            else if (state == State::paused && t > pauseAt + 40)
-                key(canvas, ' ');
-            else if (state == State::levelComplete && screen.continueButton->getState() != 0 && t % 7 == 0)
-                press(canvas, screen.continueButton.get());
-            if (state != State::playing || t > stopClickingAt)
-                continue;
-            if (game % 3 == 0 && t == 400)
-                key(canvas, '4');
-            else if (t % 97 == 0)
-                press(canvas, screen.board.strip.get(), 6);
-            else if (t % clickEvery == 0) {
-                if (const auto cell = largestGroup(*canvas.board())) {
-                    const BoardGeometry& g = canvas.board()->geometry();
-                    canvas.onPress(g.boardLeft + cell->column * g.cellSize + 1, g.rowZeroTop - cell->row * g.cellSize + 1);
-                }
-            }
-        }
-        // The game-over wait, into the high-score table and back.
-        for (int t = 0; t < 200 && canvas.state() != State::title; ++t)
-            canvas.tick();
-    }
+    static void key(BotCanvas& canvas, int code) { test::typeKey(canvas, code); }
 };
 
 TEST_F(ReplayGameTest, BotGamesReplayToTheSameEndAndOneMovedTickBreaksThat)
@@ -224,7 +140,7 @@ TEST_F(ReplayGameTest, BotGamesReplayToTheSameEndAndOneMovedTickBreaksThat)
     player->setReplayLibrary(&library);
     for (int game = 0; game < 20; ++game) {
         player->setSeedOverride(1000u + static_cast<uint32_t>(game) * 7919u);
-        playOneGame(*player, game);
+        playGame(*player, game);
         ASSERT_EQ(games.size(), static_cast<size_t>(game + 1)) << "game " << game << " left no replay";
         // Back to the title for the next game, past the name entry.
         HighScoreSprite& scores = *player->screen().scoresDialog;
@@ -284,7 +200,7 @@ TEST_F(ReplayGameTest, TheHighScoreTableWatchesAnEntrysReplay)
     } library;
     canvas->setReplayLibrary(&library);
     canvas->setSeedOverride(77);
-    playOneGame(*canvas, 1);
+    playGame(*canvas, 1);
     HighScoreSprite& scores = *canvas->screen().scoresDialog;
     ASSERT_TRUE(scores.isEntering());
     key(*canvas, 'A');
