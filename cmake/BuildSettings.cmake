@@ -4,9 +4,21 @@
 set(BRIX_PACK_SCRAMBLE "0xA7" CACHE STRING
   "One-byte constant every byte of an image pack is combined with (exclusive or)")
 set(BRIX_MANUAL_NAME "Brixfall.html" CACHE STRING "File name of the game's manual page")
+# Distributions keep a package's documents in a folder named as the package
+# is, in lower case (GNUInstallDirs would take the project's name as it is).
+if(NOT CMAKE_INSTALL_DOCDIR)
+  set(CMAKE_INSTALL_DOCDIR "share/doc/brixfall")
+endif()
 include(GNUInstallDirs)
-set(BRIX_VISIT_URL "file://${CMAKE_INSTALL_FULL_DOCDIR}/${BRIX_MANUAL_NAME}" CACHE STRING
-  "Default address of the link button (setting VISITURL): the installed manual")
+# A build configured before that kept the old folder's address.
+if(BRIX_VISIT_URL MATCHES "/share/doc/Brixfall/")
+  set(BRIX_VISIT_URL "" CACHE STRING "" FORCE)
+endif()
+set(BRIX_VISIT_URL "" CACHE STRING
+  "Default address of the link button (setting VISITURL); empty: the installed manual, wherever the prefix puts it")
+if(NOT BRIX_VISIT_URL)
+  set(BRIX_VISIT_URL "file://${CMAKE_INSTALL_FULL_DOCDIR}/${BRIX_MANUAL_NAME}")
+endif()
 # Where the manual stands from the installed data folder, for an installation
 # moved to another prefix than the one configured.
 file(RELATIVE_PATH BRIX_MANUAL_FROM_DATA ${CMAKE_INSTALL_FULL_DATADIR}/brixfall

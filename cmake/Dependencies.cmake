@@ -8,14 +8,15 @@ pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(OPENMPT REQUIRED IMPORTED_TARGET libopenmpt)
+# Asked of the X server directly: whether it renders for clients (DRI), and
+# whether a window manager runs.
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(ZLIB REQUIRED)
 
 if(BRIX_BUILD_TESTS)
   find_package(GTest REQUIRED)
-  # Only the black-box tests' helper that closes a window, as a window manager would.
-  pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 endif()
 if(BRIX_BUILD_BENCH)
   find_package(benchmark REQUIRED)

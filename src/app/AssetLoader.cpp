@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/AssetLoader.h"
 
-#include "build/BuildSettings.h"
 #include "resources/FileInputStream.h"
+#include "runtime/Arrays.h"
 #include "runtime/Exception.h"
 #include "shell/User.h"
 
@@ -95,15 +95,13 @@ void appendImagePack(const lang::String& path, uint8_t scramble, const std::atom
     }
 }
 
-} // namespace brix
-
-namespace brix {
-
-std::vector<lang::Ref<Image>> loadListedImages(const lang::StringArray& names, const lang::String& programDirectory,
-    const User* user, const std::atomic<bool>& cancelled)
+std::vector<lang::Ref<Image>> loadImages(const lang::StringArray& names, const lang::String& programDirectory,
+    const User* user, uint8_t scramble, const std::atomic<bool>& cancelled)
 {
     std::vector<lang::Ref<Image>> images;
-    for (int i = 0; i < names.length() && !cancelled; ++i) {
+    for (int i = 0; i < names.length(); ++i) {
+        if (cancelled.load(std::memory_order_relaxed))
+            break;
         const lang::String* entry = names.at(i);
         if (!entry || entry->isEmpty()) {
             images.push_back(nullptr);
@@ -111,7 +109,7 @@ std::vector<lang::Ref<Image>> loadListedImages(const lang::StringArray& names, c
         }
         const lang::String name = entry->startsWith("*") ? entry->substring(1) : *entry;
         if (name.endsWith(".bin"))
-            appendImagePack(inDirectory(programDirectory, name), build::packScramble, cancelled, images);
+            appendImagePack(inDirectory(programDirectory, name), scramble, cancelled, images);
         else
             images.push_back(loadNamedImage(name, programDirectory, user));
     }

@@ -22,6 +22,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace lang {
+class StringArray;
+}
+
 namespace brix {
 
 class User;
@@ -42,10 +46,11 @@ lang::Ref<Image> loadNamedImage(const lang::String& name, const lang::String& pr
 void appendImagePack(const lang::String& path, uint8_t scramble, const std::atomic<bool>& cancelled,
     std::vector<lang::Ref<Image>>& images);
 
-// The images of a description's image list, in list order (packs spread
-// into their entries; a null image for an empty name). Stops early, with
-// what it has, once cancelled is set.
-std::vector<lang::Ref<Image>> loadListedImages(const lang::StringArray& names, const lang::String& programDirectory,
-    const User* user, const std::atomic<bool>& cancelled);
+// The images of the description's image list, in order: an empty name
+// stands for "no image" (null), a leading "*" is dropped, a pack gives its
+// entries, any other name its one image, loaded or not. Stops before the
+// next name once cancelled is set, with the images so far.
+std::vector<lang::Ref<Image>> loadImages(const lang::StringArray& names, const lang::String& programDirectory,
+    const User* user, uint8_t scramble, const std::atomic<bool>& cancelled);
 
 } // namespace brix

@@ -67,13 +67,34 @@ bool MyFrame::create(Component* parent, const lang::Rectangle& bounds)
     canvas->create(this, lang::Rectangle(0, 0, screenWidth, screenHeight));
     init(*canvas, descriptionItem, settingsKey);
     setVisible(true);
+    // Loading goes on behind the loading screen.
+    startLoading();
 
-    // The loading screen stays up a while, its picture pulsing.
+    bool abandoned = showLoadingScreen();
+    if (isExiting() || windowHandle() == WindowId::none)
+        abandoned = true;
+    if (!abandoned) {
+        canvas->requestFocus();
+    } else if (windowHandle() != WindowId::none) {
+        // Quit without a close: nothing may go on loading behind it.
+        stopLoading();
+        if (loaderThread_)
+            loaderThread_->join();
+    }
+    return !abandoned;
+}
+
+bool MyFrame::showLoadingScreen()
+{
+    // The loading screen stays up a while, its picture pulsing, unless a
+    // click or a key ends it once the game is ready behind it.
+    platform::WindowSystem& system = windowSystem();
     bool abandoned = false;
     const bool hasPicture = loadingImage_->isLoaded();
     system.setTimer(windowHandle(), timerId, timerPeriodMs);
     const uint32_t began = platform::tickCount();
-    while (hasPicture && platform::tickCount() - began < longestWaitMs && windowHandle() != WindowId::none) {
+    while (hasPicture && !skipRequested_ && platform::tickCount() - began < longestWaitMs
+        && windowHandle() != WindowId::none) {
         platform::MessageRecord message;
         if (system.peekMessage(message, true)) {
             if (message.message == Message::quit) {
@@ -90,14 +111,51 @@ bool MyFrame::create(Component* parent, const lang::Rectangle& bounds)
     }
     if (windowHandle() != WindowId::none)
         system.killTimer(windowHandle(), timerId);
+    endLoadingScreen();
+    return abandoned;
+}
 
-    if (isExiting() || windowHandle() == WindowId::none)
-        abandoned = true;
-    if (!abandoned) {
-        startLoading();
-        canvas->requestFocus();
-    }
-    return !abandoned;
+bool MyFrame::skipLoadingScreen()
+{
+    // Before the game is ready a click or a key is nobody's: it ends nothing.
+    if (!isLoadingScreenUp() || !isGameReady())
+        return false;
+    skipRequested_ = true;
+    return true;
+}
+
+bool MyFrame::isLoadingScreenUp() const
+{
+    lang::Synchronized guard(*this);
+    return loadingScreenUp_;
+}
+
+void MyFrame::endLoadingScreen()
+{
+    lang::Synchronized guard(*this);
+    loadingScreenUp_ = false;
+    notifyAll();
+}
+
+void MyFrame::waitForLoadingScreen()
+{
+    lang::Synchronized guard(*this);
+    screenBuilt_.store(true, std::memory_order_release);
+    while (loadingScreenUp_ && !loadingCancelled_)
+        wait(timerPeriodMs);
+}
+
+bool MyFrame::mouseDown(Event& event, int x, int y)
+{
+    if (skipLoadingScreen())
+        return true;
+    return LoaderFrame::mouseDown(event, x, y);
+}
+
+bool MyFrame::keyDown(Event& event, int key)
+{
+    const bool skipped = skipLoadingScreen();
+    return LoaderFrame::keyDown(event, key) || skipped;
 }
 
 std::string MyFrame::gameDirectory()
@@ -163,15 +221,14 @@ void MyFrame::initAudio()
 {
     const int mixBuffer = user_ ? user_->getInt("MIXBUFFER", -1) : -1;
     const bool useWaveOut = user_ ? user_->getInt("USEWINMM", 0) != 0 : false;
-    // A driver the environment names is not a device that may come free in
-    // a moment: a start that fails is not worth the wait before the retry.
-    const bool driverChosen = std::getenv("SDL_AUDIODRIVER") != nullptr;
-    brix::initAudio(
-        mixBuffer, useWaveOut, [this](int buffer, bool waveOut) { return startAudio(this, buffer, waveOut); },
-        [driverChosen](int ms) {
-            if (!driverChosen)
-                Thread::sleep(ms);
-        });
+    audioStartup_.begin(mixBuffer, useWaveOut, [this](int buffer, bool waveOut) { return startAudio(this, buffer, waveOut); });
+}
+
+void MyFrame::shutDownAudio()
+{
+    audioStartup_.cancel();
+    audioStartup_.join();
+    LoaderFrame::shutDownAudio();
 }
 
 lang::Ref<AudioClip> MyFrame::loadAudioClip(const lang::String& name, bool asSample) const
@@ -193,6 +250,10 @@ void MyFrame::startLoading()
 void MyFrame::stopLoading()
 {
     LoaderFrame::stopLoading();
+    // A shutdown waits for no sound device.
+    audioStartup_.cancel();
+    lang::Synchronized guard(*this);
+    notifyAll();
 }
 
 void MyFrame::loadingFinished()
@@ -225,6 +286,7 @@ void MyFrame::run()
             auto error = lang::adopt(raised);
         }
     }
+    waitForLoadingScreen();
     if (loadingCancelled_ || isExiting())
         return;
     if (Cursor* arrow = Cursor::arrow())
@@ -274,20 +336,26 @@ bool MyFrame::load()
 {
     GameCanvas& canvas = *game_;
     const lang::StringArray& imageNames = canvas.getImageNames();
-    if (imageNames.length() == 0)
+    if (imageNames.length() == 0) {
+        // A description that could not be read (it has said so) or that
+        // names no image leaves nothing to show: the game closes, as for
+        // a layout it cannot use, instead of leaving an empty window.
+        closeUnplayable();
         return false;
-    std::vector<lang::Ref<Image>> images = loadListedImages(imageNames, programDirectory_, user_.get(), loadingCancelled_);
+    }
+    std::vector<lang::Ref<Image>> images
+        = loadImages(imageNames, programDirectory_, user_.get(), build::packScramble, loadingCancelled_);
     if (loadingCancelled_)
         return false;
 
     if (!canvas.isReady()) {
-        // No layout: the game closes the way a player would close it.
-        windowSystem().postMessage(windowHandle(), Message::close);
+        closeUnplayable();
         return false;
     }
-    if (loadingCancelled_)
-        return false;
 
+    // The clips load now when the kit's first start has worked; after a
+    // failed one they load on their first use once the kit runs.
+    audioStartup_.waitFirstAttempt();
     const lang::StringArray& soundNames = canvas.getSoundNames();
     std::vector<lang::Ref<AudioClip>> clips(static_cast<size_t>(soundNames.length()));
     for (int i = 0; i < soundNames.length(); ++i) {
@@ -308,6 +376,12 @@ bool MyFrame::load()
     // The array counts nothing; `images` holds them until the screen has its own references.
     canvas.buildScreen(*array, std::move(clips));
     return true;
+}
+
+void MyFrame::closeUnplayable()
+{
+    // The game closes the way a player would close it.
+    windowSystem().postMessage(windowHandle(), Message::close);
 }
 
 // ---- The loading screen

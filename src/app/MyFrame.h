@@ -11,11 +11,18 @@
 // It is also what the game's dialogs ask for the display mode and for a
 // Yes/No answer.
 //
+// The loading goes on behind the loading screen, which stays up for at most
+// 6 s; once the screen is built, a click or a key ends it. The audio kit
+// starts on a thread of its own meanwhile, so a machine without a sound
+// device waits for nothing.
+//
 // Threads: create, init, startLoading, the timer and the loading screen's
 // painting run on the window thread; the loader (run) on its own thread. The
-// frame's monitor guards the loading-screen images, which the loader drops.
+// frame's monitor guards the loading-screen images, which the loader drops,
+// and the end of the loading screen, which the loader waits for.
 
 #include "game/BrixfallCanvas.h"
+#include "shell/Audio.h"
 #include "shell/AudioClip.h"
 #include "shell/LoaderFrame.h"
 #include "sprites/DialogOwner.h"
@@ -53,6 +60,8 @@ class MyFrame final : public LoaderFrame, public DialogOwner, public ReplayLibra
     void paintBackground(Graphics&) override { }
     void windowActivated(bool active) override;
     void setFullscreen(bool on, bool force) override;
+    bool mouseDown(Event& event, int x, int y) override;   // ends a loading screen whose work is done
+    bool keyDown(Event& event, int key) override;          // the same, then the frame's keys
 
     // The loader frame's operations
     lang::Ref<AudioClip> loadAudioClip(const lang::String& name, bool asSample) const;
@@ -85,8 +94,19 @@ class MyFrame final : public LoaderFrame, public DialogOwner, public ReplayLibra
     GameCanvas* gameCanvas() const { return game_.get(); }
     bool isLoadingCancelled() const { return loadingCancelled_.load(std::memory_order_acquire); }
 
+    // What the start-up waits for.
+    bool isGameReady() const { return screenBuilt_.load(std::memory_order_acquire); }  // only the loading screen holds it
+    bool isLoadingScreenUp() const;
+    bool isAudioStarting() const { return !audioStartup_.isFinished(); }
+
 private:
     bool load();                                            // the loader's steps 2 to 5; false: stop there
+    bool showLoadingScreen();                               // pumps messages until it may go; true: abandoned
+    bool skipLoadingScreen();                               // a click or key: true when it ends the loading screen
+    void endLoadingScreen();                                // lets the loader show the game
+    void waitForLoadingScreen();                            // on the loader: until the loading screen has gone
+    void shutDownAudio() override;                          // the kit's start first, cut short
+    void closeUnplayable();                                 // nothing to play: the game ends
     void paintLoadingScreen(Graphics& g);
     void setWindowIcon();
     void watchReplay(BrixfallCanvas& canvas);
@@ -102,6 +122,11 @@ private:
     lang::Ref<Image> pulseImage_;
     uint32_t timerTicks_ = 0;
     int loadingImageY_ = 0;
+    bool loadingScreenUp_ = true;
+    std::atomic<bool> screenBuilt_ { false };               // the loader waits for the loading screen to go
+    bool skipRequested_ = false;                            // window thread only
+
+    AudioStartup audioStartup_;
 
     std::optional<uint32_t> seed_;
     std::string replayToWatch_;

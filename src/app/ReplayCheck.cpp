@@ -2,6 +2,7 @@
 #include "app/ReplayCheck.h"
 
 #include "app/AssetLoader.h"
+#include "build/BuildSettings.h"
 #include "shell/AudioClip.h"
 #include "shell/User.h"
 
@@ -16,7 +17,8 @@ bool loadHeadlessGame(BrixfallCanvas& canvas, const std::string& gameDirectory, 
         return false;
     }
     const std::atomic<bool> cancelled { false };
-    std::vector<lang::Ref<Image>> images = loadListedImages(canvas.getImageNames(), directory, user, cancelled);
+    std::vector<lang::Ref<Image>> images
+        = loadImages(canvas.getImageNames(), directory, user, build::packScramble, cancelled);
     auto array = lang::make<ImageArray>(static_cast<int>(images.size()));
     for (size_t i = 0; i < images.size(); ++i)
         array->set(static_cast<int>(i), images[i].get());

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
-// Brixfall: the entry point. The static set-up first, then the game's data
-// file, the application frame and its message loop; the frame ends the loop
-// when the window is closed, and everything goes in the reverse order.
+// Brixfall: the entry point. The command line first, then the static set-up,
+// the game's data file, the application frame and its message loop; the frame
+// ends the loop when the window is closed, and everything goes in the reverse
+// order.
 
+#include "app/CommandLine.h"
 #include "app/MyFrame.h"
 #include "app/ReplayCheck.h"
 #include "graphics/Color.h"
+#include "platform/app_identity.h"
 #include "platform/headless_backend.h"
+#include "platform/paths.h"
 #include "platform/sdl_backend.h"
 #include "platform/window_system.h"
 #include "resources/ResourceFile.h"
@@ -20,16 +24,15 @@
 #include "sprites/Sprite.h"
 #include "sprites/TextSprite.h"
 
-#include <charconv>
 #include <cstdio>
-#include <cstring>
-#include <optional>
 #include <string>
 
 namespace {
 
 constexpr const char* dataFileName = "TDBrixfall.dat";
 constexpr const char* programName = "Brixfall";
+constexpr const char* commandName = "brixfall";
+constexpr const char* desktopId = "org.brixfall.Brixfall";
 
 // The classes that can be made by name.
 std::vector<brix::ClassEntry> spriteClasses()
@@ -44,52 +47,18 @@ std::vector<brix::ClassEntry> spriteClasses()
     };
 }
 
-// The replay options: --seed N, --replay FILE and --verify.
-struct ReplayOptions {
-    std::optional<uint32_t> seed;
-    std::string replay;
-    bool verify = false;
-};
-
-// Takes the replay options out of the arguments; false, with a reason, for
-// one that is malformed or unknown.
-bool readReplayOptions(int argc, char** argv, ReplayOptions& options, std::string& error)
-{
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--seed" && i + 1 < argc) {
-            const std::string_view text = argv[++i];
-            uint32_t seed = 0;
-            const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), seed);
-            if (failure != std::errc() || end != text.data() + text.size()) {
-                error = "--seed takes a number from 0 to 4294967295";
-                return false;
-            }
-            options.seed = seed;
-        } else if (arg == "--replay" && i + 1 < argc) {
-            options.replay = argv[++i];
-        } else if (arg == "--verify") {
-            options.verify = true;
-        } else {
-            error = "unknown option " + std::string(arg);
-            return false;
-        }
-    }
-    if (options.verify && options.replay.empty()) {
-        error = "--verify needs --replay FILE";
-        return false;
-    }
-    return true;
-}
-
-bool openDataFile(platform::WindowSystem& system, bool quiet)
+// Opens the data file as the current resource file; says why on standard
+// error (and in a box unless quiet) when it cannot.
+bool openDataFile(platform::WindowSystem& system, const std::string& dataDirectory, bool quiet)
 {
     try {
-        brix::openResourceFile(dataFileName);
+        const std::string found = platform::searchDataFile(dataFileName, dataDirectory);
+        brix::openResourceFile(found.empty() ? lang::String(dataFileName) : lang::String(found.c_str()));
     } catch (lang::Exception* raised) {
         auto failure = lang::adopt(raised);
+        const std::string inFolder = dataDirectory.empty() ? "" : " in " + dataDirectory + ",";
         const std::string text = std::string(programName) + " cannot start: its data file " + dataFileName
-            + " was not found beside the program, in the current folder or in the data folders ("
+            + " was not found" + inFolder + " beside the program, in the current folder or in the data folders ("
             + std::string(failure->message().view()) + ").";
         // Written to the terminal whether or not the box could be shown: a
         // run from a script, or one without a display, still says why.
@@ -102,14 +71,15 @@ bool openDataFile(platform::WindowSystem& system, bool quiet)
     return true;
 }
 
-// --replay FILE --verify: no window, no sound; the verdict on standard output.
-int verify(const std::string& path)
+// --replay FILE --verify: no window, no sound; the verdict on standard
+// output, a file that cannot be used on standard error.
+int verifyReplay(const brix::RunOptions& options)
 {
     platform::WindowSystem system(std::make_unique<platform::HeadlessBackend>());
     brix::StaticSetup statics(system, spriteClasses());
-    if (!openDataFile(system, true))
+    if (!openDataFile(system, options.dataDirectory, true))
         return brix::ReplayVerdict::unreadable;
-    const brix::ReplayVerdict verdict = brix::verifyReplayFile(path, brix::MyFrame::gameDirectory());
+    const brix::ReplayVerdict verdict = brix::verifyReplayFile(options.replay, brix::MyFrame::gameDirectory());
     std::fprintf(verdict.code == brix::ReplayVerdict::unreadable ? stderr : stdout, "%s\n", verdict.line.c_str());
     brix::currentResourceFile = nullptr;
     return verdict.code;
@@ -119,28 +89,38 @@ int verify(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    ReplayOptions options;
-    std::string error;
-    if (!readReplayOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "%s: %s\n", programName, error.c_str());
-        return 2;
+    const brix::CommandLine line = brix::parseCommandLine(argc, argv);
+    switch (line.outcome) {
+    case brix::CommandLine::Outcome::exitOk:
+        std::fputs(line.output.c_str(), stdout);
+        return 0;
+    case brix::CommandLine::Outcome::usageError:
+        std::fputs(line.output.c_str(), stderr);
+        return brix::exitUsage;
+    case brix::CommandLine::Outcome::run:
+        break;
     }
+    const brix::RunOptions& options = line.options;
     if (options.verify)
-        return verify(options.replay);
+        return verifyReplay(options);
 
+    platform::setAppIdentity({ programName, desktopId });
+    std::string error;
     auto backend = platform::createSdlBackend(&error);
     if (!backend) {
-        std::fprintf(stderr, "%s: no display to open a window on (%s)\n", programName, error.c_str());
+        std::fprintf(stderr, "%s: cannot open a window: %s\n", commandName, error.c_str());
         return 1;
     }
     platform::WindowSystem system(std::move(backend));
     brix::StaticSetup statics(system, spriteClasses());
-    if (!openDataFile(system, false))
+
+    if (!openDataFile(system, options.dataDirectory, false))
         return 1;
 
     int code = 0;
     {
         auto frame = lang::make<brix::MyFrame>();
+        frame->setStartupDisplayOverride(options.fullscreen);
         frame->setSeed(options.seed);
         if (!options.replay.empty())
             frame->setReplayToWatch(options.replay);

@@ -37,7 +37,10 @@ int squaredDistance(int c1, int r1, int c2, int r2)
 
 bool BoardGeometry::isValid() const
 {
-    return rows >= 1 && rows <= maxCells && columns >= 1 && columns <= maxCells && cellSize >= 1;
+    auto isPosition = [](int v) { return v >= -layoutBounds::maxPosition && v <= layoutBounds::maxPosition; };
+    return rows >= 1 && rows <= maxCells && columns >= 1 && columns <= maxCells && rows * columns <= maxBoardCells
+        && cellSize >= 1 && cellSize <= layoutBounds::screenHeight && columns * cellSize <= layoutBounds::screenWidth
+        && rows * cellSize <= layoutBounds::screenHeight && isPosition(boardLeft) && isPosition(rowZeroTop);
 }
 
 std::optional<BoardGeometry> BoardGeometry::fromLayout(std::span<const int32_t> numbers)

@@ -23,9 +23,18 @@ namespace brix {
 
 class Random;
 
+// What the layout numbers may hold. Within these bounds no sum or product
+// the screen and the board make of them can overflow.
+namespace layoutBounds {
+constexpr int maxPosition = 16384;                // a position lies within -maxPosition..maxPosition
+constexpr int screenWidth = 640;                  // the game's screen, which a board must fit
+constexpr int screenHeight = 480;
+} // namespace layoutBounds
+
 // The board's place on the screen: the first five layout numbers.
 struct BoardGeometry {
     static constexpr int maxCells = 256;          // limit of rows and of columns
+    static constexpr int maxBoardCells = 2048;    // limit of rows x columns: three sprites each, every tick
 
     int rows = 0;                                 // R, the incoming row included
     int columns = 0;                              // C
@@ -35,7 +44,10 @@ struct BoardGeometry {
 
     int boardRight() const { return boardLeft + columns * cellSize; }
     int baseY() const { return rowZeroTop + cellSize - 1; }   // the lowest pixel of row 0
-    bool isValid() const;                         // 1..maxCells rows and columns, cells at least 1 pixel
+    // 1..maxCells rows and columns, at most maxBoardCells cells of at least
+    // 1 pixel, no wider or higher than the screen, placed within the
+    // position bounds.
+    bool isValid() const;
 
     // The geometry of a layout list: nullopt unless the list holds more than
     // 8 numbers and the first five make a valid board.

@@ -4,6 +4,7 @@
 #include "build/BuildSettings.h"
 #include "platform/clock.h"
 #include "platform/open_address.h"
+#include "platform/window_system.h"
 #include "resources/ResourceFile.h"
 #include "shell/Audio.h"
 #include "shell/AudioClip.h"
@@ -21,6 +22,37 @@ namespace {
 constexpr int fullAlpha = 128;
 constexpr int gameOverFadeTicks = 10;
 constexpr int glowFrameDelay = 3;
+
+// The colour of the bars beside the picture when it is scaled: the average
+// of the backdrop's outermost pixels, so the picture seems to run on.
+uint32_t edgeColour(const Image& image)
+{
+    const ARGB* pixels = image.getPixels();
+    const int width = image.getWidth();
+    const int height = image.getHeight();
+    if (!pixels || width <= 0 || height <= 0)
+        return 0xFF000000u;
+    const int stride = image.getStride() / 4;
+    uint64_t red = 0, green = 0, blue = 0, count = 0;
+    const auto add = [&](int x, int y) {
+        const uint32_t p = pixels[static_cast<size_t>(y) * stride + x];
+        red += (p >> 16) & 0xFF;
+        green += (p >> 8) & 0xFF;
+        blue += p & 0xFF;
+        ++count;
+    };
+    for (int x = 0; x < width; ++x) {
+        add(x, 0);
+        if (height > 1)
+            add(x, height - 1);
+    }
+    for (int y = 1; y + 1 < height; ++y) {
+        add(0, y);
+        if (width > 1)
+            add(width - 1, y);
+    }
+    return 0xFF000000u | static_cast<uint32_t>((red / count) << 16 | (green / count) << 8 | blue / count);
+}
 
 } // namespace
 
@@ -62,7 +94,11 @@ void BrixfallCanvas::init(const lang::String& programDir, User* user, const lang
         lang::Synchronized guard(*this);
         board_.reset();
         display_.reset();
-        if (const auto geometry = BoardGeometry::fromLayout(layoutNumbers_)) {
+        // The board's own numbers must make a board as they stand; every
+        // other number is cut to the bounds.
+        const auto geometry = BoardGeometry::fromLayout(layoutNumbers_);
+        ScreenBuilder::boundNumbers(layoutNumbers_);
+        if (geometry) {
             display_ = std::make_unique<BoardDisplay>(*geometry, random_);
             board_ = std::make_unique<Board>(*geometry, random_, *display_, levels_);
             display_->setBoard(board_.get());
@@ -96,58 +132,84 @@ void BrixfallCanvas::showCursor(bool hand)
 
 void BrixfallCanvas::buildScreen(const ImageArray& images, std::vector<lang::Ref<AudioClip>> clips)
 {
+    // The sprites are made with the canvas monitor free: a window close
+    // stops the canvas, which takes the monitor, and the walk gives up
+    // when it sees the stop. Only handing the screen over is locked.
+    const std::vector<Image*> imageList = imagesOf(images);
+    std::vector<int32_t> layout;
+    std::optional<BoardGeometry> geometry;
     {
         lang::Synchronized guard(*this);
         levels_.resetPopups();
         createOffscreen(size_.width, size_.height);
-        const std::vector<Image*> imageList = imagesOf(images);
-        if (!imageList.empty() && board_) {
-            levels_.setLayout(layoutNumbers_);
-            std::vector<AudioClip*> clipList;
-            for (const auto& c : clips)
-                clipList.push_back(c.get());
+        layout = layoutNumbers_;
+        if (board_)
+            geometry = board_->geometry();
+    }
+    if (imageList.empty() || !geometry) {
+        GameCanvas::buildScreen(images, std::move(clips));
+        return;
+    }
 
-            ScreenSources sources;
-            sources.images = imageList;
-            sources.layout = layoutNumbers_;
-            sources.texts = texts_.get();
-            sources.clips = clipList;
-            sources.user = user_.get();
-            sources.dialogOwner = dialogOwner_;
-            sources.loadText = [](int32_t id) { return loadString(id); };
-            sources.geometry = board_->geometry();
-            screen_ = ScreenBuilder::build(sources);
-            screen_.fileInto(*sprites_);
-            display_->setSprites(screen_.board);
-            levels_.setSprites(screen_.levelSprites());
+    std::vector<AudioClip*> clipList;
+    for (const auto& c : clips)
+        clipList.push_back(c.get());
+    ScreenSources sources;
+    sources.images = imageList;
+    sources.layout = layout;
+    sources.texts = texts_.get();
+    sources.clips = clipList;
+    sources.user = user_.get();
+    sources.dialogOwner = dialogOwner_;
+    sources.loadText = [](int32_t id) { return loadString(id); };
+    sources.geometry = *geometry;
+    sources.cancelled = [this] { return buildCancelled(); };
+    Screen screen = ScreenBuilder::build(sources);
+    if (!screen.complete)
+        return;
 
-            // The title shows a full board.
-            levels_.setTitleBoard(board_->rows(), screen_.titleColours);
-            board_->fillBoard(false);
-            levels_.showLevelNumbers();
-            if (screen_.scoreDisplay)
-                screen_.scoreDisplay->setValue(levels_.score());
+    {
+        lang::Synchronized guard(*this);
+        if (buildCancelled())
+            return;
+        screen_ = std::move(screen);
+        levels_.setLayout(layout);
+        screen_.fileInto(*sprites_);
+        display_->setSprites(screen_.board);
+        levels_.setSprites(screen_.levelSprites());
 
-            levels_.setLevelMusic(levelSound::secondLevelMusic);
-            const int musicVolume = user_ ? user_->getInt("VOLUMEMUSIC", defaultMusicVolume) : defaultMusicVolume;
-            for (int music = levelSound::bonusMusic; music <= levelSound::musicStopJingle; ++music) {
-                const size_t index = static_cast<size_t>(music);
-                if (index < clips.size() && clips[index])
-                    clips[index]->setVolume(musicVolume);
-            }
-            setEffectsVolume(user_ ? user_->getInt("VOLUMEFX", defaultEffectsVolume) : defaultEffectsVolume);
-            built_ = true;
-            if (screen_.scoresDialog) {
-                screen_.scoresDialog->setReplayCheck([this](const lang::String& name) {
-                    return replayLibrary_ && replayLibrary_->has(std::string(name.view()));
-                });
-            }
-            closeQuitDialog();
-            enterTitle();
+        // The title shows a full board.
+        levels_.setTitleBoard(board_->rows(), screen_.titleColours);
+        board_->fillBoard(false);
+        levels_.showLevelNumbers();
+        if (screen_.scoreDisplay)
+            screen_.scoreDisplay->setValue(levels_.score());
+
+        levels_.setLevelMusic(levelSound::secondLevelMusic);
+        const int musicVolume = user_ ? user_->getInt("VOLUMEMUSIC", defaultMusicVolume) : defaultMusicVolume;
+        for (int music = levelSound::bonusMusic; music <= levelSound::musicStopJingle; ++music) {
+            const size_t index = static_cast<size_t>(music);
+            if (index < clips.size() && clips[index])
+                clips[index]->setVolume(musicVolume);
         }
+        setEffectsVolume(user_ ? user_->getInt("VOLUMEFX", defaultEffectsVolume) : defaultEffectsVolume);
+        built_ = true;
+        if (screen_.backdrop && screen_.backdrop->getImage()) {
+            if (platform::WindowSystem* system = platform::WindowSystem::current())
+                system->setLetterboxColour(getWindowHandle(), edgeColour(*screen_.backdrop->getImage()));
+        }
+        if (screen_.scoresDialog) {
+            screen_.scoresDialog->setReplayCheck([this](const lang::String& name) {
+                return replayLibrary_ && replayLibrary_->has(std::string(name.view()));
+            });
+        }
+        closeQuitDialog();
+        enterTitle();
     }
     GameCanvas::buildScreen(images, std::move(clips));
 }
+
+bool BrixfallCanvas::buildCancelled() const { return isStopRequested(); }
 
 // ---- One tick
 
@@ -616,7 +678,7 @@ void BrixfallCanvas::newGame(int startLevel, uint32_t seed)
     lastReplayName_.clear();
     if (!playback_) {
         Replay replay;
-        replay.gameVersion = build::gameVersion;
+        replay.gameVersion = build::version;
         replay.seed = seed;
         replay.startLevel = startLevel;
         replay.rows = board_->rows();

@@ -159,6 +159,9 @@ protected:
     virtual bool pointerInside();                              // the pointer is over the canvas
     virtual void openAddress(const std::string& address);      // starts the web browser
     virtual void showCursor(bool hand);
+    // Whether the screen being built is no longer wanted (the canvas was
+    // stopped); asked between the steps of the build.
+    virtual bool buildCancelled() const;
 
 private:
     // The board's inputs, into the recording.

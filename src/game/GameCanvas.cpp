@@ -74,6 +74,7 @@ void GameCanvas::start()
     {
         lang::Synchronized guard(*this);
         started_ = true;
+        stopRequested_ = false;
         if (!inputThread_)
             inputThread_ = InputThread::create(this);
         if (!renderThread_)
@@ -85,6 +86,7 @@ void GameCanvas::start()
 
 void GameCanvas::stop()
 {
+    stopRequested_ = true;
     lang::Ref<InputThread> input;
     lang::Ref<RenderThread> render;
     {
@@ -340,10 +342,7 @@ void GameCanvas::loadDescription(const lang::String& dir)
 {
     loaded_ = false;
     descriptionFailed_ = false;
-    std::vector<lang::String> images;
-    std::vector<lang::String> sounds;
-    std::vector<int32_t> numbers;
-    std::vector<lang::String> texts;
+    Description description;
     try {
         lang::Ref<InputStream> stream;
         if (descriptionName_.startsWith("+")) {
@@ -354,38 +353,17 @@ void GameCanvas::loadDescription(const lang::String& dir)
         } else {
             stream = lang::make<FileInputStream>(descriptionName_, dir);
         }
-        DescriptionReader reader(stream);
-        // A count may claim more entries than the text holds: a list ends
-        // with the text, so a damaged count costs nothing.
-        auto readNames = [&](std::vector<lang::String>& list) {
-            const int32_t count = reader.readNumber();
-            for (int32_t i = 0; i < count; ++i) {
-                lang::String name = reader.readText();
-                if (reader.atEnd())
-                    break;
-                list.push_back(std::move(name));
-            }
-        };
-        readNames(images);
-        readNames(sounds);
-        const int32_t count = reader.readNumber();
-        for (int32_t i = 0; i < count; ++i) {
-            const int32_t number = reader.readNumber();
-            if (reader.atEnd())
-                break;
-            numbers.push_back(number);
-        }
-        readNames(texts);
+        DescriptionReader(stream).readAll(description);
     } catch (lang::Exception* raised) {
         auto error = lang::adopt(raised);
         showMessage(error->message());
         descriptionFailed_ = true;
     }
     lang::Synchronized guard(*this);
-    setNames(*imageNames_, images);
-    setNames(*soundNames_, sounds);
-    setNames(*texts_, texts);
-    layoutNumbers_ = std::move(numbers);
+    setNames(*imageNames_, description.images);
+    setNames(*soundNames_, description.sounds);
+    setNames(*texts_, description.texts);
+    layoutNumbers_ = std::move(description.numbers);
 }
 
 void GameCanvas::buildScreen(const ImageArray&, std::vector<lang::Ref<AudioClip>> clips)

@@ -112,6 +112,9 @@ class GameCanvas : public Component, public CanvasLoop, public FrameCanvas {
     // State
     bool isStarted() const { return started_.load(std::memory_order_acquire); }
     bool isStopped() const { return stopped_.load(std::memory_order_acquire); }
+    // Set at once by stop(), before it waits for the monitor, and cleared by
+    // start(): long work under way (a build) gives up when it sees it.
+    bool isStopRequested() const { return stopRequested_.load(std::memory_order_acquire); }
     int frameCount() const { return frameCount_; }
     bool isDirty() const { return dirty_; }
     const lang::Rectangle& dirtyRect() const { return dirtyRect_; }
@@ -148,6 +151,7 @@ protected:
     lang::Ref<RenderThread> renderThread_;
     std::atomic<bool> started_ { false };
     std::atomic<bool> stopped_ { false };
+    std::atomic<bool> stopRequested_ { false };
     lang::String programDir_;
     lang::String descriptionName_;
     lang::Ref<User> user_;

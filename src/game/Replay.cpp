@@ -256,7 +256,7 @@ ReplayReadResult readReplayFile(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         ReplayReadResult result;
-        result.error = "cannot open " + path;
+        result.error = "cannot be opened";
         return result;
     }
     std::string text;

@@ -72,6 +72,8 @@ Screen ScreenBuilder::build(const ScreenSources& sources)
     screen.clearBanner = builder.plainSprite();
     screen.clearBanner->setVisible(false);
     screen.titleColours = builder.nextNumber();
+    if (builder.cancelled())
+        return screen;
 
     // The board: images 15 (blocks), 16 (hover) and 17 (fly-aways); no numbers.
     Image* blocks = builder.nextImage();
@@ -80,6 +82,8 @@ Screen ScreenBuilder::build(const ScreenSources& sources)
     screen.board = BoardDisplay::makeSprites(sources.geometry, boardBackground, blocks, hover, flyAway);
     screen.board.container->add(screen.levelCompleteBanner.get());
     screen.board.container->add(screen.gameOverBanner.get());
+    if (builder.cancelled())
+        return screen;
 
     // The three displays share one digit strip.
     Image* digits = builder.nextImage();
@@ -137,16 +141,36 @@ Screen ScreenBuilder::build(const ScreenSources& sources)
         screen.linkButton->setState(screen.linkEnabled ? 1 : 0);
     }
 
+    if (builder.cancelled())
+        return screen;
     builder.buildDialogs(screen);
 
     screen.imagesUsed = builder.imageIndex_;
     screen.numbersUsed = builder.layoutIndex_;
+    screen.complete = !builder.cancelled();
     return screen;
+}
+
+void ScreenBuilder::boundNumbers(std::span<int32_t> numbers)
+{
+    for (int32_t& number : numbers)
+        number = std::clamp(number, -layoutBounds::maxPosition, layoutBounds::maxPosition);
+}
+
+int ScreenBuilder::pagesTheImagesHold(int wanted) const
+{
+    // The pages come from the image list (an image pack, as a rule), and
+    // every image after them has a role of its own: a count beyond what is
+    // left is cut to it, so the walk stays in step with the images.
+    const int left = static_cast<int>(sources_.images.size()) - imageIndex_ - imagesAfterPages;
+    if (wanted <= 1)
+        return std::min(wanted, std::max(left, 0));
+    return std::clamp(left - pageButtonImages, 0, wanted);
 }
 
 void ScreenBuilder::buildDialogs(Screen& screen)
 {
-    const int pageCount = nextNumber();
+    const int pageCount = pagesTheImagesHold(nextNumber());
     screen.instructionsDialog
         = lang::make<InstructDialog>(sources_.images, imageIndex_, pageCount, sources_.layout, layoutIndex_);
     {

@@ -108,6 +108,9 @@ struct ScreenSources {
     DialogOwner* dialogOwner = nullptr;          // the frame, for the dialogs
     std::function<lang::String(int32_t)> loadText; // numbered texts (the scores' clear question); none: ""
     BoardGeometry geometry;
+    // Asked between the steps of the walk; true gives up: the result is
+    // then incomplete and marked so.
+    std::function<bool()> cancelled;
 };
 
 struct Screen {
@@ -156,6 +159,7 @@ struct Screen {
     int titleColours = 3;
     int imagesUsed = 0;                                   // where the walk ended
     int numbersUsed = 0;
+    bool complete = false;                                // the walk was not given up
 
     // The sprites the level logic writes to.
     LevelSprites levelSprites() const;
@@ -170,8 +174,17 @@ public:
     static constexpr int scoresClearText = 8;             // a text here, not empty, gives the scores a clear button
     static constexpr int scoresDialogTop = 17;
 
+    // The images the walk gives roles after the instruction pages: the quit
+    // dialog's 4, the scores' 4, the paused label, the options' 8, three
+    // banners and the one passed over; and the page buttons' 3.
+    static constexpr int imagesAfterPages = 4 + 4 + 1 + OptionsSprite::imageCount + 3 + 1;
+    static constexpr int pageButtonImages = 3;
+
     // Makes every sprite; the board is left to its display (BoardDisplay::makeSprites).
     static Screen build(const ScreenSources& sources);
+    // Cuts every layout number to the position bounds, so that no number
+    // the walk reads can make a sum or product overflow.
+    static void boundNumbers(std::span<int32_t> numbers);
 
 private:
     explicit ScreenBuilder(const ScreenSources& sources);
@@ -188,6 +201,8 @@ private:
     void buildDialogs(Screen& screen);
     void buildScoresDialog(Screen& screen);
     AudioClip* clip(int index) const;                     // null past the end
+    int pagesTheImagesHold(int wanted) const;             // the page count cut to the images left for pages
+    bool cancelled() const { return sources_.cancelled && sources_.cancelled(); }
 
     const ScreenSources& sources_;
     int imageIndex_ = 0;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 
 namespace platform {
 
@@ -62,8 +61,8 @@ void HeadlessBackend::moveMouse(WindowId window, int x, int y)
     e.y = y;
     e.input = input_;
     if (const NativeWindow* w = this->window(window)) {
-        cursorX_ = w->client.left + x;
-        cursorY_ = w->client.top + y;
+        cursorX_ = w->client.left + static_cast<int>(x / scale_);
+        cursorY_ = w->client.top + static_cast<int>(y / scale_);
     }
     inject(e);
 }
@@ -147,9 +146,48 @@ const HeadlessBackend::NativeWindow* HeadlessBackend::window(WindowId id) const
 uint32_t HeadlessBackend::screenPixel(WindowId id, int x, int y) const
 {
     const NativeWindow* w = window(id);
-    if (!w || x < 0 || y < 0 || x >= w->client.width() || y >= w->client.height())
+    if (!w || x < 0 || y < 0 || x >= w->outputWidth || y >= w->outputHeight)
         return 0;
-    return w->screen[static_cast<size_t>(y) * w->client.width() + x];
+    return w->screen[static_cast<size_t>(y) * w->outputWidth + x];
+}
+
+void HeadlessBackend::setOutput(NativeWindow& w, int width, int height)
+{
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width == w.outputWidth && height == w.outputHeight && !w.screen.empty())
+        return;
+    w.outputWidth = width;
+    w.outputHeight = height;
+    w.screen.assign(static_cast<size_t>(width) * height, 0);
+    w.screenFresh = true;
+}
+
+void HeadlessBackend::injectMoved(WindowId id, const NativeWindow& w)
+{
+    NativeEvent e;
+    e.kind = NativeEvent::Kind::moved;
+    e.window = id;
+    e.x = w.client.left;
+    e.y = w.client.top;
+    inject(e);
+}
+
+void HeadlessBackend::resizeByUser(WindowId id, int width, int height)
+{
+    auto it = windows_.find(static_cast<uint32_t>(id));
+    if (it == windows_.end())
+        return;
+    NativeWindow& w = it->second;
+    setOutput(w, width, height);
+    w.client = { w.client.left, w.client.top, w.client.left + static_cast<int>(width / scale_),
+        w.client.top + static_cast<int>(height / scale_) };
+    NativeEvent e;
+    e.kind = NativeEvent::Kind::resized;
+    e.window = id;
+    e.x = width;
+    e.y = height;
+    inject(e);
 }
 
 bool HeadlessBackend::createWindow(WindowId id, const std::string& title, const Rect& client, bool framed)
@@ -160,7 +198,7 @@ bool HeadlessBackend::createWindow(WindowId id, const std::string& title, const 
     w.title = title;
     w.client = client;
     w.framed = framed;
-    w.screen.assign(static_cast<size_t>(std::max(client.width(), 0)) * std::max(client.height(), 0), 0);
+    setOutput(w, static_cast<int>(client.width() * scale_), static_cast<int>(client.height() * scale_));
     windows_[static_cast<uint32_t>(id)] = std::move(w);
     return true;
 }
@@ -225,26 +263,66 @@ void HeadlessBackend::setTopmost(WindowId id, bool topmost)
 Insets HeadlessBackend::frameExtents(WindowId id) const
 {
     const NativeWindow* w = window(id);
-    return w && w->framed && !w->fullscreen ? extents_ : Insets {};
+    return w && w->framed && !w->fullscreen && !w->desktopFullscreen ? extents_ : Insets {};
 }
 
-PresentStats HeadlessBackend::present(WindowId id, WindowSurface& surface)
+void HeadlessBackend::outputSize(WindowId id, int& width, int& height) const
 {
-    PresentStats stats;
+    const NativeWindow* w = window(id);
+    width = w ? w->outputWidth : 0;
+    height = w ? w->outputHeight : 0;
+}
+
+double HeadlessBackend::pixelsPerPoint(WindowId) const
+{
+    return scale_;
+}
+
+void HeadlessBackend::resizeClient(WindowId id, int width, int height)
+{
+    auto it = windows_.find(static_cast<uint32_t>(id));
+    if (it == windows_.end() || it->second.desktopFullscreen || it->second.fullscreen)
+        return;
+    NativeWindow& w = it->second;
+    setOutput(w, width, height);
+    w.client = { w.client.left, w.client.top, w.client.left + static_cast<int>(width / scale_),
+        w.client.top + static_cast<int>(height / scale_) };
+}
+
+bool HeadlessBackend::setDesktopFullscreen(WindowId id, bool on)
+{
     auto it = windows_.find(static_cast<uint32_t>(id));
     if (it == windows_.end())
-        return stats;
+        return false;
     NativeWindow& w = it->second;
-    const int width = w.client.width();
-    const int height = w.client.height();
-    stats.bytes = surface.takeChanges([&](const Rect& r, const Surface& staging) {
-        const Rect clipped = r.intersected({ 0, 0, std::min(width, staging.width), std::min(height, staging.height) });
-        for (int y = clipped.top; y < clipped.bottom; ++y)
-            std::memcpy(&w.screen[static_cast<size_t>(y) * width + clipped.left], staging.row(y) + clipped.left,
-                static_cast<size_t>(clipped.width()) * sizeof(uint32_t));
-        ++stats.uploads;
-    });
-    stats.presents = 1;
+    if (on == w.desktopFullscreen)
+        return true;
+    if (on && desktopFullscreenFails_)
+        return false;
+    w.desktopFullscreen = on;
+    if (on) {
+        w.windowedClient = w.client;
+        w.client = { 0, 0, static_cast<int>(desktop_.width / scale_), static_cast<int>(desktop_.height / scale_) };
+        setOutput(w, desktop_.width, desktop_.height);
+    } else {
+        w.client = w.windowedClient;
+        setOutput(w, static_cast<int>(w.client.width() * scale_), static_cast<int>(w.client.height() * scale_));
+    }
+    injectMoved(id, w);
+    return true;
+}
+
+PresentStats HeadlessBackend::present(WindowId id, WindowSurface& surface, const Presentation& how)
+{
+    auto it = windows_.find(static_cast<uint32_t>(id));
+    if (it == windows_.end())
+        return {};
+    NativeWindow& w = it->second;
+    std::vector<Rect> written;
+    const Surface out { w.screen.data(), w.outputWidth, w.outputHeight, w.outputWidth };
+    const PresentStats stats = w.presenter.present(surface, how, out, w.screenFresh, written);
+    if (stats.presents)
+        w.screenFresh = false;
     stats_ += stats;
     return stats;
 }

@@ -2,13 +2,16 @@
 #pragma once
 
 // A window backend with no display, for tests and automation. Native windows
-// are records; presenting copies the staged rectangles into a screen image
-// per window, so a test can see what reached the screen and what did not.
+// are records; presenting scales the staged rectangles into a screen image
+// per window (the client area's pixels), as the SDL backend's software way
+// does, so a test can see what reached the screen and what did not.
 // Input is injected (on the window thread) and arrives at the next pump, as
-// a real backend's would. The display, its modes and the answers of message
-// boxes are set by the test.
+// a real backend's would. The display, its modes, its scale, whether it
+// grants the desktop full screen and the answers of message boxes are set by
+// the test.
 
 #include "platform/keys.h"
+#include "platform/software_present.h"
 #include "platform/window_backend.h"
 
 #include <condition_variable>
@@ -23,14 +26,20 @@ class HeadlessBackend final : public WindowBackend {
 public:
     struct NativeWindow {
         std::string title;
-        Rect client;
+        Rect client;                       // on the screen, in points
+        int outputWidth = 0;               // the client area in pixels
+        int outputHeight = 0;
         bool framed = false;
         bool shown = false;
         bool minimized = false;
         bool topmost = false;
-        bool fullscreen = false;
+        bool fullscreen = false;           // by a switch of the display mode
         DisplayMode fullscreenMode;
-        std::vector<uint32_t> screen;      // what has been presented, width x height of the client area
+        bool desktopFullscreen = false;    // covering the desktop, no mode switch
+        Rect windowedClient;               // where it was before
+        std::vector<uint32_t> screen;      // what has been presented, outputWidth x outputHeight
+        bool screenFresh = true;           // the screen image was made anew since the last present
+        SoftwarePresenter presenter;
         std::vector<uint32_t> icon;
         int iconWidth = 0;
     };
@@ -45,7 +54,7 @@ public:
 
     // The test's controls.
     void inject(const NativeEvent& event);
-    void moveMouse(WindowId window, int x, int y);                  // client coordinates of a top-level window
+    void moveMouse(WindowId window, int x, int y);                  // client pixels of a top-level window
     void pressButton(WindowId window, int x, int y, NativeEvent::Button button);
     void releaseButton(WindowId window, int x, int y, NativeEvent::Button button);
     // A key press (and release) with the characters the layout would give.
@@ -58,12 +67,16 @@ public:
     void setFailingModes(std::vector<DisplayMode> testFails, std::vector<DisplayMode> switchFails);
     void setDesktop(const DisplayMode& mode, const Rect& workArea);
     void setFrameExtents(const Insets& insets) { extents_ = insets; }
+    void setDesktopScale(double pixelsPerPoint) { scale_ = pixelsPerPoint; }   // for windows made after
+    void setDesktopFullscreenFails(bool fails) { desktopFullscreenFails_ = fails; }
+    // The user (or the window manager) gives the client area a new size.
+    void resizeByUser(WindowId window, int width, int height);
     void setMessageBoxAnswer(MessageBoxResult answer) { answer_ = answer; }
     void setDoubleClickTime(uint32_t ms) { doubleClickMs_ = ms; }
     void setCreateFails(bool fails) { createFails_ = fails; }
 
     const NativeWindow* window(WindowId id) const;
-    uint32_t screenPixel(WindowId id, int x, int y) const;          // 0 outside
+    uint32_t screenPixel(WindowId id, int x, int y) const;          // client pixels; 0 outside
     const std::vector<ShownMessageBox>& messageBoxes() const { return boxes_; }
     bool mouseCaptured() const { return captured_; }
     NativeCursor* currentCursor() const { return cursor_; }
@@ -78,7 +91,11 @@ public:
     void move(WindowId id, int x, int y) override;
     void setTopmost(WindowId id, bool topmost) override;
     Insets frameExtents(WindowId id) const override;
-    PresentStats present(WindowId id, WindowSurface& surface) override;
+    void outputSize(WindowId id, int& width, int& height) const override;
+    double pixelsPerPoint(WindowId id) const override;
+    void resizeClient(WindowId id, int width, int height) override;
+    bool setDesktopFullscreen(WindowId id, bool on) override;
+    PresentStats present(WindowId id, WindowSurface& surface, const Presentation& how) override;
     void pumpEvents(std::vector<NativeEvent>& sink) override;
     void waitEvents(int timeoutMs) override;
     void wake() override;
@@ -99,6 +116,8 @@ public:
 
 private:
     void injectButton(NativeEvent::Kind kind, WindowId window, int x, int y, NativeEvent::Button button);
+    void setOutput(NativeWindow& w, int width, int height);
+    void injectMoved(WindowId id, const NativeWindow& w);
 
     std::map<uint32_t, NativeWindow> windows_;
     std::vector<NativeEvent> pending_;
@@ -112,6 +131,8 @@ private:
     DisplayMode desktop_ { 1024, 768, 32 };
     Rect workArea_ { 0, 0, 1024, 768 };
     Insets extents_;
+    double scale_ = 1;
+    bool desktopFullscreenFails_ = false;
     MessageBoxResult answer_ = MessageBoxResult::ok;
     std::vector<ShownMessageBox> boxes_;
     uint32_t doubleClickMs_ = 500;

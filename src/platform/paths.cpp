@@ -55,15 +55,22 @@ static bool isRegularFile(const fs::path& path)
     return fs::is_regular_file(path, error);
 }
 
-std::string searchDataFile(const std::string& name)
+std::string searchDataFile(const std::string& name, const std::string& firstDirectory)
 {
     if (name.empty())
         return {};
     if (fs::path(name).is_absolute())
         return isRegularFile(name) ? name : std::string();
 
-    std::vector<std::string> directories { programDirectory() };
+    std::vector<std::string> directories;
     std::error_code error;
+    if (!firstDirectory.empty()) {
+        // Absolute, so that the data file's companions are found beside it
+        // whatever the current folder.
+        const fs::path first = fs::absolute(firstDirectory, error);
+        directories.push_back(error ? firstDirectory : first.string());
+    }
+    directories.push_back(programDirectory());
     const fs::path current = fs::current_path(error);
     if (!error)
         directories.push_back(current.string());

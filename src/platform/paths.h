@@ -24,8 +24,9 @@ std::vector<std::string> dataDirectories();
 // Looks for a file the way the game looks for its data: an absolute name is
 // taken as it is; any other name is tried in the program directory, then the
 // current directory, then each data directory. Returns the path of the first
-// regular file found, or "" when there is none.
-std::string searchDataFile(const std::string& name);
+// regular file found, or "" when there is none. A non-empty
+// `firstDirectory` (the player's --data-dir) is tried before all of them.
+std::string searchDataFile(const std::string& name, const std::string& firstDirectory = {});
 
 // Joins a directory and a name with one "/" (none added when the directory
 // already ends in one, or is empty).

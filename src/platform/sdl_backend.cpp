@@ -4,13 +4,22 @@
 #include "platform/keys.h"
 #include "platform/sdl_handles.h"
 #include "platform/sdl_keys.h"
+#include "platform/software_present.h"
 #include "platform/window_surface.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <map>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -59,44 +68,151 @@ DisplayMode modeFrom(const SDL_DisplayMode& m)
     return { m.w, m.h, static_cast<int>(SDL_BITSPERPIXEL(m.format)), m.refresh_rate, false, false };
 }
 
+// How pictures reach the screen, chosen once for the run.
+enum class Way { undecided, software, gpu };
+
+Way wayAsked()
+{
+    const char* asked = std::getenv("BRIX_PRESENT");
+    if (asked && std::strcmp(asked, "software") == 0)
+        return Way::software;
+    if (asked && std::strcmp(asked, "gpu") == 0)
+        return Way::gpu;
+    return Way::undecided;
+}
+
+Display* x11Display(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return nullptr;
+    return info.info.x11.display;
+}
+
+// An X server without a window manager (a virtual one for tests and
+// automation) grants full screen to no one: SDL asks, nobody answers, and
+// the window stays as it was while SDL believes otherwise.
+bool x11WithoutWindowManager(SDL_Window* window)
+{
+    Display* display = x11Display(window);
+    if (!display)
+        return false;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None)
+        return true;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                           &format, &count, &left, &data)
+            == Success
+        && type == XA_WINDOW && count == 1;
+    if (data)
+        XFree(data);
+    return !found;
+}
+
+// Whether the display could be driven by a GPU at all, asked without loading
+// any GL driver: an X server renders directly for its clients only through
+// DRI2 or DRI3 (a virtual X server has neither); elsewhere a GPU shows up as
+// a render node.
+bool mightHaveGpu(SDL_Window* window)
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)
+        return false;
+    if (std::strcmp(driver, "x11") == 0) {
+        Display* display = x11Display(window);
+        int opcode, event, error;
+        return display
+            && (XQueryExtension(display, "DRI3", &opcode, &event, &error)
+                || XQueryExtension(display, "DRI2", &opcode, &event, &error));
+    }
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ignored)) {
+        if (entry.path().filename().string().starts_with("renderD"))
+            return true;
+    }
+    return false;
+}
+
+// Whether an accelerated renderer is a real GPU and not a GL driver that
+// rasterises on the processor (which costs more than our own scaler).
+bool isRealGpu(SDL_Renderer* renderer)
+{
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strcmp(info.name, "software") == 0)
+        return false;
+    if (std::strncmp(info.name, "opengl", 6) != 0)
+        return true;
+    using GetString = const unsigned char* (*)(unsigned);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
+    if (!name)
+        return false;
+    std::string lower(reinterpret_cast<const char*>(name));
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* software : { "llvmpipe", "softpipe", "swrast", "software rasterizer" }) {
+        if (lower.find(software) != std::string::npos)
+            return false;
+    }
+    return true;
+}
+
+SDL_Rect sdlRect(const Rect& r) { return { r.left, r.top, r.width(), r.height() }; }
+
 class SdlBackend final : public WindowBackend {
 public:
     SdlBackend()
         : video_(SDL_INIT_VIDEO)
     {
-        if (video_.ok())
-            wakeEvent_ = SDL_RegisterEvents(1);
+        if (!video_.ok())
+            return;
+        wakeEvent_ = SDL_RegisterEvents(1);
+        // The window surface must be the display's own framebuffer (shared
+        // memory with the X server), not a texture that SDL draws with a GL
+        // renderer behind our back. Wayland has no such framebuffer in SDL:
+        // there the window surface is SDL's texture one.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || std::strcmp(driver, "wayland") != 0)
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        way_ = wayAsked();
     }
 
     bool ok() const { return video_.ok() && wakeEvent_ != static_cast<Uint32>(-1); }
 
     bool createWindow(WindowId id, const std::string& title, const Rect& client, bool framed) override
     {
-        const Uint32 flags = SDL_WINDOW_HIDDEN | (framed ? 0 : SDL_WINDOW_BORDERLESS);
         Native native;
-        native.window.reset(
-            SDL_CreateWindow(title.c_str(), client.left, client.top, client.width(), client.height(), flags));
-        if (!native.window)
+        if (!makeNative(native, title, client, framed))
             return false;
-        native.renderer.reset(SDL_CreateRenderer(native.window.get(), -1, SDL_RENDERER_ACCELERATED));
-        if (!native.renderer)
-            native.renderer.reset(SDL_CreateRenderer(native.window.get(), -1, SDL_RENDERER_SOFTWARE));
-        if (!native.renderer)
-            return false;
-        native.width = client.width();
-        native.height = client.height();
-        // A display that does not give us exactly our size (a tiling window
-        // manager, an emulated mode) shows the picture scaled, with bars.
-        SDL_RenderSetLogicalSize(native.renderer.get(), native.width, native.height);
-        if (!makeTexture(native))
-            return false;
-        // A new texture holds whatever its memory held: the first present
-        // sends the whole staging copy.
-        native.lostTexture = true;
+        // The first window decides the way for the run: the GPU only when it
+        // is asked for, or when there is one and it is real.
+        if (way_ == Way::gpu || (way_ == Way::undecided && mightHaveGpu(native.window.get()))) {
+            const bool gpu = makeRenderer(native) && (way_ == Way::gpu || isRealGpu(native.renderer.get()));
+            if (!gpu && native.renderer) {
+                // The renderer made the window a GL one; start again without it.
+                native = Native {};
+                if (!makeNative(native, title, client, framed))
+                    return false;
+            }
+            if (!gpu && way_ == Way::gpu)
+                std::fprintf(stderr, "BRIX_PRESENT=gpu: no accelerated renderer here (%s); presenting in software\n",
+                    SDL_GetError());
+            way_ = gpu ? Way::gpu : Way::software;
+        }
+        if (way_ == Way::undecided)
+            way_ = Way::software;
         bySdl_[SDL_GetWindowID(native.window.get())] = id;
         windows_[static_cast<uint32_t>(id)] = std::move(native);
         return true;
     }
+
+    // For tests and benchmarks: which way this backend presents.
+    bool presentsWithGpu() const { return way_ == Way::gpu; }
 
     void destroyWindow(WindowId id) override
     {
@@ -167,33 +283,74 @@ public:
         return insets;
     }
 
-    PresentStats present(WindowId id, WindowSurface& surface) override
+    void outputSize(WindowId id, int& width, int& height) const override
     {
-        PresentStats stats;
+        width = height = 0;
+        const Native* n = native(id);
+        if (!n)
+            return;
+        if (n->renderer)
+            SDL_GetRendererOutputSize(n->renderer.get(), &width, &height);
+        else if (SDL_Surface* screen = SDL_GetWindowSurface(n->window.get()))
+            width = screen->w, height = screen->h;
+    }
+
+    double pixelsPerPoint(WindowId id) const override
+    {
+        const Native* n = native(id);
+        if (!n)
+            return 1;
+        int points = 0, ignored = 0, pixels = 0;
+        SDL_GetWindowSize(n->window.get(), &points, &ignored);
+        outputSize(id, pixels, ignored);
+        return points > 0 && pixels > 0 ? static_cast<double>(pixels) / points : 1.0;
+    }
+
+    void resizeClient(WindowId id, int width, int height) override
+    {
+        Native* n = native(id);
+        if (!n || n->coveringScreen || (SDL_GetWindowFlags(n->window.get()) & SDL_WINDOW_FULLSCREEN))
+            return;
+        const double ratio = pixelsPerPoint(id);
+        SDL_SetWindowSize(n->window.get(), static_cast<int>(width / ratio + 0.5), static_cast<int>(height / ratio + 0.5));
+    }
+
+    bool setDesktopFullscreen(WindowId id, bool on) override
+    {
         Native* n = native(id);
         if (!n)
-            return stats;
-        SDL_Texture* texture = n->texture.get();
-        const auto upload = [&](const Rect& r, const Surface& staging) {
-            const SDL_Rect area { r.left, r.top, r.width(), r.height() };
-            SDL_UpdateTexture(texture, &area, staging.row(r.top) + r.left, staging.stride * 4);
-            ++stats.uploads;
-        };
-        if (n->lostTexture) {
-            n->lostTexture = false;
-            surface.withStaging([&](const Surface& staging) {
-                upload({ 0, 0, std::min(n->width, staging.width), std::min(n->height, staging.height) }, staging);
-                stats.bytes += static_cast<uint64_t>(staging.width) * staging.height * 4;
-            });
+            return false;
+        SDL_Window* w = n->window.get();
+        if (on && !n->coveringScreen && x11WithoutWindowManager(w)) {
+            // No one to ask: cover the screen ourselves, which the X server
+            // does at once when no window manager stands between.
+            SDL_Rect screen;
+            if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(w), 0), &screen) != 0)
+                return false;
+            SDL_GetWindowPosition(w, &n->windowed.x, &n->windowed.y);
+            SDL_GetWindowSize(w, &n->windowed.w, &n->windowed.h);
+            n->coveringScreen = true;
+            SDL_SetWindowBordered(w, SDL_FALSE);
+            SDL_SetWindowPosition(w, screen.x, screen.y);
+            SDL_SetWindowSize(w, screen.w, screen.h);
+            return true;
         }
-        stats.bytes += surface.takeChanges(upload);
-        SDL_Renderer* renderer = n->renderer.get();
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-        SDL_RenderPresent(renderer);
-        stats.presents = 1;
-        return stats;
+        if (!on && n->coveringScreen) {
+            n->coveringScreen = false;
+            SDL_SetWindowSize(w, n->windowed.w, n->windowed.h);
+            SDL_SetWindowPosition(w, n->windowed.x, n->windowed.y);
+            SDL_SetWindowBordered(w, SDL_TRUE);
+            return true;
+        }
+        return SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+    }
+
+    PresentStats present(WindowId id, WindowSurface& surface, const Presentation& how) override
+    {
+        Native* n = native(id);
+        if (!n)
+            return {};
+        return n->renderer ? presentWithGpu(*n, surface, how) : presentInSoftware(*n, surface, how);
     }
 
     void pumpEvents(std::vector<NativeEvent>& sink) override
@@ -374,17 +531,152 @@ public:
 private:
     struct Native {
         WindowPtr window;
+        int pictureWidth = 0;                   // the window's surface: its size when made, before any scaling
+        int pictureHeight = 0;
+        bool coveringScreen = false;            // full screen made by hand, for want of a window manager
+        SDL_Rect windowed {};                   // where it was before
+        // The GPU way.
         RendererPtr renderer;
         TexturePtr texture;
-        int width = 0;
-        int height = 0;
         bool lostTexture = false;
+        ScaleFilter textureFilter = ScaleFilter::sharp;
+        // The software way.
+        SoftwarePresenter presenter;
+        SDL_Surface* screen = nullptr;          // the window surface last written
+        int screenWidth = 0;
+        int screenHeight = 0;
+        bool direct = true;                     // the window surface has the game's pixel layout
+        std::vector<uint32_t> converted;        // otherwise the picture is made here first
+        std::vector<Rect> written;
+        std::vector<SDL_Rect> sent;
     };
+
+    bool makeNative(Native& native, const std::string& title, const Rect& client, bool framed)
+    {
+        const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | (framed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_BORDERLESS);
+        native.window.reset(
+            SDL_CreateWindow(title.c_str(), client.left, client.top, client.width(), client.height(), flags));
+        native.pictureWidth = client.width();
+        native.pictureHeight = client.height();
+        return native.window != nullptr;
+    }
+
+    bool makeRenderer(Native& native)
+    {
+        native.renderer.reset(SDL_CreateRenderer(native.window.get(), -1, SDL_RENDERER_ACCELERATED));
+        if (!native.renderer || !makeTexture(native)) {
+            native.texture.reset();
+            native.renderer.reset();
+            return false;
+        }
+        // A new texture holds whatever its memory held: the first present
+        // sends the whole staging copy.
+        native.lostTexture = true;
+        return true;
+    }
+
+    PresentStats presentInSoftware(Native& n, WindowSurface& surface, const Presentation& how)
+    {
+        SDL_Surface* screen = SDL_GetWindowSurface(n.window.get());
+        if (!screen)
+            return {};
+        const bool fresh = screen != n.screen || screen->w != n.screenWidth || screen->h != n.screenHeight;
+        if (fresh) {
+            n.screen = screen;
+            n.screenWidth = screen->w;
+            n.screenHeight = screen->h;
+            // The window surface's layout is looked at once per surface: the
+            // usual 32-bit one takes our pixels as they are.
+            const Uint32 format = screen->format->format;
+            n.direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+            if (!n.direct)
+                n.converted.assign(static_cast<size_t>(screen->w) * screen->h, 0);
+            else
+                n.converted = {};
+        }
+        if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) != 0)
+            return {};
+        const Surface out = n.direct ? Surface { static_cast<uint32_t*>(screen->pixels), screen->w, screen->h, screen->pitch / 4 }
+                                     : Surface { n.converted.data(), screen->w, screen->h, screen->w };
+        n.written.clear();
+        PresentStats stats = n.presenter.present(surface, how, out, fresh, n.written);
+        if (!n.direct) {
+            // The slow way, for a screen of another layout: each written
+            // rectangle, and only those, is converted.
+            const int bytesPerPixel = screen->format->BytesPerPixel;
+            for (const Rect& r : n.written) {
+                SDL_ConvertPixels(r.width(), r.height(), SDL_PIXELFORMAT_ARGB8888, out.row(r.top) + r.left, out.stride * 4,
+                    screen->format->format,
+                    static_cast<uint8_t*>(screen->pixels) + static_cast<ptrdiff_t>(r.top) * screen->pitch + r.left * bytesPerPixel,
+                    screen->pitch);
+            }
+        }
+        if (SDL_MUSTLOCK(screen))
+            SDL_UnlockSurface(screen);
+        if (n.written.empty()) {
+            // Nothing new: the screen lost what it showed.
+            SDL_UpdateWindowSurface(n.window.get());
+        } else {
+            n.sent.clear();
+            for (const Rect& r : n.written)
+                n.sent.push_back(sdlRect(r));
+            SDL_UpdateWindowSurfaceRects(n.window.get(), n.sent.data(), static_cast<int>(n.sent.size()));
+        }
+        stats.presents = 1;
+        return stats;
+    }
+
+    PresentStats presentWithGpu(Native& n, WindowSurface& surface, const Presentation& how)
+    {
+        PresentStats stats;
+        SDL_Texture* texture = n.texture.get();
+        const auto upload = [&](const Rect& r, const Surface& staging) {
+            const SDL_Rect area = sdlRect(r);
+            SDL_UpdateTexture(texture, &area, staging.row(r.top) + r.left, staging.stride * 4);
+            ++stats.uploads;
+        };
+        if (n.lostTexture) {
+            n.lostTexture = false;
+            surface.withStaging([&](const Surface& staging) {
+                upload({ 0, 0, staging.width, staging.height }, staging);
+                stats.bytes += static_cast<uint64_t>(staging.width) * staging.height * 4;
+            });
+        }
+        stats.bytes += surface.takeChanges(upload);
+        const Placement& place = how.placement;
+        if (place.filter != n.textureFilter) {
+            n.textureFilter = place.filter;
+            SDL_SetTextureScaleMode(texture, place.filter == ScaleFilter::sharp ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        }
+        SDL_Renderer* renderer = n.renderer.get();
+        SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(how.letterbox >> 16), static_cast<Uint8>(how.letterbox >> 8),
+            static_cast<Uint8>(how.letterbox), 255);
+        SDL_RenderClear(renderer);
+        const SDL_Rect picture = sdlRect(place.picture);
+        SDL_RenderCopy(renderer, texture, nullptr, &picture);
+        SDL_RenderPresent(renderer);
+        stats.presents = 1;
+        return stats;
+    }
 
     Native* native(WindowId id)
     {
         const auto it = windows_.find(static_cast<uint32_t>(id));
         return it == windows_.end() ? nullptr : &it->second;
+    }
+
+    const Native* native(WindowId id) const
+    {
+        const auto it = windows_.find(static_cast<uint32_t>(id));
+        return it == windows_.end() ? nullptr : &it->second;
+    }
+
+    // Mouse positions come in screen units; our windows count in pixels.
+    void toPixels(WindowId id, int x, int y, int& outX, int& outY) const
+    {
+        const double ratio = pixelsPerPoint(id);
+        outX = ratio == 1.0 ? x : static_cast<int>(x * ratio);
+        outY = ratio == 1.0 ? y : static_cast<int>(y * ratio);
     }
 
     WindowId idOf(Uint32 sdlWindow) const
@@ -395,8 +687,8 @@ private:
 
     bool makeTexture(Native& native)
     {
-        native.texture.reset(SDL_CreateTexture(native.renderer.get(), SDL_PIXELFORMAT_ARGB8888,
-            SDL_TEXTUREACCESS_STREAMING, native.width, native.height));
+        native.texture.reset(SDL_CreateTexture(native.renderer.get(), SDL_PIXELFORMAT_RGB888,
+            SDL_TEXTUREACCESS_STREAMING, native.pictureWidth, native.pictureHeight));
         if (!native.texture)
             return false;
         SDL_SetTextureBlendMode(native.texture.get(), SDL_BLENDMODE_NONE);
@@ -452,8 +744,7 @@ private:
         case SDL_MOUSEMOTION:
             out.kind = NativeEvent::Kind::mouseMove;
             out.window = idOf(e.motion.windowID);
-            out.x = e.motion.x;
-            out.y = e.motion.y;
+            toPixels(out.window, e.motion.x, e.motion.y, out.x, out.y);
             out.input = buttons_ | sdl::inputBitsFor(SDL_GetModState());
             sink.push_back(out);
             return;
@@ -468,8 +759,7 @@ private:
                 buttons_ &= ~buttonBit(e.button.button);
             out.kind = down ? NativeEvent::Kind::buttonDown : NativeEvent::Kind::buttonUp;
             out.window = idOf(e.button.windowID);
-            out.x = e.button.x;
-            out.y = e.button.y;
+            toPixels(out.window, e.button.x, e.button.y, out.x, out.y);
             out.input = buttons_ | sdl::inputBitsFor(SDL_GetModState());
             sink.push_back(out);
             return;
@@ -503,6 +793,8 @@ private:
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
             for (auto& [id, native] : windows_) {
+                if (!native.renderer)
+                    continue;
                 if (e.type == SDL_RENDER_DEVICE_RESET)
                     makeTexture(native);
                 native.lostTexture = true;
@@ -540,13 +832,22 @@ private:
         case SDL_WINDOWEVENT_RESTORED:
             out.kind = NativeEvent::Kind::restored;
             break;
-        case SDL_WINDOWEVENT_MAXIMIZED:
-            // Our windows keep their size; a request to maximise is handed on
-            // and the window manager's maximising undone.
-            if (Native* n = native(out.window))
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            out.kind = NativeEvent::Kind::resized;
+            outputSize(out.window, out.x, out.y);
+            break;
+        case SDL_WINDOWEVENT_MAXIMIZED: {
+            // A request to maximise is handed on (the program decides what it
+            // means) and the window manager's maximising undone; some window
+            // managers call a full-screen window maximised too.
+            Native* n = native(out.window);
+            if (n && (n->coveringScreen || (SDL_GetWindowFlags(n->window.get()) & SDL_WINDOW_FULLSCREEN)))
+                return;
+            if (n)
                 SDL_RestoreWindow(n->window.get());
             out.kind = NativeEvent::Kind::maximizeRequest;
             break;
+        }
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             out.kind = NativeEvent::Kind::activated;
             break;
@@ -565,6 +866,7 @@ private:
 
     sdl::Subsystem video_;                      // first in, last out
     Uint32 wakeEvent_ = static_cast<Uint32>(-1);
+    Way way_ = Way::undecided;
     std::atomic<bool> wakeQueued_ { false };
     std::map<uint32_t, Native> windows_;
     std::unordered_map<Uint32, WindowId> bySdl_;
@@ -574,7 +876,31 @@ private:
     int lossesToOurBox_ = 0;
 };
 
+// SDL falls back to its windowless drivers when no display answers; a game
+// that nobody can see would then run for ever. Only a run that asks for one
+// by name (the tests, a benchmark) gets it.
+bool isWindowlessDriverUnasked(const char* driver)
+{
+    if (!driver || (SDL_strcasecmp(driver, "offscreen") != 0 && SDL_strcasecmp(driver, "dummy") != 0))
+        return false;
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const std::string list = asked ? asked : "";
+    size_t begin = 0;
+    while (begin <= list.size()) {
+        size_t end = std::min(list.find(',', begin), list.size());
+        if (SDL_strcasecmp(list.substr(begin, end - begin).c_str(), driver) == 0)
+            return false;
+        begin = end + 1;
+    }
+    return true;
+}
+
 } // namespace
+
+bool presentsWithGpu(const WindowBackend& sdlBackend)
+{
+    return static_cast<const SdlBackend&>(sdlBackend).presentsWithGpu();
+}
 
 std::unique_ptr<WindowBackend> createSdlBackend(std::string* error)
 {
@@ -588,6 +914,11 @@ std::unique_ptr<WindowBackend> createSdlBackend(std::string* error)
     if (!backend->ok()) {
         if (error)
             *error = SDL_GetError();
+        return nullptr;
+    }
+    if (isWindowlessDriverUnasked(SDL_GetCurrentVideoDriver())) {
+        if (error)
+            *error = "no display";
         return nullptr;
     }
     return backend;

@@ -8,6 +8,7 @@
 
 #include "platform/display.h"
 #include "platform/region.h"
+#include "platform/scaler.h"
 
 #include <cstdint>
 #include <string>
@@ -44,9 +45,19 @@ struct PresentStats {
 
 enum class NativeShow { hide, show, minimize, restore };
 
+// How a top-level window's picture (its backing surface) reaches its client
+// area on the screen: where it sits there, scaled, and the colour of the bars
+// around it. Sizes are the client area's pixels.
+struct Presentation {
+    Placement placement;
+    uint32_t letterbox = 0xFF000000;   // 0xAARRGGBB; alpha ignored
+};
+
+bool samePlacement(const Placement& a, const Placement& b);
+
 // One thing that happened to a native window, in our terms. Mouse positions
-// are in the client coordinates of `window` (and may lie outside it while the
-// mouse is captured).
+// are in the client area of `window`, in its pixels (and may lie outside it
+// while the mouse is captured); the window system maps them to its picture.
 struct NativeEvent {
     enum class Kind {
         mouseMove,
@@ -62,6 +73,7 @@ struct NativeEvent {
         maximizeRequest, // the user asked to maximise (title bar or window manager key)
         closeRequest,
         exposed,         // the screen lost what was presented; present again
+        resized,         // the client area has a new size in pixels (the user, the window manager, full screen)
         quitRequest,     // the session or a signal asks the program to end
     };
     enum class Button { left, right, middle };
@@ -84,7 +96,8 @@ public:
     virtual ~WindowBackend() = default;
 
     // Native top-level windows, created hidden. `client` is the client area
-    // on the screen; a framed window has its decorations outside it.
+    // on the screen; a framed window has its decorations outside it and may
+    // be resized by the user.
     virtual bool createWindow(WindowId id, const std::string& title, const Rect& client, bool framed) = 0;
     virtual void destroyWindow(WindowId id) = 0;
     virtual void setTitle(WindowId id, const std::string& title) = 0;
@@ -93,9 +106,19 @@ public:
     virtual void move(WindowId id, int x, int y) = 0;
     virtual void setTopmost(WindowId id, bool topmost) = 0;
     virtual Insets frameExtents(WindowId id) const = 0;      // zero when unknown
-    // Copy the surface's staged changes to the screen (or show again what it
-    // shows, when nothing is staged).
-    virtual PresentStats present(WindowId id, WindowSurface& surface) = 0;
+    // The client area's size in pixels, and how many pixels make one unit of
+    // screen coordinates (more than 1 on a scaled desktop that says so).
+    virtual void outputSize(WindowId id, int& width, int& height) const = 0;
+    virtual double pixelsPerPoint(WindowId id) const = 0;
+    // Ask for a client area of this many pixels (a windowed window only).
+    virtual void resizeClient(WindowId id, int width, int height) = 0;
+    // Cover the whole screen without a change of display mode, or leave it;
+    // false when the desktop would not have it.
+    virtual bool setDesktopFullscreen(WindowId id, bool on) = 0;
+    // Copy the surface's staged changes to the screen, placed and scaled as
+    // `how` says (or show again what it shows, when nothing is staged). A
+    // change of placement or letterbox colour redraws what it touches.
+    virtual PresentStats present(WindowId id, WindowSurface& surface, const Presentation& how) = 0;
 
     // Hand every native event that has arrived to `sink`, in order.
     virtual void pumpEvents(std::vector<NativeEvent>& sink) = 0;
@@ -115,6 +138,7 @@ public:
     virtual DisplayMode desktopMode() = 0;
     virtual Rect workArea() = 0;                             // the desktop minus panels
     virtual bool testDisplayMode(const DisplayMode& mode) = 0;
+    // The fallback full screen: a switch of the display mode.
     virtual bool enterFullscreen(WindowId id, const DisplayMode& mode) = 0;
     virtual void leaveFullscreen(WindowId id) = 0;
 

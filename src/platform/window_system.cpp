@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <utility>
 
 namespace platform {
@@ -71,6 +72,50 @@ int latin1From(const std::string& text, uint8_t out[2])
     return count;
 }
 
+int floorDiv(long long a, long long b) { return static_cast<int>(a >= 0 ? a / b : -((-a + b - 1) / b)); }
+
+// The surface point under an output pixel. Beyond the picture (a bar, or
+// outside the window while the mouse is captured) the point is held just
+// past the picture's edge on that side, so a captured drag carries on and a
+// release there is a release outside; a 1 to 1 picture keeps the distance.
+void outputToSurface(const Placement& p, int ox, int oy, int& sx, int& sy)
+{
+    if (p.toSource(ox, oy, sx, sy))
+        return;
+    const Rect& pic = p.picture;
+    if (pic.isEmpty()) {
+        sx = sy = -1;
+        return;
+    }
+    if (p.filter == ScaleFilter::sharp && p.integerScale == 1) {
+        sx = ox - pic.left;
+        sy = oy - pic.top;
+        return;
+    }
+    if (!p.toSource(std::clamp(ox, pic.left, pic.right - 1), std::clamp(oy, pic.top, pic.bottom - 1), sx, sy))
+        sx = sy = 0;
+    if (ox < pic.left)
+        sx = -1;
+    else if (ox >= pic.right)
+        sx = p.srcWidth;
+    if (oy < pic.top)
+        sy = -1;
+    else if (oy >= pic.bottom)
+        sy = p.srcHeight;
+}
+
+// The output pixel where a surface point is shown (its top-left pixel).
+void surfaceToOutput(const Placement& p, int sx, int sy, int& ox, int& oy)
+{
+    if (p.srcWidth <= 0 || p.srcHeight <= 0) {
+        ox = sx;
+        oy = sy;
+        return;
+    }
+    ox = p.picture.left + floorDiv(static_cast<long long>(sx) * p.picture.width(), p.srcWidth);
+    oy = p.picture.top + floorDiv(static_cast<long long>(sy) * p.picture.height(), p.srcHeight);
+}
+
 } // namespace
 
 struct WindowSystem::Window {
@@ -90,6 +135,12 @@ struct WindowSystem::Window {
     RegionData update;                         // client coordinates
     bool erase = false;
     std::shared_ptr<WindowSurface> surface;    // top-level windows only
+    // Top-level windows: the native client area and the picture in it.
+    int outputWidth = 0;
+    int outputHeight = 0;
+    double pixelsPerPoint = 1;
+    Placement placement;
+    uint32_t letterbox = 0xFF000000;
 
     bool isTopLevel() const { return parent == WindowId::none; }
 };
@@ -363,6 +414,7 @@ WindowId WindowSystem::createWindow(const WindowSpec& spec)
         }
         if (spec.topmost)
             backend_->setTopmost(id, true);
+        refreshOutput(id);
         MinMaxInfo limits;
         sendMessage(id, Message::getMinMaxInfo, 0, reinterpret_cast<int64_t>(&limits));
     }
@@ -672,18 +724,22 @@ bool WindowSystem::setWindowPos(WindowId window, int x, int y, int width, int he
     return true;
 }
 
-Rect WindowSystem::windowRect(WindowId window) const
+template <class T, class Get>
+T WindowSystem::read(WindowId window, T fallback, Get get) const
 {
     std::lock_guard lock(mutex_);
     const Window* w = find(window);
-    return w ? w->rect : Rect {};
+    return w ? get(*w) : fallback;
+}
+
+Rect WindowSystem::windowRect(WindowId window) const
+{
+    return read(window, Rect {}, [](const Window& w) { return w.rect; });
 }
 
 Rect WindowSystem::clientRect(WindowId window) const
 {
-    std::lock_guard lock(mutex_);
-    const Window* w = find(window);
-    return w ? Rect { 0, 0, w->rect.width(), w->rect.height() } : Rect {};
+    return read(window, Rect {}, [](const Window& w) { return Rect { 0, 0, w.rect.width(), w.rect.height() }; });
 }
 
 Insets WindowSystem::frameExtents(WindowId window) const
@@ -706,22 +762,115 @@ bool WindowSystem::screenOffset(WindowId window, int& dx, int& dy) const
 
 bool WindowSystem::clientToScreen(WindowId window, int& x, int& y) const
 {
-    int dx, dy;
-    if (!screenOffset(window, dx, dy))
+    std::lock_guard lock(mutex_);
+    const Window* w = find(window);
+    const Window* top = topOf(const_cast<Window*>(w));
+    if (!w || !top)
         return false;
-    x += dx;
-    y += dy;
+    int dx, dy;
+    originOf(*w, dx, dy);
+    int ox, oy;
+    surfaceToOutput(top->placement, x + dx, y + dy, ox, oy);
+    x = top->rect.left + static_cast<int>(std::floor(ox / top->pixelsPerPoint));
+    y = top->rect.top + static_cast<int>(std::floor(oy / top->pixelsPerPoint));
     return true;
 }
 
 bool WindowSystem::screenToClient(WindowId window, int& x, int& y) const
 {
-    int dx, dy;
-    if (!screenOffset(window, dx, dy))
+    std::lock_guard lock(mutex_);
+    const Window* w = find(window);
+    const Window* top = topOf(const_cast<Window*>(w));
+    if (!w || !top)
         return false;
-    x -= dx;
-    y -= dy;
+    const int ox = static_cast<int>(std::floor((x - top->rect.left) * top->pixelsPerPoint));
+    const int oy = static_cast<int>(std::floor((y - top->rect.top) * top->pixelsPerPoint));
+    int sx, sy;
+    outputToSurface(top->placement, ox, oy, sx, sy);
+    int dx, dy;
+    originOf(*w, dx, dy);
+    x = sx - dx;
+    y = sy - dy;
     return true;
+}
+
+// Scaled presentation
+
+void WindowSystem::refreshOutput(WindowId window)
+{
+    int width = 0, height = 0;
+    backend_->outputSize(window, width, height);
+    const double ratio = backend_->pixelsPerPoint(window);
+    bool changed = false;
+    {
+        std::lock_guard lock(mutex_);
+        Window* w = find(window);
+        if (!w || !w->isTopLevel() || !w->surface)
+            return;
+        w->outputWidth = width;
+        w->outputHeight = height;
+        w->pixelsPerPoint = ratio > 0 ? ratio : 1;
+        const Placement next = fitPicture(w->surface->width(), w->surface->height(), width, height);
+        if (!samePlacement(next, w->placement)) {
+            w->placement = next;
+            exposed_.push_back(window);
+            changed = true;
+        }
+    }
+    if (changed)
+        requestPresent();
+}
+
+bool WindowSystem::setOutputSize(WindowId window, int width, int height)
+{
+    if (!isWindowThread() || width <= 0 || height <= 0 || topLevelOf(window) != window)
+        return false;
+    backend_->resizeClient(window, width, height);
+    refreshOutput(window);
+    return true;
+}
+
+void WindowSystem::outputSize(WindowId window, int& width, int& height) const
+{
+    const auto size = read(window, std::pair { 0, 0 }, [](const Window& w) { return std::pair { w.outputWidth, w.outputHeight }; });
+    width = size.first;
+    height = size.second;
+}
+
+Placement WindowSystem::placement(WindowId window) const
+{
+    return read(window, Placement {}, [](const Window& w) { return w.placement; });
+}
+
+double WindowSystem::pixelsPerPoint(WindowId window) const
+{
+    return read(window, 1.0, [](const Window& w) { return w.pixelsPerPoint; });
+}
+
+bool WindowSystem::setLetterboxColour(WindowId window, uint32_t argb)
+{
+    {
+        std::lock_guard lock(mutex_);
+        Window* w = find(window);
+        if (!w || !w->isTopLevel())
+            return false;
+        argb |= 0xFF000000u;
+        if (w->letterbox == argb)
+            return true;
+        w->letterbox = argb;
+        exposed_.push_back(window);
+    }
+    requestPresent();
+    return true;
+}
+
+bool WindowSystem::setDesktopFullscreen(WindowId window, bool on)
+{
+    if (!isWindowThread() || topLevelOf(window) != window)
+        return false;
+    const bool done = backend_->setDesktopFullscreen(window, on);
+    refreshOutput(window);
+    return done;
 }
 
 // Painting
@@ -863,7 +1012,12 @@ void WindowSystem::requestPresent()
 
 void WindowSystem::presentPending()
 {
-    std::vector<std::pair<WindowId, std::shared_ptr<WindowSurface>>> targets;
+    struct Target {
+        WindowId id;
+        std::shared_ptr<WindowSurface> surface;
+        Presentation how;
+    };
+    std::vector<Target> targets;
     {
         std::lock_guard lock(mutex_);
         for (WindowId id : topLevels_) {
@@ -872,13 +1026,13 @@ void WindowSystem::presentPending()
                 continue;
             const bool exposed = std::find(exposed_.begin(), exposed_.end(), id) != exposed_.end();
             if (exposed || w->surface->hasChanges())
-                targets.emplace_back(id, w->surface);
+                targets.push_back({ id, w->surface, { w->placement, w->letterbox } });
         }
         exposed_.clear();
     }
     PresentStats sum;
-    for (auto& [id, surface] : targets)
-        sum += backend_->present(id, *surface);
+    for (Target& t : targets)
+        sum += backend_->present(t.id, *t.surface, t.how);
     std::lock_guard lock(mutex_);
     stats_ += sum;
 }
@@ -1125,8 +1279,8 @@ void WindowSystem::sendMouseMessage(Window& top, const NativeEvent& event)
 {
     // mutex_ is held.
     WindowId target = WindowId::none;
-    int x = event.x;
-    int y = event.y;
+    int x, y;
+    outputToSurface(top.placement, event.x, event.y, x, y);
     const bool captured = capture_ != WindowId::none && find(capture_);
     if (captured) {
         target = capture_;
@@ -1141,7 +1295,7 @@ void WindowSystem::sendMouseMessage(Window& top, const NativeEvent& event)
         x -= ox;
         y -= oy;
     } else {
-        target = hitTestLocked(top, event.x, event.y);
+        target = hitTestLocked(top, x, y);
         if (target == WindowId::none)
             return;
         int ox, oy;
@@ -1263,6 +1417,9 @@ void WindowSystem::handleNative(const NativeEvent& event)
         sendMessage(event.window, Message::windowPosChanged, 0, reinterpret_cast<int64_t>(&pos));
         break;
     }
+    case Kind::resized:
+        refreshOutput(event.window);
+        break;
     case Kind::maximizeRequest:
         if (isWindow(event.window))
             enqueue({ event.window, Message::sysCommand, static_cast<uint64_t>(SysCommand::maximize), 0, now, input_ });

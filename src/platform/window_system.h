@@ -277,6 +277,21 @@ public:
     NativeCursor* createCursor(const uint32_t* argb, int width, int height, int hotX, int hotY);
     void setCursor(NativeCursor* cursor);
 
+    // Scaled presentation. A top-level window's client area keeps the size
+    // of its backing surface for everything that draws into it or reads the
+    // mouse; its native client area (its output, in pixels) may be larger or
+    // smaller. The picture sits there as fitPicture places it, between bars
+    // of the letterbox colour, and mouse positions are mapped back: a press
+    // on a bar reaches no window. Window thread, except where marked.
+    bool setOutputSize(WindowId window, int width, int height);     // a windowed top-level window's client area, in pixels
+    void outputSize(WindowId window, int& width, int& height) const;   // any thread
+    Placement placement(WindowId window) const;                       // any thread
+    double pixelsPerPoint(WindowId window) const;                     // output pixels per unit of screen coordinates
+    bool setLetterboxColour(WindowId window, uint32_t argb);          // any thread
+    // Cover the whole screen, picture fitted, without a mode switch; false
+    // when the desktop refuses.
+    bool setDesktopFullscreen(WindowId window, bool on);
+
     // The display.
     std::vector<DisplayMode> displayModes() const;
     DisplayMode desktopMode() const;
@@ -311,6 +326,8 @@ private:
     };
 
     Window* find(WindowId window) const;                     // with mutex_ held
+    template <class T, class Get>
+    T read(WindowId window, T fallback, Get get) const;      // get(window) under mutex_, or fallback without one
     Window* topOf(Window* window) const;
     bool isShownChain(const Window& window) const;
     void originOf(const Window& window, int& x, int& y) const;  // client origin on the top-level surface
@@ -326,6 +343,7 @@ private:
     void enqueue(const MessageRecord& record);
     void enqueue(const MessageRecord& record, const KeyText& keyText);
     void processNative();                                    // pump, run tasks, present
+    void refreshOutput(WindowId window);                     // ask the backend what the client area is now
     void handleNative(const NativeEvent& event);
     void presentPending();
     void requestPresent();

@@ -7,7 +7,23 @@
 
 #include "resources/StreamTokenizer.h"
 
+#include <string>
+#include <vector>
+
 namespace brix {
+
+// The four counted lists of a data description: image names, sound names,
+// layout numbers and texts, each a count n followed by n entries.
+struct Description {
+    std::vector<lang::String> images;
+    std::vector<lang::String> sounds;
+    std::vector<int32_t> numbers;
+    std::vector<lang::String> texts;
+
+    // The text the reader reads back as these lists (names and texts must
+    // hold no double quote): for tests and fuzzers that damage a description.
+    std::string toText() const;
+};
 
 class DescriptionReader {
 public:
@@ -21,6 +37,12 @@ public:
     // The next token as a text: a word or a quoted string, "" for a token of
     // any other kind (a number, the end of input). The token is consumed.
     lang::String readText();
+
+    // The four lists, in order. A count may claim more entries than the text
+    // holds: a list ends with the text, so a damaged count costs nothing.
+    // What the stream throws goes on to the caller, with the lists holding
+    // what was read before.
+    void readAll(Description& into);
 
     bool atEnd() const { return tokenizer_->ttype == StreamTokenizer::TT_EOF; } // the last token read was the end of input
     StreamTokenizer& tokenizer() { return *tokenizer_; }

@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 
 namespace brix {
 
@@ -46,15 +45,17 @@ platform::AudioMixer& audioMixer()
 
 bool startAudio(const Frame*, int mixBuffer, bool useWaveOut)
 {
-    // Only the window thread starts the kit, before any clip exists; the lock
-    // is cheap and keeps the kit's own state under one rule anyway.
-    lang::Synchronized guard(audioLock());
+    // The kit starts on a thread of its own while the loader may already be
+    // loading clips under the lock: opening a device can take a while, so the
+    // lock is taken only to say that the kit is ready. Nothing else touches
+    // the device meanwhile: the kit is stopped only after its start has ended.
     if (audioReady())
         return true;
     platform::AudioStartOptions options;
     options.bufferMilliseconds = mixBuffer;
     options.alternateOutput = useWaveOut;
     const bool started = kit().start(options);
+    lang::Synchronized guard(audioLock());
     ready.store(started, std::memory_order_release);
     return started;
 }
@@ -79,17 +80,77 @@ bool initAudio(int mixBuffer, bool useWaveOut, const AudioStarter& start, const 
     if (start(mixBuffer, useWaveOut))
         return true;
     // A sound server that is still coming up often answers a moment later.
-    sleep(3000);
+    if (!sleep(AudioStartup::retryPauseMs))
+        return false;
     if (start(mixBuffer, useWaveOut))
         return true;
     return start(mixBuffer, true);
 }
 
-bool initAudio(const Frame* window, int mixBuffer, bool useWaveOut)
+AudioStartup::~AudioStartup()
 {
-    return initAudio(
-        mixBuffer, useWaveOut, [window](int buffer, bool waveOut) { return startAudio(window, buffer, waveOut); },
-        [](int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); });
+    cancel();
+    join();
+}
+
+void AudioStartup::begin(int mixBuffer, bool useWaveOut, AudioStarter start, int pauseMs)
+{
+    std::lock_guard guard(mutex_);
+    if (began_ || cancelled_)
+        return;
+    began_ = true;
+    thread_ = std::thread([this, mixBuffer, useWaveOut, pauseMs, start = std::move(start)] {
+        initAudio(
+            mixBuffer, useWaveOut,
+            [this, &start](int buffer, bool waveOut) {
+                const bool started = start(buffer, waveOut);
+                std::lock_guard answered(mutex_);
+                firstAnswered_ = true;
+                changed_.notify_all();
+                return started;
+            },
+            [this, pauseMs](int) { return pause(pauseMs); });
+        std::lock_guard done(mutex_);
+        firstAnswered_ = true;
+        finished_ = true;
+        changed_.notify_all();
+    });
+}
+
+bool AudioStartup::pause(int milliseconds)
+{
+    std::unique_lock guard(mutex_);
+    return !changed_.wait_for(guard, std::chrono::milliseconds(milliseconds), [this] { return cancelled_; });
+}
+
+void AudioStartup::waitFirstAttempt()
+{
+    std::unique_lock guard(mutex_);
+    changed_.wait(guard, [this] { return !began_ || firstAnswered_ || cancelled_; });
+}
+
+void AudioStartup::cancel()
+{
+    std::lock_guard guard(mutex_);
+    cancelled_ = true;
+    changed_.notify_all();
+}
+
+void AudioStartup::join()
+{
+    std::thread thread;
+    {
+        std::lock_guard guard(mutex_);
+        thread = std::move(thread_);
+    }
+    if (thread.joinable())
+        thread.join();
+}
+
+bool AudioStartup::isFinished() const
+{
+    std::lock_guard guard(mutex_);
+    return !began_ || finished_;
 }
 
 } // namespace brix

@@ -4,6 +4,10 @@
 #include "graphics/Graphics.h"
 #include "shell/FullscreenMode.h"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 namespace brix {
 
 using platform::WindowId;
@@ -17,7 +21,25 @@ int centredStart(int low, int high, int length)
     return low + (high - low) / 2 - length / 2;
 }
 
+// Free space a window leaves on every side of the work area.
+constexpr int workAreaMargin = 16;
+
+// Decorations a window manager is likely to add, for a window not yet shown
+// (the real ones are known only once it is).
+constexpr platform::Insets likelyDecorations { 4, 32, 4, 4 };
+
 } // namespace
+
+int fittingWindowScale(const platform::Rect& work, const platform::Insets& decorations, double pixelsPerPoint,
+    int width, int height)
+{
+    if (width <= 0 || height <= 0 || pixelsPerPoint <= 0)
+        return 1;
+    const double freeWidth = (work.width() - 2 * workAreaMargin - decorations.left - decorations.right) * pixelsPerPoint;
+    const double freeHeight = (work.height() - 2 * workAreaMargin - decorations.top - decorations.bottom) * pixelsPerPoint;
+    const int scale = static_cast<int>(std::min(std::floor(freeWidth / width), std::floor(freeHeight / height)));
+    return std::max(scale, 1);
+}
 
 Frame::Frame() = default;
 
@@ -41,8 +63,9 @@ bool Frame::create(Component* parent, const lang::Rectangle& rect)
     const int width = rect.width;
     const int height = rect.height;
     const platform::Rect work = system.workArea();
-    int left = fullscreen_ ? 0 : centredStart(work.left, work.right, width);
-    int top = fullscreen_ ? 0 : centredStart(work.top, work.bottom, height);
+    const bool wantsFullscreen = std::exchange(fullscreen_, false);
+    const int left = centredStart(work.left, work.right, width);
+    const int top = centredStart(work.top, work.bottom, height);
     const int depth = system.desktopMode().bitsPerPixel;
     if (depth != 16 && depth != 24 && depth != 32)
         restoreDisplayOnLeave_ = false;
@@ -51,7 +74,6 @@ bool Frame::create(Component* parent, const lang::Rectangle& rect)
     system.createWindow({ .className = windowClassName,
         .title = "",
         .style = popup | clipChildren | caption | sysMenu | minimizeBox | maximizeBox,
-        .topmost = fullscreen_,
         .rect = { left, top, left + width, top + height },
         .parent = parent ? parent->windowHandle() : WindowId::none,
         .param = this });
@@ -59,12 +81,46 @@ bool Frame::create(Component* parent, const lang::Rectangle& rect)
     if (window == WindowId::none)
         return false;
     windowWasCreated_ = true;
+    setWindowScale(0);
     // Full screen chosen before the window existed takes effect now.
-    if (fullscreen_ && !system.enterFullscreen(window, fullscreenMode_)) {
-        fullscreen_ = false;
-        system.setWindowPos(window, 0, 0, 0, 0, platform::pos::noSize | platform::pos::noMove | platform::pos::notTopmost);
-    }
+    if (wantsFullscreen)
+        setFullscreen(true, false);
     return true;
+}
+
+int Frame::fittingScale() const
+{
+    WindowSystem& system = windowSystem();
+    const WindowId window = windowHandle();
+    platform::Insets decorations = system.frameExtents(window);
+    if (decorations.left == 0 && decorations.top == 0 && decorations.right == 0 && decorations.bottom == 0
+        && !system.isVisible(window))
+        decorations = likelyDecorations;
+    return fittingWindowScale(system.workArea(), decorations, system.pixelsPerPoint(window), frameWidth_, frameHeight_);
+}
+
+int Frame::setWindowScale(int scale)
+{
+    const int largest = fittingScale();
+    windowScale_ = scale <= 0 ? largest : std::min(scale, largest);
+    if (!fullscreen_)
+        placeWindowed();
+    return windowScale_;
+}
+
+void Frame::placeWindowed()
+{
+    WindowSystem& system = windowSystem();
+    const WindowId window = windowHandle();
+    if (window == WindowId::none)
+        return;
+    const int scale = std::max(windowScale_, 1);
+    system.setOutputSize(window, frameWidth_ * scale, frameHeight_ * scale);
+    // Centred in screen units, which a scaled desktop counts in points.
+    const double ratio = system.pixelsPerPoint(window);
+    const platform::Rect client = centredClientRect(static_cast<int>(std::lround(frameWidth_ * scale / ratio)),
+        static_cast<int>(std::lround(frameHeight_ * scale / ratio)));
+    system.setWindowPos(window, client.left, client.top, 0, 0, platform::pos::noSize | platform::pos::notTopmost);
 }
 
 void Frame::setFullscreen(bool on, bool force)
@@ -73,41 +129,46 @@ void Frame::setFullscreen(bool on, bool force)
         return;
     WindowSystem& system = windowSystem();
     const WindowId window = windowHandle();
-    const int width = size_.width;
-    const int height = size_.height;
     if (on) {
-        const auto modes = system.displayModes();
-        const auto best = preferredFullscreenMode(modes, frameWidth_, frameHeight_,
-            [&system](const platform::DisplayMode& mode) { return system.testDisplayMode(mode); });
-        if (!best) {
-            system.messageBox(WindowId::none, fullscreenFailedText, fullscreenFailedCaption,
-                platform::MessageBoxButtons::ok, platform::MessageBoxIcon::error);
-            return;
-        }
-        fullscreenMode_ = *best;
         if (window == WindowId::none) {
-            fullscreen_ = true; // switched when the window is made
+            fullscreen_ = true; // entered when the window is made
             return;
         }
-        if (!system.enterFullscreen(window, *best))
-            return; // stays windowed, as quietly as the switch failed
+        // The desktop's own full screen: the picture fitted to the screen as
+        // it is, no mode switch. Switching the mode is the way left when the
+        // desktop will not have it.
+        if (system.setDesktopFullscreen(window, true)) {
+            desktopFullscreen_ = true;
+        } else {
+            const auto modes = system.displayModes();
+            const auto best = preferredFullscreenMode(modes, frameWidth_, frameHeight_,
+                [&system](const platform::DisplayMode& mode) { return system.testDisplayMode(mode); });
+            if (!best) {
+                system.messageBox(WindowId::none, fullscreenFailedText, fullscreenFailedCaption,
+                    platform::MessageBoxButtons::ok, platform::MessageBoxIcon::error);
+                return;
+            }
+            fullscreenMode_ = *best;
+            if (!system.enterFullscreen(window, *best))
+                return; // stays windowed, as quietly as the switch failed
+            desktopFullscreen_ = false;
+        }
         fullscreen_ = true;
-    } else {
-        if (!restoreDisplayOnLeave_ && !force)
-            return;
-        if (window != WindowId::none)
-            system.leaveFullscreen(window);
-        fullscreen_ = false;
-    }
-    if (window == WindowId::none)
-        return;
-    if (fullscreen_) {
-        // The switched display already shows the client area on the whole screen.
         system.setWindowPos(window, 0, 0, 0, 0, platform::pos::noSize | platform::pos::noMove | platform::pos::topmost);
-    } else {
-        const platform::Rect client = centredClientRect(width, height);
-        system.setWindowPos(window, client.left, client.top, 0, 0, platform::pos::noSize | platform::pos::notTopmost);
+        return;
     }
+    if (!restoreDisplayOnLeave_ && !force)
+        return;
+    if (window != WindowId::none) {
+        if (desktopFullscreen_)
+            system.setDesktopFullscreen(window, false);
+        else
+            system.leaveFullscreen(window);
+    }
+    fullscreen_ = false;
+    desktopFullscreen_ = false;
+    // Back to the window at its scale, centred.
+    placeWindowed();
 }
 
 void Frame::setLocation(int x, int y)

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "shell/LoaderFrame.h"
 
+#include "platform/keys.h"
 #include "shell/Audio.h"
 #include "shell/Event.h"
 #include "shell/Thread.h"
 #include "shell/User.h"
+
+#include <algorithm>
 
 namespace brix {
 
@@ -74,13 +77,39 @@ void LoaderFrame::moved()
     }
 }
 
-bool LoaderFrame::keyDown(Event&, int key)
+bool LoaderFrame::keyDown(Event& event, int key)
 {
     if (fullscreen_ && key == 27) {
         setFullscreen(false, false);
         return true;
     }
-    return false;
+    const int step = windowScaleStep(event, key);
+    if (step == 0)
+        return false;
+    // Full screen fits the picture to the screen; the steps are the window's.
+    if (fullscreen_)
+        return true;
+    const int asked = step == resetScale ? 0 : std::max(windowScale() + step, 1);
+    const int chosen = setWindowScale(asked);
+    if (user_)
+        user_->setInt(windowScaleValue, asked == 0 ? 0 : chosen);
+    return true;
+}
+
+int LoaderFrame::windowScaleStep(const Event& event, int key)
+{
+    if (!(event.modifiers & Event::CTRL_MASK))
+        return 0;
+    // By the key's own code (the main keyboard's = and -, the keypad's + and
+    // -) or by the character it gives, for layouts that put them elsewhere.
+    const int virtualKey = event.x;
+    if (virtualKey == platform::vk::equals || virtualKey == platform::vk::add || key == '=' || key == '+')
+        return 1;
+    if (virtualKey == platform::vk::minus || virtualKey == platform::vk::subtract || key == '-')
+        return -1;
+    if (virtualKey == '0' || virtualKey == platform::vk::numpad0)
+        return resetScale;
+    return 0;
 }
 
 void LoaderFrame::run()
@@ -120,13 +149,16 @@ void LoaderFrame::applyStartupDisplay()
     int wanted = 1;
     if (depth == 15 || depth == 16 || depth == 24 || depth == 32)
         wanted = user_->getInt(fullscreenValue, depth == 24 ? 1 : 0);
+    // The window's scale first, so that leaving full screen finds it.
+    setWindowScale(user_->getInt(windowScaleValue, 0));
     const int normal = user_->getInt(normalExitValue, 1);
     if (normal == 0) {
         user_->setInt(fullscreenValue, 0);
-        return;
+        wanted = 0;
+    } else {
+        user_->setInt(normalExitValue, 0);
     }
-    user_->setInt(normalExitValue, 0);
-    if (wanted == 1)
+    if (startupDisplayOverride_.value_or(wanted == 1))
         setFullscreen(true, false);
 }
 

@@ -11,6 +11,7 @@
 #include "runtime/Object.h"
 
 #include <atomic>
+#include <optional>
 
 namespace brix {
 
@@ -22,6 +23,7 @@ class LoaderFrame : public Frame, public lang::Runnable {
 
     static constexpr const char* fullscreenValue = "FULLSCREEN";   // 1: start in full screen
     static constexpr const char* normalExitValue = "NORMALEXIT";   // 0 while a run is going; 1 after a clean exit
+    static constexpr const char* windowScaleValue = "WINDOWSCALE"; // the window's integer scale; 0: the largest that fits
 
     LoaderFrame();
     ~LoaderFrame() override;
@@ -31,7 +33,7 @@ class LoaderFrame : public Frame, public lang::Runnable {
     void windowDestroyed() override;             // stop loading, join the loader, dispose the canvas, quit
     void windowActivated(bool active) override;  // switching away in full screen minimises and remembers it
     void moved() override;                       // minimised: suspend; restored: full screen again if it was
-    bool keyDown(Event& event, int key) override;   // Escape leaves full screen
+    bool keyDown(Event& event, int key) override;   // Escape leaves full screen; Ctrl with = + - 0 scales the window
 
     void run() override;                         // the loader (none yet in this frame)
     virtual void stopLoading();                  // stops the canvas and cancels loading
@@ -41,7 +43,11 @@ class LoaderFrame : public Frame, public lang::Runnable {
     // The display mode at start-up, and the guard against a crash in full
     // screen: a run that did not end through exit() makes the next start
     // windowed and turns the full-screen setting off.
+    // A display chosen for this run (the command line's --fullscreen or
+    // --windowed) decides the start alone; what the decision stores, it
+    // still stores.
     void applyStartupDisplay();
+    void setStartupDisplayOverride(std::optional<bool> fullscreen) { startupDisplayOverride_ = fullscreen; }
 
     void setUser(lang::Ref<User> user);          // the settings store (opened by init)
     User* user() const { return user_.get(); }
@@ -50,6 +56,10 @@ class LoaderFrame : public Frame, public lang::Runnable {
     bool wasFullscreenBeforeMinimize() const { return wasFullscreenBeforeMinimize_; }
 
 protected:
+    static constexpr int resetScale = 100;
+    // +1 or -1 for a key that steps the window's scale, resetScale for the
+    // one that makes it automatic again, 0 for any other key.
+    static int windowScaleStep(const Event& event, int key);
     virtual void shutDownAudio();                // stops the audio kit (nothing when it never started)
 
     lang::Ref<Thread> loaderThread_;
@@ -58,6 +68,7 @@ protected:
     lang::Ref<FrameCanvas> canvas_;
     std::atomic<bool> exiting_ { false };
     lang::Ref<User> user_;
+    std::optional<bool> startupDisplayOverride_;
 };
 
 } // namespace brix

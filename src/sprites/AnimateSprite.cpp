@@ -5,6 +5,8 @@
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
 
+#include <algorithm>
+
 namespace brix {
 
 AnimateSprite::AnimateSprite() = default;
@@ -19,9 +21,10 @@ void AnimateSprite::setFrames(Image* image, int columns, int rows)
 
 void AnimateSprite::setGrid(int columns, int rows)
 {
-    // A grid of 0 would divide by zero; a damaged layout gets one cell instead.
-    columns_ = columns < 1 ? 1 : columns;
-    rows_ = rows < 1 ? 1 : rows;
+    // A grid of 0 would divide by zero; a damaged layout gets one cell
+    // instead, and no more cells than the frame count can count.
+    columns_ = std::clamp(columns, 1, maxGrid);
+    rows_ = std::clamp(rows, 1, maxGrid);
     frameCount_ = columns_ * rows_;
     lastFrame_ = frameCount_ - 1;
     if (image_) {

@@ -22,6 +22,8 @@ namespace brix {
 class AnimateSprite : public Sprite {
     LANG_CLASS(AnimateSprite, Sprite)
 
+    static constexpr int maxGrid = 16384;                         // limit of columns and of rows
+
     AnimateSprite();                                              // no image, no frames
     AnimateSprite(Image* image, int columns, int rows);           // setFrames
 

@@ -32,7 +32,8 @@ void FancyContainer::add(Sprite* child)
     lang::Synchronized guard(children_);
     // Hold a reference across the removal, which may drop the list's last one.
     lang::Ref<Sprite> keep(child);
-    children_.removeElement(child);
+    if (!members_.insert(child).second)
+        children_.removeElement(child);
     children_.addElement(child);
     if (child->isVisible())
         markChanged(child->getBounds());
@@ -43,6 +44,7 @@ void FancyContainer::removeAll()
     lang::Synchronized guard(children_);
     invalidate();
     children_.removeAllElements();
+    members_.clear();
     markAllChanged();
 }
 

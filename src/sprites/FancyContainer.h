@@ -17,6 +17,8 @@
 #include "runtime/Vector.h"
 #include "sprites/Sprite.h"
 
+#include <unordered_set>
+
 namespace brix {
 
 class Color;
@@ -35,7 +37,7 @@ class FancyContainer : public Sprite {
     void setColorScales(int alpha, int red, int green, int blue) override; // passed to every child; the container's own effects stay
 
     // Children (painted in list order)
-    void add(Sprite* child);                                      // moves it to the end when already there
+    void add(Sprite* child);                                      // moves it to the end when already there; a new child costs no search
     void removeAll();
     int getChildCount() const { return children_.size(); }
     Sprite* getChild(int index) const { return children_.elementAs<Sprite>(index); }
@@ -60,6 +62,9 @@ protected:
     uint32_t background_ = 0;
     bool hasBackground_ = false;
     lang::Vector children_ { 10 };
+    // The same sprites as children_, to tell a child that is already there
+    // without searching the list: a board of many cells adds thousands.
+    std::unordered_set<const Sprite*> members_;
     lang::Rectangle innerDirty_;
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sprites/OptionsSprite.h"
 
+#include "build/BuildSettings.h"
 #include "graphics/Color.h"
 #include "graphics/Font.h"
 #include "graphics/Image.h"
@@ -16,8 +17,6 @@
 namespace brix {
 
 namespace {
-
-constexpr const char* versionText = "1.10";
 
 // A stored volume outside the slider (a hand-edited or foreign settings
 // file) would put the thumb off its track and be stored back as it is.
@@ -106,7 +105,7 @@ OptionsSprite::OptionsSprite(User& user, std::span<Image* const> images, int& im
 
     auto versionFont = lang::make<Font>("Arial", 0, 12);
     version_ = lang::make<TextSprite>(versionFont.get(), Color::white(), Color::black(), true, false);
-    version_->setText(versionText);
+    version_->setText(build::version);
     version_->setLocation(L(39), L(40));
     add(version_.get());
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -226,12 +228,35 @@ TEST(BoardGeometryTest, ComesFromTheFirstFiveLayoutNumbersOfALongEnoughList)
     EXPECT_EQ(geometry->baseY(), 400 + 32 - 1);
 
     EXPECT_FALSE(BoardGeometry::fromLayout(std::span(layout, 8))) << "8 numbers are too few";
-    const int32_t noCellSize[] = { 12, 10, 0, 160, 400, 0, 0, 0, 0 };
-    EXPECT_FALSE(BoardGeometry::fromLayout(noCellSize));
-    const int32_t noColumns[] = { 12, 0, 32, 160, 400, 0, 0, 0, 0 };
-    EXPECT_FALSE(BoardGeometry::fromLayout(noColumns));
-    const int32_t hugeRows[] = { 100000, 10, 32, 160, 400, 0, 0, 0, 0 };
-    EXPECT_FALSE(BoardGeometry::fromLayout(hugeRows));
+
+    // A board must have cells, not too many, fit the 640 x 480 screen, and
+    // stand within the position bounds.
+    struct Case {
+        const char* what;
+        std::array<int32_t, 5> numbers;
+        bool valid;
+    };
+    const Case cases[] = {
+        { "no cell size", { 12, 10, 0, 160, 400 }, false },
+        { "no columns", { 12, 0, 32, 160, 400 }, false },
+        { "huge rows", { 100000, 10, 32, 160, 400 }, false },
+        { "256 x 256 cells of 1 pixel", { 256, 256, 1, 40, 433 }, false },
+        { "the most cells", { 32, 64, 7, 0, 400 }, true },
+        { "one cell too many", { 33, 64, 7, 0, 400 }, false },
+        { "the whole screen wide", { 1, 20, 32, 0, 400 }, true },
+        { "wider than the screen", { 1, 21, 32, 0, 400 }, false },
+        { "higher than the screen", { 16, 1, 31, 0, 400 }, false },
+        { "a cell past any screen", { 1, 1, 1000000000, 0, 400 }, false },
+        { "left at the bound", { 12, 10, 32, -16384, 400 }, true },
+        { "left of -2147483648", { 12, 10, 32, INT32_MIN, 400 }, false },
+        { "row zero past the bound", { 12, 10, 32, 40, 16385 }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t numbers[9] = {};
+        std::copy(c.numbers.begin(), c.numbers.end(), numbers);
+        EXPECT_EQ(BoardGeometry::fromLayout(numbers).has_value(), c.valid);
+    }
 }
 
 TEST_F(BoardTest, CellAtTruncatesTowardZero)

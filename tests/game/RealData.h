@@ -1,34 +1,44 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// Tests over the real game data, as the build writes it beside the program:
-// the data file is the current resource file while a test runs, and a test
-// is skipped when the data has not been built.
+// The data file the build writes beside the program, made the current
+// resource file for a test's duration (the previous one comes back after).
 
 #include "resources/ResourceFile.h"
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 
 namespace brix::test {
 
-inline const char* const realDataDirectory = BRIX_TEST_DATA_DIR;
+inline const char* const dataDirectory = BRIX_TEST_DATA_DIR;
 
-class RealDataFixture : public ::testing::Test {
-protected:
-    void SetUp() override
+class RealDataFile {
+public:
+    RealDataFile() : file_(std::filesystem::path(dataDirectory) / "TDBrixfall.dat") { }
+    ~RealDataFile()
     {
-        const std::filesystem::path file = std::filesystem::path(realDataDirectory) / "TDBrixfall.dat";
-        if (!std::filesystem::exists(file))
-            GTEST_SKIP() << "no data file at " << file;
-        previous_ = currentResourceFile;
-        currentResourceFile = lang::make<ResourceFile>(lang::String(file.c_str()));
+        if (opened_)
+            currentResourceFile = previous_;
     }
-    void TearDown() override { currentResourceFile = previous_; }
+    RealDataFile(const RealDataFile&) = delete;
+    RealDataFile& operator=(const RealDataFile&) = delete;
+
+    // False when the build has not written it (the test then skips).
+    bool open()
+    {
+        if (!std::filesystem::exists(file_))
+            return false;
+        previous_ = currentResourceFile;
+        currentResourceFile = lang::make<ResourceFile>(lang::String(file_.c_str()));
+        opened_ = true;
+        return true;
+    }
+    const std::filesystem::path& path() const { return file_; }
 
 private:
+    std::filesystem::path file_;
     lang::Ref<ResourceFile> previous_;
+    bool opened_ = false;
 };
 
 } // namespace brix::test

@@ -20,10 +20,17 @@ using namespace brix;
 
 namespace {
 
-const char* const dataDirectory = test::realDataDirectory;
+using test::dataDirectory;
 
-class RealDataTest : public test::RealDataFixture {
+class RealDataTest : public ::testing::Test {
 protected:
+    void SetUp() override
+    {
+        if (!data_.open())
+            GTEST_SKIP() << "no data file at " << data_.path();
+    }
+
+    test::RealDataFile data_;
     test::TempSettings settings_;
 };
 
@@ -37,8 +44,8 @@ TEST_F(RealDataTest, TheScreenWalkUsesTheWholeDescription)
     ASSERT_TRUE(canvas->board());
 
     const std::atomic<bool> cancelled { false };
-    std::vector<lang::Ref<Image>> images
-        = loadListedImages(canvas->getImageNames(), dataDirectory, settings_.user(), cancelled);
+    const std::vector<lang::Ref<Image>> images
+        = loadImages(canvas->getImageNames(), dataDirectory, settings_.user(), build::packScramble, cancelled);
     std::vector<Image*> pointers;
     for (size_t i = 0; i < images.size(); ++i) {
         pointers.push_back(images[i].get());

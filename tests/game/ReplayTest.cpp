@@ -27,7 +27,7 @@ using test::BotCanvas;
 
 namespace {
 
-const char* const dataDirectory = test::realDataDirectory;
+using test::dataDirectory;
 
 const char* const header = "brixfall-replay 1 game=1.10 seed=7 level=1 board=17x12\n";
 
@@ -98,8 +98,15 @@ TEST(ReplayReaderTest, AWrittenReplayReadsBackTheSame)
     EXPECT_EQ(*read.replay, replay);
 }
 
-class ReplayGameTest : public test::RealDataFixture {
+class ReplayGameTest : public ::testing::Test {
 protected:
+    void SetUp() override
+    {
+        if (!data_.open())
+            GTEST_SKIP() << "no data file at " << data_.path();
+    }
+    test::RealDataFile data_;
+
     static lang::Ref<BotCanvas> loadGame(User& user)
     {
         auto canvas = lang::make<BotCanvas>();

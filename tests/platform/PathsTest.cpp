@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -69,4 +73,39 @@ TEST(PathsTest, DataDirectoriesFollowTheXdgRules)
             << "XDG_DATA_HOME=" << c.dataHome.value_or("(unset)") << " HOME=" << c.home.value_or("(unset)")
             << " XDG_DATA_DIRS=" << c.dataDirs.value_or("(unset)");
     }
+}
+
+TEST(PathsTest, AFolderGivenFirstIsSearchedBeforeTheOthers)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("brix-paths-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "given");
+    fs::create_directories(root / "share/brixfall");
+    std::ofstream(root / "given/first.dat") << "x";
+    std::ofstream(root / "share/brixfall/first.dat") << "x";
+    std::ofstream(root / "share/brixfall/only-installed.dat") << "x";
+
+    Environment environment;
+    environment.set("XDG_DATA_HOME", (root / "share").string());
+    environment.set("XDG_DATA_DIRS", (root / "nowhere").string());
+    const fs::path before = fs::current_path();
+    fs::current_path(root);
+    struct Case {
+        const char* name;
+        std::string first;
+        std::string expected;
+    } cases[] = {
+        { "first.dat", (root / "given").string(), (root / "given/first.dat").string() },
+        // A relative folder is taken from the current one, and the result is absolute.
+        { "first.dat", "given", (root / "given/first.dat").string() },
+        // Not in the folder given: the usual places still count.
+        { "only-installed.dat", "given", (root / "share/brixfall/only-installed.dat").string() },
+        { "first.dat", "", (root / "share/brixfall/first.dat").string() },
+        { "missing.dat", "given", "" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::searchDataFile(c.name, c.first), c.expected) << c.name << " with folder '" << c.first << "'";
+    fs::current_path(before);
+    fs::remove_all(root);
 }

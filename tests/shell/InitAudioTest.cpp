@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -39,7 +40,10 @@ TEST_P(InitAudioOrder, StartsAgainAfterAPauseThenTriesTheAlternateOutput)
             calls.push_back({ mixBuffer, useWaveOut });
             return c.results[calls.size() - 1];
         },
-        [&](int milliseconds) { sleeps.push_back(milliseconds); });
+        [&](int milliseconds) {
+            sleeps.push_back(milliseconds);
+            return true;
+        });
     EXPECT_EQ(started, c.started);
     EXPECT_EQ(calls, c.calls);
     EXPECT_EQ(sleeps, c.sleeps);
@@ -55,3 +59,41 @@ INSTANTIATE_TEST_SUITE_P(Shell, InitAudioOrder,
         RetryCase { "forced", true, { false, false, false }, { { 250, true }, { 250, true }, { 250, true } }, { 3000 },
             false }),
     [](const testing::TestParamInfo<RetryCase>& test) { return std::string(test.param.name); });
+
+// On a thread of its own: the caller goes on at once, and a cancel cuts the
+// wait before the retry short (here an hour long: a wait that could not be
+// cut would hold the test up).
+TEST(AudioStartup, ACancelEndsTheWaitBeforeTheRetryAtOnce)
+{
+    std::atomic<int> calls { 0 };
+    brix::AudioStartup startup;
+    startup.begin(
+        -1, false,
+        [&](int, bool) {
+            ++calls;
+            return false;
+        },
+        3600 * 1000);
+    startup.waitFirstAttempt();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(startup.isFinished());
+    startup.cancel();
+    startup.join();
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(startup.isFinished());
+}
+
+TEST(AudioStartup, AStartThatWorksEndsAfterOneCall)
+{
+    std::atomic<int> calls { 0 };
+    brix::AudioStartup startup;
+    EXPECT_TRUE(startup.isFinished());
+    startup.begin(250, true, [&](int mixBuffer, bool useWaveOut) {
+        ++calls;
+        return mixBuffer == 250 && useWaveOut;
+    });
+    startup.waitFirstAttempt();
+    startup.join();
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(startup.isFinished());
+}

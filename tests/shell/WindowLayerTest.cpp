@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -392,16 +394,47 @@ TEST_F(WindowLayerTest, PaintingReachesTheScreenThroughOnlyTheChangedRectangles)
     EXPECT_EQ(after.bytes - before.bytes, 32u * 32u * 4u);
 }
 
-TEST_F(WindowLayerTest, FullscreenPrefersTheRightModeAndEscapeLeavesIt)
+TEST_F(WindowLayerTest, FullscreenCoversTheDesktopWithThePictureFittedAndEscapeGivesTheScaledWindow)
 {
+    // No 640 by 480 mode, as on any desktop of today: no box, no mode switch.
+    headless->setDesktop({ 1920, 1080, 24 }, { 0, 0, 1920, 1080 });
+    headless->setDisplayModes({ { 1920, 1080, 24 } });
+    makeWindows(false);
+    frame->setFullscreen(true, false);
+    pump();
+    ASSERT_TRUE(frame->isDesktopFullscreen());
+    EXPECT_TRUE(headless->messageBoxes().empty());
+    EXPECT_TRUE(headless->window(top())->desktopFullscreen);
+    EXPECT_FALSE(headless->window(top())->fullscreen);
+    EXPECT_TRUE(headless->window(top())->topmost);
+    const platform::Placement fitted = system->placement(top());
+    EXPECT_EQ(fitted.picture, (platform::Rect { 240, 0, 1680, 1080 }));
+    EXPECT_EQ(fitted.filter, platform::ScaleFilter::smooth);
+    EXPECT_EQ(frame->getSize().width, 640); // inside, the picture keeps its size
+
+    // Escape, left by the child, reaches the frame: the window at its scale, centred.
+    child->requestFocus();
+    headless->pressKey(top(), platform::vk::escape, "", 27);
+    pump();
+    EXPECT_FALSE(frame->isFullscreen());
+    EXPECT_FALSE(headless->window(top())->desktopFullscreen);
+    EXPECT_FALSE(headless->window(top())->topmost);
+    EXPECT_EQ(headless->window(top())->client, (platform::Rect { 320, 60, 1600, 1020 }));
+    EXPECT_EQ(system->placement(top()).integerScale, 2);
+    EXPECT_EQ(frame->getBounds(), lang::Rectangle(320, 60, 640, 480));
+}
+
+TEST_F(WindowLayerTest, WhereTheDesktopRefusesFullscreenTheModeSwitchPrefersTheRightMode)
+{
+    headless->setDesktopFullscreenFails(true);
     headless->setDisplayModes({ { 640, 480, 24 }, { 640, 480, 16 }, { 640, 480, 32 } });
     makeWindows(false);
     frame->setFullscreen(true, false);
     ASSERT_TRUE(frame->isFullscreen());
+    EXPECT_FALSE(frame->isDesktopFullscreen());
     EXPECT_EQ(headless->window(top())->fullscreenMode.bitsPerPixel, 32);
     EXPECT_TRUE(headless->window(top())->topmost);
 
-    // Escape, left by the child, reaches the frame and returns to a centred window.
     child->requestFocus();
     frame->setLocation(5, 5);
     headless->pressKey(top(), platform::vk::escape, "", 27);
@@ -413,6 +446,7 @@ TEST_F(WindowLayerTest, FullscreenPrefersTheRightModeAndEscapeLeavesIt)
 
 TEST_F(WindowLayerTest, WithoutASuitableModeTheFrameSaysSoAndStaysWindowed)
 {
+    headless->setDesktopFullscreenFails(true);
     headless->setDisplayModes({ { 800, 600, 32 }, { 640, 480, 8 }, { 640, 480, 32 } });
     headless->setFailingModes({ { 640, 480, 32 } }, {});
     makeWindows();
@@ -427,6 +461,187 @@ TEST_F(WindowLayerTest, WithoutASuitableModeTheFrameSaysSoAndStaysWindowed)
     frame->setFullscreen(true, false);
     EXPECT_FALSE(frame->isFullscreen());
     EXPECT_EQ(headless->messageBoxes().size(), 1u);
+}
+
+TEST_F(WindowLayerTest, EveryWayInAndOutOfFullscreenUsesTheDesktopsOwn)
+{
+    headless->setDesktop({ 1920, 1080, 24 }, { 0, 0, 1920, 1080 });
+    makeWindows();
+    auto user = openSettings();
+    frame->setUser(user);
+    auto canvas = lang::make<FakeCanvas>(log, *frame);
+    frame->setCanvas(canvas.get());
+    const auto inject = [&](NativeEvent::Kind kind) {
+        NativeEvent e;
+        e.kind = kind;
+        e.window = top();
+        headless->inject(e);
+        pump();
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool fullscreen;
+    } steps[] = {
+        { "the start-up decision (24 bits, nothing stored)", [&] { frame->applyStartupDisplay(); }, true },
+        { "Escape", [&] { headless->pressKey(top(), platform::vk::escape, "", 27), pump(); }, false },
+        { "the maximise command", [&] { inject(NativeEvent::Kind::maximizeRequest); }, true },
+        { "switching to another program", [&] { focusChange(false); }, false },
+        { "coming back", [&] { inject(NativeEvent::Kind::restored); }, true },
+        { "the options box, off", [&] { frame->setFullscreen(false, false); }, false },
+        { "the options box, on", [&] { frame->setFullscreen(true, false); }, true },
+        { "exit", [&] { frame->exit(); }, false },
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(frame->isFullscreen(), step.fullscreen) << step.what;
+        EXPECT_EQ(headless->window(top())->desktopFullscreen, step.fullscreen) << step.what;
+        int width = 0, height = 0;
+        system->outputSize(top(), width, height);
+        EXPECT_EQ(width, step.fullscreen ? 1920 : 1280) << step.what;
+    }
+    EXPECT_TRUE(headless->messageBoxes().empty());
+    EXPECT_FALSE(headless->window(top())->fullscreen);
+    EXPECT_EQ(user->getInt("NORMALEXIT", -1), 1);
+}
+
+TEST_F(WindowLayerTest, TheFirstWindowTakesTheLargestScaleThatFitsTheWorkArea)
+{
+    struct Case {
+        platform::Rect work;          // in screen units
+        platform::Insets decorations;
+        double pixelsPerPoint;
+        int scale;
+        platform::Rect client;        // on the screen
+    } cases[] = {
+        { { 0, 0, 1280, 800 }, {}, 1, 1, { 320, 160, 960, 640 } },
+        { { 0, 0, 1366, 768 }, { 1, 30, 1, 1 }, 1, 1, { 363, 144, 1003, 624 } },
+        { { 0, 0, 1920, 1080 }, {}, 1, 2, { 320, 60, 1600, 1020 } },
+        { { 0, 27, 1920, 1080 }, { 0, 37, 0, 0 }, 1, 2, { 320, 73, 1600, 1033 } },   // a top bar, a title bar
+        { { 0, 0, 1920, 1000 }, { 0, 37, 0, 0 }, 1, 1, { 640, 260, 1280, 740 } },   // panels leave too little
+        { { 0, 0, 2560, 1440 }, {}, 1, 2, { 640, 240, 1920, 1200 } },
+        { { 0, 0, 3840, 2160 }, {}, 1, 4, { 640, 120, 3200, 2040 } },
+        { { 0, 0, 1920, 1080 }, {}, 2, 4, { 320, 60, 1600, 1020 } },               // 4K at a desktop scale of 2
+    };
+    for (const Case& c : cases) {
+        headless->setDesktop({ 1920, 1080, 32 }, c.work);
+        headless->setFrameExtents(c.decorations);
+        headless->setDesktopScale(c.pixelsPerPoint);
+        makeWindows();
+        const std::string what = std::to_string(c.work.width()) + "x" + std::to_string(c.work.height()) + " at "
+            + std::to_string(c.pixelsPerPoint);
+        EXPECT_EQ(frame->windowScale(), c.scale) << what;
+        int width = 0, height = 0;
+        system->outputSize(top(), width, height);
+        EXPECT_EQ(width, 640 * c.scale) << what;
+        EXPECT_EQ(height, 480 * c.scale) << what;
+        EXPECT_EQ(headless->window(top())->client, c.client) << what;
+        EXPECT_EQ(frame->getSize().width, 640) << what;
+        system->destroyWindow(top());
+        child = nullptr;
+        frame = nullptr;
+    }
+}
+
+TEST_F(WindowLayerTest, TheWindowScaleStepsWithControlKeysAndIsKept)
+{
+    headless->setDesktop({ 3840, 2160, 32 }, { 0, 0, 3840, 2160 });
+    makeWindows(false);
+    auto user = openSettings();
+    frame->setUser(user);
+    const auto withControl = [&](int virtualKey, int layoutChar) {
+        headless->setModifiers(platform::input::control);
+        headless->pressKey(top(), virtualKey, "", layoutChar);
+        headless->setModifiers(0);
+        pump();
+        int width = 0, height = 0;
+        system->outputSize(top(), width, height);
+        return width / 640;
+    };
+    EXPECT_EQ(frame->windowScale(), 4);
+    EXPECT_EQ(withControl(platform::vk::minus, '-'), 3);
+    EXPECT_EQ(user->getInt("WINDOWSCALE", -1), 3);
+    EXPECT_EQ(withControl(platform::vk::subtract, 0), 2);   // the keypad's
+    EXPECT_EQ(withControl(platform::vk::minus, '-'), 1);
+    EXPECT_EQ(withControl(platform::vk::minus, '-'), 1);    // no smaller
+    EXPECT_EQ(withControl(platform::vk::equals, '='), 2);
+    EXPECT_EQ(withControl(platform::vk::add, 0), 3);
+    EXPECT_EQ(user->getInt("WINDOWSCALE", -1), 3);
+    EXPECT_EQ(withControl(platform::vk::equals, '='), 4);
+    EXPECT_EQ(withControl(platform::vk::equals, '='), 4);   // no larger than fits
+    EXPECT_EQ(withControl('0', '0'), 4);                     // automatic again
+    EXPECT_EQ(user->getInt("WINDOWSCALE", -1), 0);
+    // Without Ctrl the keys are the game's.
+    headless->pressKey(top(), platform::vk::minus, "-", '-');
+    pump();
+    EXPECT_EQ(frame->windowScale(), 4);
+
+    // The next start reads it; one too large for this desktop is held to what fits.
+    for (const auto& [stored, expected] : { std::pair { 3, 3 }, std::pair { 9, 4 }, std::pair { 0, 4 } }) {
+        user->setInt("WINDOWSCALE", stored);
+        system->destroyWindow(top());
+        makeWindows();
+        frame->setUser(user);
+        frame->applyStartupDisplay();
+        EXPECT_EQ(frame->windowScale(), expected) << stored;
+        int width = 0, height = 0;
+        system->outputSize(top(), width, height);
+        EXPECT_EQ(width, 640 * expected) << stored;
+        frame->setFullscreen(false, true);
+    }
+}
+
+TEST_F(WindowLayerTest, MousePositionsAreMappedThroughTheScaleAndRefusedInTheBars)
+{
+    headless->setDesktop({ 1920, 1080, 24 }, { 0, 0, 1920, 1080 });
+    makeWindows();
+    ASSERT_EQ(frame->windowScale(), 2);
+    fakeNow = 1000;
+    press(100, 101); // the picture's (50, 50): the child's (30, 30)
+    release(100, 101);
+    frame->setFullscreen(true, false);
+    pump();
+    // The picture at 2.25 times, from x = 240: the child's (20, 20) is at (285, 45).
+    fakeNow = 3000;
+    press(100, 500);                     // the left bar: no press at all
+    release(100, 500);
+    EXPECT_FALSE(child->isMouseCaptured());
+    fakeNow = 5000;
+    press(286, 46);
+    headless->moveMouse(top(), 50, 46);  // dragged out into the bar: held at the picture's edge
+    pump();
+    release(50, 46);
+    EXPECT_EQ(log, (std::vector<std::string> { "child down 30,30 m0 c1", "child up 30,30 m0", "child down 0,0 m0 c1",
+                       "child drag -21,0 m0", "child up -21,0 m0" }));
+    // The cursor's own position maps the same way.
+    int x = 285, y = 45;
+    system->screenToClient(child->windowHandle(), x, y);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    system->clientToScreen(child->windowHandle(), x, y);
+    EXPECT_EQ(x, 285);
+    EXPECT_EQ(y, 45);
+}
+
+TEST_F(WindowLayerTest, AResizedWindowKeepsThePictureCentredBetweenBarsOfTheLetterboxColour)
+{
+    makeWindows();
+    system->setLetterboxColour(top(), 0xFF102030);
+    headless->resizeByUser(top(), 1000, 600);
+    pump();
+    const platform::Placement placed = system->placement(top());
+    EXPECT_EQ(placed.picture, (platform::Rect { 100, 0, 900, 600 })); // 4:3, fitted, centred
+    EXPECT_EQ(headless->screenPixel(top(), 50, 300), 0xFF102030u);
+    EXPECT_EQ(headless->screenPixel(top(), 950, 300), 0xFF102030u);
+    EXPECT_EQ(headless->screenPixel(top(), 100 + 25 * 800 / 640, 25 * 600 / 480), 0xFF0000FFu); // the child's square
+    EXPECT_EQ(frame->getSize().width, 640);
+    EXPECT_EQ(frame->getSize().height, 480);
+    // A new colour repaints the bars, and only them.
+    const platform::PresentStats before = system->presentStats();
+    system->setLetterboxColour(top(), 0xFF405060);
+    pump();
+    EXPECT_EQ(headless->screenPixel(top(), 50, 300), 0xFF405060u);
+    EXPECT_EQ(system->presentStats().bytes - before.bytes, 2u * 100u * 600u * 4u);
 }
 
 TEST_F(WindowLayerTest, AnOddDesktopDepthKeepsTheSwitchedModeOnEscape)
@@ -519,6 +734,7 @@ TEST_F(WindowLayerTest, TheCrashGuardDecidesTheStartupDisplay)
         bool fullscreen;
         int fullscreenAfter;    // -1: none stored
         int normalExitAfter;
+        std::optional<bool> chosenForTheRun = std::nullopt;
     } cases[] = {
         { "24 bits defaults to full screen", 24, -1, -1, true, -1, 0 },
         { "16 bits defaults to a window", 16, -1, -1, false, -1, 0 },
@@ -526,6 +742,10 @@ TEST_F(WindowLayerTest, TheCrashGuardDecidesTheStartupDisplay)
         { "the setting is followed", 32, 1, 1, true, 1, 0 },
         { "8 bits always tries, setting unread", 8, 0, 1, true, 0, 0 },
         { "after a crash: windowed, setting cleared", 24, 1, 0, false, 0, 0 },
+        // A choice for this run starts as asked and leaves the stored one.
+        { "windowed for this run", 32, 1, 1, false, 1, 0, false },
+        { "full screen for this run", 32, 0, 1, true, 0, 0, true },
+        { "full screen after a crash: setting still cleared", 24, 1, 0, true, 0, 0, true },
     };
     for (const Case& c : cases) {
         headless->setDesktop({ 1280, 1024, c.depth }, { 0, 0, 1280, 1024 });
@@ -536,6 +756,7 @@ TEST_F(WindowLayerTest, TheCrashGuardDecidesTheStartupDisplay)
         if (c.storedNormalExit >= 0)
             user->setInt("NORMALEXIT", c.storedNormalExit);
         frame->setUser(user);
+        frame->setStartupDisplayOverride(c.chosenForTheRun);
         frame->applyStartupDisplay();
         EXPECT_EQ(frame->isFullscreen(), c.fullscreen) << c.what;
         EXPECT_EQ(user->getInt("FULLSCREEN", -1), c.fullscreenAfter) << c.what;

@@ -102,7 +102,9 @@ GIF, PNG or JPEG file (640 by 480 pixels looks best) in the game's data folder, 
 <code>"backdrop"="my-picture.jpg"</code>. Without it, or when the picture cannot be read, the game's own backdrop
 is shown.</p>
 
-<footer>Brixfall 1.10. The pictures, sounds and music of the game are made by its own build from its source code.</footer>
+<footer>Brixfall 1.10 is free software under the MIT licence: you may use, copy, change and share it, as the
+<code>LICENSE</code> file that comes with it says. The pictures, sounds and music of the game are made by its own build
+from its source code and are covered by the same licence.</footer>
 </main>
 </body>
 </html>

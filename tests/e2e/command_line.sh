@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The program's command line, as a player meets it: each case runs the built
+# program with some arguments and checks its exit status and what it wrote.
+# None of them may open a window: the last one has no display at all and must
+# say so instead of running unseen.
+#
+# Usage: command_line.sh <brixfall> <version> <output folder>
+set -euo pipefail
+
+game=$1
+version=$2
+out=$3
+rm -rf "$out"
+mkdir -p "$out/runtime" "$out/config"
+chmod 700 "$out/runtime"
+printf 'brixfall-replay 9 game=1.10 seed=1 level=1 board=14x10\n' >"$out/future.replay"
+
+# what | exit status | stdout (exact; * for anything) | stderr (exact) | environment | arguments
+cases=(
+    "help|0|*||-|--help"
+    "version|0|Brixfall $version||-|--version"
+    "help wins over the rest|0|*||-|--windowed --help --no-such"
+    "unknown option|2||brixfall: unknown option '--no-such'
+Try 'brixfall --help'.|-|--no-such"
+    "a value where none is taken|2||brixfall: option '--windowed' takes no value
+Try 'brixfall --help'.|-|--windowed=yes"
+    "missing value|2||brixfall: option '--data-dir' needs a value (DIR)
+Try 'brixfall --help'.|-|--data-dir"
+    "a plain argument|2||brixfall: unexpected argument 'play'
+Try 'brixfall --help'.|-|play"
+    "no display|1||brixfall: cannot open a window: no display|nodisplay|--windowed"
+    "a seed that is not a number|2||brixfall: --seed takes a number from 0 to 4294967295
+Try 'brixfall --help'.|-|--seed 12x"
+    "verify without a replay|2||brixfall: --verify needs --replay FILE
+Try 'brixfall --help'.|-|--verify"
+    "verify a missing replay|2||$out/none.replay: cannot be opened|-|--replay $out/none.replay --verify"
+    "verify needs no display|2||$out/future.replay: line 1: format version 9 is not 1|nodisplay|--verify --replay $out/future.replay"
+)
+
+failed=0
+for entry in "${cases[@]}"; do
+    IFS='|' read -r -d '' what status stdout stderr environment arguments < <(printf '%s\0' "$entry") || true
+    envs=(env)
+    if [[ $environment == nodisplay ]]; then
+        # No X server, no Wayland compositor (not even the default socket),
+        # no driver asked for.
+        envs+=(-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$out/runtime")
+    fi
+    envs+=(XDG_CONFIG_HOME="$out/config" SDL_AUDIODRIVER=dummy)
+    got=0
+    # shellcheck disable=SC2086
+    "${envs[@]}" timeout 20 "$game" $arguments >"$out/stdout.txt" 2>"$out/stderr.txt" || got=$?
+    problem=""
+    [[ $got -eq $status ]] || problem="exit status $got, not $status"
+    [[ $stdout == "*" || "$(cat "$out/stdout.txt")" == "$stdout" ]] || problem+=" stdout differs"
+    [[ "$(cat "$out/stderr.txt")" == "$stderr" ]] || problem+=" stderr differs"
+    if [[ -n $problem ]]; then
+        echo "FAIL: $what ($arguments):$problem"
+        echo "--- stdout"; cat "$out/stdout.txt"
+        echo "--- stderr"; cat "$out/stderr.txt"
+        failed=1
+    fi
+done
+
+# The help names every option the program takes.
+"$game" --help >"$out/help.txt"
+for option in --windowed --fullscreen --data-dir --seed --replay --verify --help --version; do
+    grep -q -- "^  $option" "$out/help.txt" || { echo "FAIL: the help does not list $option"; failed=1; }
+done
+[[ ! -e "$out/config/Orbelwick" ]] || { echo "FAIL: a run that did not play touched the settings"; failed=1; }
+[[ $failed -eq 0 ]] && echo "command line: ${#cases[@]} cases as expected"
+exit $failed
