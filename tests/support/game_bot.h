@@ -50,21 +50,29 @@ inline void typeKey(BrixfallCanvas& canvas, int code)
     canvas.keyDown(*event, code);
 }
 
-// The largest group of one plain colour on the board, by one of its cells.
+// The best cell to click: a colour-clear block when there is one, else a
+// cell of the largest group of three or more (bombs and colour-clear blocks
+// join groups of any colour, as the rules say).
 inline std::optional<Board::Position> largestGroup(const Board& board)
 {
     const int rows = board.rows();
     const int columns = board.columns();
+    for (int r = 1; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            if (CellValue::isColourClear(board.cell(c, r)))
+                return Board::Position { c, r };
     std::vector<int> seen(static_cast<size_t>(rows * columns), 0);
-    auto mark = [&](int c, int r) { seen[static_cast<size_t>(r * columns + c)] = 1; };
-    auto marked = [&](int c, int r) { return seen[static_cast<size_t>(r * columns + c)] != 0; };
+    int pass = 0;
+    auto mark = [&](int c, int r) { seen[static_cast<size_t>(r * columns + c)] = pass; };
+    auto marked = [&](int c, int r) { return seen[static_cast<size_t>(r * columns + c)] == pass; };
     std::optional<Board::Position> best;
     size_t bestSize = 2;
     for (int c = 0; c < columns; ++c)
         for (int r = 1; r < rows; ++r) {
             const int colour = board.cell(c, r);
-            if (colour < 0 || colour > 3 || marked(c, r))
+            if (colour < 0 || colour > 3)
                 continue;
+            ++pass;
             std::vector<Board::Position> stack { { c, r } };
             mark(c, r);
             size_t size = 0;
@@ -75,7 +83,8 @@ inline std::optional<Board::Position> largestGroup(const Board& board)
                 for (const auto& [dc, dr] : { std::pair { 0, -1 }, { 0, 1 }, { -1, 0 }, { 1, 0 } }) {
                     const int nc = at.column + dc;
                     const int nr = at.row + dr;
-                    if (nc < 0 || nc >= columns || nr < 1 || nr >= rows || board.cell(nc, nr) != colour || marked(nc, nr))
+                    if (nc < 0 || nc >= columns || nr < 1 || nr >= rows || marked(nc, nr)
+                        || !CellValue::joinsColour(board.cell(nc, nr), colour))
                         continue;
                     mark(nc, nr);
                     stack.push_back({ nc, nr });
