@@ -124,6 +124,7 @@ protected:
         plan.stopAt = 1500 + 150 * game;
         plan.pauseAt = 200 + 13 * game;
         plan.skipAt = game % 3 == 0 ? 400 : -1;
+        plan.quitDialogAt = game % 4 == 1 ? 700 + 37 * game : -1;
         ASSERT_TRUE(test::playOneGame(canvas, plan));
     }
     static void key(BotCanvas& canvas, int code) { test::typeKey(canvas, code); }

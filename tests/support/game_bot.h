@@ -33,6 +33,7 @@ struct BotPlan {
     int pushEvery = 97;          // ticks between two pushes of the incoming row
     int pauseAt = 200;           // tick of the one pause (40 ticks long)
     int skipAt = -1;             // tick of a level skip ("4"), -1 for none
+    int quitDialogAt = -1;       // tick the quit dialog opens (and 30 ticks later goes back), -1 for none
     int stopAt = 1500;           // tick from which the bot only waits for the overflow
     int longest = 40000;         // ticks at most
 };
@@ -117,6 +118,10 @@ inline bool playOneGame(BrixfallCanvas& canvas, const BotPlan& plan)
             typeKey(canvas, ' ');
         else if (state == BrixfallCanvas::levelComplete && screen.continueButton->getState() != 0 && t % 7 == 0)
             press(canvas, screen.continueButton.get());
+        else if (t == plan.quitDialogAt)
+            press(canvas, screen.quitButton.get());
+        else if (state == BrixfallCanvas::quitDialog && t >= plan.quitDialogAt + 30)
+            press(canvas, screen.quitBackButton.get());
         if (state != BrixfallCanvas::playing || t > plan.stopAt)
             continue;
         if (t == plan.skipAt) {
