@@ -314,17 +314,18 @@ void Board::stepPaint()
     const int k = --paintCountdown_;
     if (k >= 0) {
         // Entries go from the last listed to the first; each flashes for one
-        // tick (odd k), then takes its new colour (even k).
+        // tick (odd k), then takes its new colour (even k). A cell emptied
+        // since it was listed (removed, or its block fell away) stays empty.
         if (k % 2 == 1) {
             const Position entry = paintList_[(k - 1) / 2];
-            if (entry.column >= 0) {
+            if (entry.column >= 0 && CellValue::isBlock(at(entry.column, entry.row))) {
                 at(entry.column, entry.row) = CellValue::flashing;
                 view_.showCell(entry.column, entry.row);
             }
         } else {
             const int colour = drawColour();
             const Position entry = paintList_[k / 2];
-            if (entry.column >= 0) {
+            if (entry.column >= 0 && CellValue::isBlock(at(entry.column, entry.row))) {
                 at(entry.column, entry.row) = colour;
                 view_.showCell(entry.column, entry.row);
             }
@@ -535,12 +536,19 @@ void Board::addIncomingCell()
     owner_.playSound(sound::incomingCell);
 }
 
+bool Board::nextPushOverflows() const
+{
+    const int top = rows() - 1;
+    for (int c = 0; c < columns(); ++c)
+        if (CellValue::isBlock(at(c, top)))
+            return true;
+    return false;
+}
+
 PushResult Board::pushRow()
 {
     const int top = rows() - 1;
-    bool overflow = false;
-    for (int c = 0; c < columns(); ++c)
-        overflow = overflow || CellValue::isBlock(at(c, top));
+    const bool overflow = nextPushOverflows();
 
     ++pushes_;
     owner_.playSound(sound::push);
@@ -568,12 +576,8 @@ PushResult Board::pushRow()
 
     if (overflow)
         return PushResult::overflow;
-    for (int c = 0; c < columns(); ++c) {
-        if (CellValue::isBlock(at(c, top))) {
-            owner_.playSound(sound::danger);
-            break;
-        }
-    }
+    if (nextPushOverflows())
+        owner_.playSound(sound::danger);
     return owner_.rowPushed() ? PushResult::levelFinished : PushResult::continuePlaying;
 }
 

@@ -57,6 +57,7 @@ struct BoardGeometry {
 // Cell values. A value is also the frame of the block image that shows it.
 struct CellValue {
     static constexpr int empty = -1;
+    static constexpr int colours = 4;             // the plain colours are 0..3
     static constexpr int firstColourClear = 4;    // colour k's colour-clear block is 4 + 5k ...
     static constexpr int colourClearFrames = 5;   // ... and its frames run to 8 + 5k
     static constexpr int lastColourClear = 23;
@@ -139,6 +140,7 @@ public:
     PushResult stepPlaying();                           // the board's part of one playing tick
     void stepPaint();                                   // the paint effect's step; nothing unless it is active
     Position cellAt(int x, int y) const;                // may lie outside the grid
+    bool nextPushOverflows() const;                     // a block stands in the top row: the danger of the danger sound
 
     // The rules' steps (each as one rule of the game; clickBoard and stepPlaying compose them)
     void findGroup(int column, int row, int colour);    // marks the group of the colour through (column, row)

@@ -4,6 +4,7 @@
 #include "game/Random.h"
 #include "sprites/AnimateSprite.h"
 #include "sprites/FancyContainer.h"
+#include "sprites/OutlineSprite.h"
 
 #include <algorithm>
 
@@ -71,6 +72,40 @@ BoardSprites BoardDisplay::makeSprites(const BoardGeometry& geometry, Image* bac
         s.flyAways.push_back(flying);
     }
     return s;
+}
+
+void BoardDisplay::addKeyboardSprites(BoardSprites& s, const BoardGeometry& geometry, Image* cursorImage,
+    Image* dangerGlowImage, Image* stripDangerImage)
+{
+    if (!s.container)
+        return;
+    if (dangerGlowImage && dangerGlowImage->getWidth() > 0) {
+        auto glow = lang::make<AnimateSprite>(dangerGlowImage, 1, 1);
+        glow->setVisible(false);
+        for (int column = 0; column < geometry.columns; ++column) {
+            lang::Ref<Sprite> copy = glow->clone();
+            auto sprite = lang::Ref<AnimateSprite>(static_cast<AnimateSprite*>(copy.get()));
+            // Centred on the column, from the board's top edge down.
+            sprite->setLocation(column * geometry.cellSize + (geometry.cellSize - sprite->getWidth()) / 2, 0);
+            s.container->add(sprite.get());
+            s.dangerGlows.push_back(sprite);
+        }
+    }
+    if (s.strip) {
+        s.stripImage = s.strip->getImage();
+        if (stripDangerImage && stripDangerImage->getWidth() > 0)
+            s.stripDangerImage = stripDangerImage;
+    }
+    if (cursorImage && cursorImage->getWidth() > 0) {
+        auto cursor = lang::make<Sprite>();
+        cursor->setImage(cursorImage);
+        s.cursor = cursor;
+    } else {
+        // A plain bright frame where the data has no picture for it.
+        s.cursor = lang::make<OutlineSprite>(geometry.cellSize, geometry.cellSize, Color(255, 255, 255), 2, Color(), 0);
+    }
+    s.cursor->setVisible(false);
+    s.container->add(s.cursor.get());
 }
 
 AnimateSprite* BoardDisplay::cellSprite(const std::vector<lang::Ref<AnimateSprite>>& set, int column, int row) const
@@ -310,6 +345,93 @@ void BoardDisplay::checkHover(bool playing)
     const bool inPlayingRows = hoverRow_ >= 1 && hoverRow_ < geometry_.rows;
     if (inPlayingRows && CellValue::isBlock(valueAt(hoverColumn_, hoverRow_)) && CellValue::isBlock(valueAt(0, 0)))
         hover->setLocation(block->getX(), block->getY());
+}
+
+void BoardDisplay::showCursor()
+{
+    if (cursorColumn_ < 0) {
+        const bool fromHover = sprites_.hover && sprites_.hover->isVisible() && hoverRow_ >= 1;
+        cursorColumn_ = fromHover ? hoverColumn_ : geometry_.columns / 2;
+        cursorRow_ = fromHover ? hoverRow_ : 1;
+    }
+    moveCursor(0, 0);
+}
+
+void BoardDisplay::hideCursor()
+{
+    if (!cursorShown_)
+        return;
+    cursorShown_ = false;
+    if (sprites_.cursor)
+        sprites_.cursor->setVisible(false);
+    hideHover();
+}
+
+void BoardDisplay::moveCursor(int columns, int rows)
+{
+    if (cursorColumn_ < 0) {
+        showCursor();
+        return;
+    }
+    cursorColumn_ = std::clamp(cursorColumn_ + columns, 0, std::max(geometry_.columns - 1, 0));
+    cursorRow_ = std::clamp(cursorRow_ + rows, 1, std::max(geometry_.rows - 1, 1));
+    cursorShown_ = true;
+    if (Sprite* cursor = sprites_.cursor.get()) {
+        // A picture larger than a cell stands centred on it.
+        const int dx = (geometry_.cellSize - cursor->getWidth()) / 2;
+        const int dy = (geometry_.cellSize - cursor->getHeight()) / 2;
+        cursor->setLocation(cellX(cursorColumn_) + dx, cellY(cursorRow_) + dy);
+        cursor->setVisible(true);
+    }
+    followCursor(true);
+}
+
+void BoardDisplay::cursorToColumn(int column)
+{
+    if (cursorColumn_ < 0)
+        showCursor();
+    moveCursor(column - cursorColumn_, 0);
+}
+
+void BoardDisplay::followCursor(bool playing)
+{
+    AnimateSprite* hover = sprites_.hover.get();
+    if (!cursorShown_ || !hover)
+        return;
+    AnimateSprite* block = blockAt(cursorColumn_, cursorRow_);
+    if (!playing || !block || !block->isVisible() || !CellValue::isBlock(valueAt(cursorColumn_, cursorRow_))) {
+        hover->setVisible(false);
+        return;
+    }
+    hoverRow_ = cursorRow_;
+    hoverColumn_ = cursorColumn_;
+    hover->setLocation(block->getX(), block->getY());
+    hover->setVisible(true);
+}
+
+void BoardDisplay::showDanger(bool on, int tick)
+{
+    if (!on && !dangerShown_)
+        return;
+    dangerShown_ = on;
+    if (sprites_.strip && sprites_.stripDangerImage) {
+        Image* wanted = on ? sprites_.stripDangerImage.get() : sprites_.stripImage.get();
+        if (sprites_.strip->getImage() != wanted)
+            sprites_.strip->setImage(wanted);
+    }
+    // A triangle wave between the two alphas, one pulse every dangerPulseTicks.
+    const int half = dangerPulseTicks / 2;
+    const int phase = tick % dangerPulseTicks;
+    const int rise = phase <= half ? phase : dangerPulseTicks - phase;
+    const int alpha = dangerAlphaLow + (dangerAlphaHigh - dangerAlphaLow) * rise / std::max(half, 1);
+    const int top = geometry_.rows - 1;
+    for (size_t column = 0; column < sprites_.dangerGlows.size(); ++column) {
+        AnimateSprite& glow = *sprites_.dangerGlows[column];
+        const bool atRisk = on && CellValue::isBlock(valueAt(static_cast<int>(column), top));
+        if (atRisk && glow.getAlpha() != alpha)
+            glow.setColorScales(alpha, 128, 128, 128);
+        glow.setVisible(atRisk);
+    }
 }
 
 void BoardDisplay::dropAway(bool emptyCells)

@@ -18,6 +18,7 @@
 
 #include "game/Board.h"
 #include "game/BoardOwner.h"
+#include "graphics/Image.h"
 #include "runtime/Ref.h"
 
 #include <vector>
@@ -39,6 +40,13 @@ struct BoardSprites {
     lang::Ref<AnimateSprite> hover;                      // the highlight under the pointer (container coordinates)
     lang::Ref<AnimateSprite> paintFlash;                 // screen coordinates
     lang::Ref<Sprite> strip;                             // the incoming-row strip, screen coordinates
+    // The keyboard's cell cursor and the danger warning; any may be absent
+    // (data without their pictures): the cursor is then an outline, and
+    // there is no glow.
+    lang::Ref<Sprite> cursor;                            // container coordinates, over the blocks
+    std::vector<lang::Ref<AnimateSprite>> dangerGlows;   // one per column, from the top of the board down
+    lang::Ref<Image> stripImage;                         // the strip's own picture
+    lang::Ref<Image> stripDangerImage;                   // the strip with its arrows in red
 };
 
 class BoardDisplay final : public BoardView {
@@ -69,6 +77,11 @@ public:
     // the paint flash are screen sprites and are left to the caller.
     static BoardSprites makeSprites(const BoardGeometry& geometry, Image* background, Image* blockImage,
         Image* hoverImage, Image* flyAwayImage);
+    // Adds the cursor (the picture, else a plain 2-pixel outline) and the
+    // danger glows (only with their picture) to the container, above
+    // everything in it; the strip's red picture goes with them.
+    static void addKeyboardSprites(BoardSprites& sprites, const BoardGeometry& geometry, Image* cursorImage,
+        Image* dangerGlowImage, Image* stripDangerImage);
 
     // The board's view
     void showCell(int column, int row) override;
@@ -87,6 +100,24 @@ public:
     void hoverBoard(int x, int y);                       // pointer movement while playing (screen point)
     void checkHover(bool playing);                       // every tick
     void dropAway(bool emptyCells);                      // lets the shown sprites of empty (or filled) cells fall out
+
+    // The keyboard's cell cursor. It marks a place in the playing rows, not
+    // a block; while it shows, the highlight follows it instead of the mouse.
+    void showCursor();                                   // where it was, else where the mouse's highlight was, else mid-board
+    void hideCursor();                                   // the mouse takes over
+    void moveCursor(int columns, int rows);              // shows it and moves it, kept inside the playing rows
+    void cursorToColumn(int column);                     // shows it in that column (kept inside), same row
+    bool cursorShown() const { return cursorShown_; }
+    Board::Position cursorCell() const { return { cursorColumn_, cursorRow_ }; }
+    void followCursor(bool playing);                     // every tick, after checkHover
+
+    // The danger warning: the columns whose top cell holds a block glow,
+    // pulsing, and the strip shows its red arrows; off hides it all.
+    void showDanger(bool on, int tick);
+    bool dangerShown() const { return dangerShown_; }
+    static constexpr int dangerPulseTicks = 15;          // one pulse in half a second at 30 ticks a second
+    static constexpr int dangerAlphaLow = 40;
+    static constexpr int dangerAlphaHigh = 128;
     bool finishPaintFlash();                             // hides a started flash once it is no longer pending; true when it did
     void showSparkle(int column, int row);               // the level-end fill: an empty cell's sprite shows the sparkle
     void stepSparkles();                                 // every tick of the fill: sparkle frames 31..34 advance by one
@@ -112,6 +143,10 @@ private:
     int hoverRow_ = -1;
     int hoverColumn_ = -1;
     bool flashStarted_ = false;
+    bool cursorShown_ = false;
+    int cursorColumn_ = -1;
+    int cursorRow_ = -1;
+    bool dangerShown_ = false;
 };
 
 } // namespace brix

@@ -237,6 +237,7 @@ void BrixfallCanvas::tickOnce()
         if (frameCount_ % 3 == 0)
             display_->stepExplosions();
         display_->checkHover(state_ == playing);
+        updateKeyboardMarks();
         levels_.stepClearBanner();
         display_->finishPaintFlash();
         if (hoveredButton_ && !pointerInside()) {
@@ -1093,7 +1094,17 @@ void BrixfallCanvas::onPointer(int x, int y)
     lang::Synchronized guard(*this);
     if (!built_)
         return;
-    if (state_ == playing)
+    // The mouse takes over from the keyboard once it moves.
+    if (x != lastPointerX_ || y != lastPointerY_) {
+        lastPointerX_ = x;
+        lastPointerY_ = y;
+        keyboardInUse_ = false;
+        if (screen_.focusRing)
+            screen_.focusRing->setVisible(false);
+        if (hits(screen_.board.container.get(), x, y))
+            display_->hideCursor();
+    }
+    if (state_ == playing && !display_->cursorShown())
         display_->hoverBoard(x, y);
 
     bool hand = false;
@@ -1148,20 +1159,6 @@ void BrixfallCanvas::onRelease(int x, int y)
         options->mouseUp(x, y);
 }
 
-bool BrixfallCanvas::keyDown(Event&, int key)
-{
-    if (!isStarted())
-        return false;
-    lang::Synchronized guard(*this);
-    if (!built_)
-        return false;
-    if (playback_ && key != keyF3)
-        return watchKey(key);
-    const bool handled = keyInGame(key);
-    noteHeld();
-    return handled;
-}
-
 bool BrixfallCanvas::watchKey(int key)
 {
     switch (key) {
@@ -1182,44 +1179,6 @@ bool BrixfallCanvas::watchKey(int key)
         return true;
     default:
         return true;
-    }
-}
-
-bool BrixfallCanvas::keyInGame(int key)
-{
-    // Sound switches in every state, the high-score table's too.
-    if (key == keyF3) {
-        setSoundOn(!isSoundOn());
-        if (isSoundOn() && isPausable(state_))
-            startMusic();
-        return true;
-    }
-    if (HighScoreSprite* scores = screen_.scoresDialog.get(); shows(scores) && key != keyEscape && key != keyF1) {
-        scores->keyTyped(key);
-        return true;
-    }
-    if (state_ == paused) {
-        if (key == keyEscape)
-            return false;
-        togglePause();
-        return true;
-    }
-    if (state_ != playing)
-        return false;
-    switch (key) {
-    case '0':
-    case '4':
-    case '8':
-        record({ .kind = ReplayInput::Kind::skip, .key = key });
-        levels_.levelSkip(key);
-        return true;
-    case 'P':
-    case 'p':
-    case keyF2:
-        togglePause();
-        return true;
-    default:
-        return false;
     }
 }
 

@@ -37,6 +37,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace brix {
 
@@ -89,6 +90,25 @@ class BrixfallCanvas : public GameCanvas {
     static constexpr int keyF1 = 1112;
     static constexpr int keyF2 = 1113;
     static constexpr int keyF3 = 1114;
+
+    // What a key or a gamepad button asks of the game, wherever it is.
+    enum class KeyAction {
+        none,
+        left, right, up, down,     // arrows, keypad arrows, D-pad, left stick
+        first, last,               // Home, End
+        press,                     // Space, Return, gamepad A
+        push,                      // Page Up, Insert, gamepad X or right shoulder
+        pageUp, pageDown,          // a slider's tenth (Page Up also pushes while playing)
+        next, previous,            // Tab, Shift+Tab
+        back,                      // Escape, gamepad B
+        pause,                     // gamepad Start
+        quit,                      // gamepad Back/Select
+        gamepadLost,               // a gamepad was unplugged
+    };
+    static KeyAction actionFor(const Event& event);
+    // Where the keyboard's focus can be, screen by screen.
+    enum class FocusScreen { none, title, play, paused, levelComplete, quit, instructions, options, scoresTable, nameEntry };
+    static constexpr int sliderPageSteps = 24;                 // a tenth of the 243 positions
 
     BrixfallCanvas();
     ~BrixfallCanvas() override;
@@ -152,6 +172,9 @@ class BrixfallCanvas : public GameCanvas {
     Levels& levels() { return levels_; }
     const Screen& screen() const { return screen_; }
     Random& random() { return random_; }
+    FocusScreen focusScreen() const;                           // the screen the keyboard is on now
+    const Sprite* focused() const { return focus_; }           // the board container while the board has it
+    bool keyboardInUse() const { return keyboardInUse_; }      // since the last key, until the mouse moves
 
 protected:
     // Seams for tests: the clock, the pointer, the browser and the cursor.
@@ -199,7 +222,7 @@ private:
     void tickOnce();
     void levelPanelContinue();
     void pressInGame(int x, int y);
-    bool keyInGame(int key);
+    bool keyInGame(Event& event, int key);                    // the player's keys, without the replay's note
     bool watchKey(int key);                                    // 1, 2, 4, P and Escape while a replay plays
 
     enum class ButtonSet { start, pause, resume };
@@ -237,6 +260,29 @@ private:
     void pressByState(int x, int y);
     void lightGlows(int x, int y);
 
+    // Keyboard and gamepad
+    enum class TargetKind { board, button, effectsSlider, musicSlider };
+    struct FocusTarget {
+        Sprite* sprite = nullptr;
+        TargetKind kind = TargetKind::button;
+        lang::Rectangle rect;                                  // screen coordinates
+    };
+    std::vector<FocusTarget> focusTargets(FocusScreen screen) const; // in order, the enabled ones only
+    Sprite* mainFocus(FocusScreen screen) const;
+    const FocusTarget* focusedTarget(const std::vector<FocusTarget>& targets) const;
+    void syncFocus();                                          // the main button when the screen changed
+    void moveFocus(int step);
+    void pressTarget(const FocusTarget& target);
+    void nudgeSlider(const FocusTarget& target, int steps);
+    bool pressBack(FocusScreen screen);
+    bool keyInMenus(KeyAction action);
+    bool keyInPlay(KeyAction action);
+    void clickAt(int x, int y);                                // a press and a release, queued like the mouse's
+    void dragAt(int x, int y, int toX);
+    void clickCursorCell();
+    void clickStrip();
+    void updateKeyboardMarks();                                // every tick: the ring, the cursor, the danger glow
+
     Sprite* messageSprite(int index) const;                    // level message 49..54
     static bool shows(const Sprite* sprite) { return sprite && sprite->isVisible(); }
     static bool hits(const Sprite* sprite, int x, int y) { return shows(sprite) && sprite->contains(x, y); }
@@ -263,6 +309,11 @@ private:
     int messageIndex_ = firstMessage;
     bool scoresClosed_ = false;
     ButtonSprite* hoveredButton_ = nullptr;                    // one of the screen's buttons; not counted
+    Sprite* focus_ = nullptr;                                  // a target of focusTargets; not counted
+    FocusScreen focusScreen_ = FocusScreen::none;
+    bool keyboardInUse_ = false;
+    int lastPointerX_ = -1;
+    int lastPointerY_ = -1;
     bool built_ = false;
 
     InputRecorder recorder_ { *this };

@@ -71,7 +71,9 @@ Screen ScreenBuilder::build(const ScreenSources& sources)
     }
     screen.clearBanner = builder.plainSprite();
     screen.clearBanner->setVisible(false);
-    screen.titleColours = builder.nextNumber();
+    // More colours than the blocks have would fill the title board with
+    // special blocks.
+    screen.titleColours = std::clamp(builder.nextNumber(), 1, CellValue::colours);
     if (builder.cancelled())
         return screen;
 
@@ -145,7 +147,21 @@ Screen ScreenBuilder::build(const ScreenSources& sources)
         return screen;
     builder.buildDialogs(screen);
 
-    screen.imagesUsed = builder.imageIndex_;
+    // Pictures a description may go without: the keyboard's cell cursor, the
+    // danger glow of a column and the strip with red arrows.
+    const int optionalFirst = builder.imageIndex_;
+    Image* cursor = builder.nextImage();
+    Image* dangerGlow = builder.nextImage();
+    Image* stripDanger = builder.nextImage();
+    const int listed = static_cast<int>(sources.images.size());
+    BoardDisplay::addKeyboardSprites(screen.board, sources.geometry, cursor, dangerGlow, stripDanger);
+    // The banners stay over everything on the board (adding again moves them last).
+    screen.board.container->add(screen.levelCompleteBanner.get());
+    screen.board.container->add(screen.gameOverBanner.get());
+    screen.focusRing = lang::make<OutlineSprite>(0, 0, Color(255, 214, 64), focusRingThickness, Color(16, 24, 56), 1);
+    screen.focusRing->setVisible(false);
+
+    screen.imagesUsed = std::max(optionalFirst, std::min(builder.imageIndex_, listed));
     screen.numbersUsed = builder.layoutIndex_;
     screen.complete = !builder.cancelled();
     return screen;
@@ -165,7 +181,11 @@ int ScreenBuilder::pagesTheImagesHold(int wanted) const
     const int left = static_cast<int>(sources_.images.size()) - imageIndex_ - imagesAfterPages;
     if (wanted <= 1)
         return std::min(wanted, std::max(left, 0));
-    return std::clamp(left - pageButtonImages, 0, wanted);
+    if (wanted <= left - pageButtonImages)
+        return wanted;
+    // A count beyond the images: the keyboard's pictures at the end of the
+    // list, which a description may leave out, keep their roles too.
+    return std::clamp(left - pageButtonImages - optionalImages, 0, wanted);
 }
 
 void ScreenBuilder::buildDialogs(Screen& screen)
@@ -392,6 +412,7 @@ void Screen::fileInto(SpriteArray& list) const
     file(entry::titlePanel, titlePanel.get());
     file(entry::playButton, playButton.get());
     file(entry::decoration82, decoration82.get());
+    file(entry::focusRing, focusRing.get());
 }
 
 } // namespace brix

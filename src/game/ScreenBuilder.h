@@ -21,6 +21,7 @@
 #include "sprites/InstructDialog.h"
 #include "sprites/NumberSprite.h"
 #include "sprites/OptionsSprite.h"
+#include "sprites/OutlineSprite.h"
 
 #include <array>
 #include <cstdint>
@@ -80,6 +81,7 @@ constexpr int levelNumber = 56;
 constexpr int titlePanel = 80;
 constexpr int playButton = 81;
 constexpr int decoration82 = 82;
+constexpr int focusRing = 85;            // the keyboard's focus ring, over everything
 // The free entries the point popups take, in this order: above the board
 // and its banners, below the dialogs, and the first four below the pause
 // cover too.
@@ -153,6 +155,7 @@ struct Screen {
     lang::Ref<NumberSprite> levelNumber;
     lang::Ref<AnimateSprite> titlePanel;
     lang::Ref<ButtonSprite> playButton;
+    lang::Ref<OutlineSprite> focusRing;                   // drawn by the program, hidden until the keyboard moves it
 
     int clearPopupX = 0;
     int clearPopupY = 0;
@@ -173,12 +176,14 @@ public:
     static constexpr int showLinkDefault = 1;
     static constexpr int scoresClearText = 8;             // a text here, not empty, gives the scores a clear button
     static constexpr int scoresDialogTop = 17;
+    static constexpr int focusRingThickness = 3;
 
     // The images the walk gives roles after the instruction pages: the quit
     // dialog's 4, the scores' 4, the paused label, the options' 8, three
     // banners and the one passed over; and the page buttons' 3.
     static constexpr int imagesAfterPages = 4 + 4 + 1 + OptionsSprite::imageCount + 3 + 1;
     static constexpr int pageButtonImages = 3;
+    static constexpr int optionalImages = 3;               // the cursor, the danger glow, the red strip
 
     // Makes every sprite; the board is left to its display (BoardDisplay::makeSprites).
     static Screen build(const ScreenSources& sources);

@@ -95,6 +95,8 @@ bool AudioKit::openDevice(const char* driver, int frames)
     return true;
 }
 
+void AudioKit::releaseThreadState() { SDL_TLSCleanup(); }
+
 bool AudioKit::start(const AudioStartOptions& options)
 {
     if (device_)

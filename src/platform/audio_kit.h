@@ -46,6 +46,11 @@ public:
 
     AudioMixer& mixer() { return mixer_; }
 
+    // Frees what the audio library keeps for the calling thread (its error
+    // text): a thread of ours that started the kit calls it before it ends,
+    // as the library frees it only for threads it made itself.
+    static void releaseThreadState();
+
     // The rules above, apart from SDL.
     static int bufferFramesFor(int milliseconds);       // the power of two nearest the length, within the bounds
     static std::vector<std::string> alternateDrivers(const std::vector<std::string>& compiledIn,

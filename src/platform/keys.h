@@ -66,6 +66,23 @@ inline constexpr int rightBracket = 0xDD;        // ]}
 inline constexpr int apostrophe = 0xDE;          // '"
 inline constexpr int nonUsBackslash = 0xE2;      // the extra key beside left Shift on ISO keyboards
 
+// A gamepad's buttons arrive as keys of their own (the codes Windows gives
+// them), so that they take the keyboard's way to the game. Its left stick
+// sends the D-pad's codes. They never carry a character.
+inline constexpr int gamepadA = 0xC3;
+inline constexpr int gamepadB = 0xC4;
+inline constexpr int gamepadX = 0xC5;
+inline constexpr int gamepadY = 0xC6;
+inline constexpr int gamepadRightShoulder = 0xC7;
+inline constexpr int gamepadLeftShoulder = 0xC8;
+inline constexpr int gamepadUp = 0xCB;
+inline constexpr int gamepadDown = 0xCC;
+inline constexpr int gamepadLeft = 0xCD;
+inline constexpr int gamepadRight = 0xCE;
+inline constexpr int gamepadStart = 0xCF;        // "menu"
+inline constexpr int gamepadBack = 0xD0;         // "view", Select
+inline constexpr int gamepadRemoved = 0xE8;      // not a button: a gamepad in use was unplugged
+
 } // namespace platform::vk
 
 namespace platform {

@@ -22,11 +22,10 @@ struct Tap {
     int weight = 0;
 };
 
-// The sample of output position `pos` (0 = the picture's first pixel) in 16.16
-// fixed point, clamped at the edges, where both neighbours are the edge pixel.
-Tap tapAt(int pos, int srcSize, int picSize)
+// The sample at `scaled`, a source position in 16.16 fixed point, clamped at
+// the edges, where both neighbours are the edge pixel.
+Tap tapOf(long long scaled, int srcSize)
 {
-    const long long scaled = ((2LL * pos + 1) * srcSize * 65536) / (2LL * picSize) - 32768;
     const long long whole = scaled >> 16; // floor, also below zero
     if (whole < 0)
         return { 0, 0, 0 };
@@ -34,6 +33,51 @@ Tap tapAt(int pos, int srcSize, int picSize)
         return { srcSize - 1, srcSize - 1, 0 };
     return { static_cast<int>(whole), static_cast<int>(whole) + 1, static_cast<int>((scaled >> 8) & 0xFF) };
 }
+
+// Output position `pos` (0 = the picture's first pixel) sits at source
+// position numerator / (2 * picSize) - 0.5 in 16.16, rounded down; the
+// numerator grows by 2 * srcSize * 65536 a position.
+long long sampleNumerator(int pos, int srcSize) { return (2LL * pos + 1) * srcSize * 65536; }
+
+Tap tapAt(int pos, int srcSize, int picSize)
+{
+    return tapOf(sampleNumerator(pos, srcSize) / (2LL * picSize) - 32768, srcSize);
+}
+
+// The samples of consecutive output positions from `pos` on, as tapAt gives
+// them, the division carried along as quotient and remainder.
+class TapWalk {
+public:
+    TapWalk(int pos, int srcSize, int picSize)
+        : srcSize_(srcSize)
+        , denominator_(2LL * picSize)
+        , stepQuotient_(2LL * srcSize * 65536 / denominator_)
+        , stepRemainder_(2LL * srcSize * 65536 % denominator_)
+        , quotient_(sampleNumerator(pos, srcSize) / denominator_)
+        , remainder_(sampleNumerator(pos, srcSize) % denominator_)
+    {
+    }
+
+    Tap next() // the current position's sample; then on to the next position
+    {
+        const Tap t = tapOf(quotient_ - 32768, srcSize_);
+        quotient_ += stepQuotient_;
+        remainder_ += stepRemainder_;
+        if (remainder_ >= denominator_) {
+            remainder_ -= denominator_;
+            ++quotient_;
+        }
+        return t;
+    }
+
+private:
+    int srcSize_;
+    long long denominator_;
+    long long stepQuotient_;
+    long long stepRemainder_;
+    long long quotient_;
+    long long remainder_;
+};
 
 // The source pixel whose influence reaches furthest along the axis.
 int reachOf(const Tap& t) { return t.weight > 0 ? t.far : t.near; }
@@ -95,75 +139,108 @@ using scaler_detail::Kernels;
 
 #if defined(__SSE2__)
 
-// Output pixels [px0, px1) of one sharp row (picture coordinates) from the source row `in`.
-void sharpRow(const Kernels& kernels, const uint32_t* in, int px0, int px1, int k, uint32_t* out)
+// The columns of a sharp area in picture coordinates: [px0, px1), of which
+// the source pixels [first, end) have their whole blocks inside.
+struct SharpColumns {
+    int px0, px1;
+    int first, end;
+};
+
+// One sharp output row from the source row `in`, at a factor of at least 2.
+void sharpRow(const Kernels& kernels, const uint32_t* in, const SharpColumns& c, int k, uint32_t* out)
 {
-    if (k == 1) {
-        std::memcpy(out, in + px0, static_cast<size_t>(px1 - px0) * sizeof(uint32_t));
-        return;
-    }
     auto plain = [&](int from, int to) {
         for (int px = from; px < to; ++px)
-            out[px - px0] = in[px / k];
+            out[px - c.px0] = in[px / k];
     };
-    const int first = (px0 + k - 1) / k; // the whole blocks [first, end)
-    const int end = px1 / k;
-    if (first >= end) {
-        plain(px0, px1);
+    if (c.first >= c.end) {
+        plain(c.px0, c.px1);
         return;
     }
-    plain(px0, first * k);
-    const int done = kernels.expand[static_cast<size_t>(std::min(k, 5) - 2)](in + first, end - first, out + (first * k - px0), k);
-    plain((first + done) * k, px1);
+    plain(c.px0, c.first * k);
+    const int done = kernels.expand[static_cast<size_t>(std::min(k, 5) - 2)](in + c.first, c.end - c.first, out + (c.first * k - c.px0), k);
+    plain((c.first + done) * k, c.px1);
 }
 
-// Each source row once, then copied to the other output rows of its block.
+// Each source row once, then copied to the other output rows of its block;
+// at factor 1 a row copy.
 void sharpRect(const Kernels& kernels, const Surface& src, const Surface& dst, const Placement& p, const Rect& area)
 {
     const int k = p.integerScale;
     const int px0 = area.left - p.picture.left;
     const int px1 = area.right - p.picture.left;
     const size_t bytes = static_cast<size_t>(area.width()) * sizeof(uint32_t);
-    for (int y = area.top; y < area.bottom;) {
-        const int sy = (y - p.picture.top) / k;
+    if (k == 1) {
+        for (int y = area.top; y < area.bottom; ++y)
+            std::memcpy(dst.row(y) + area.left, src.row(y - p.picture.top) + px0, bytes);
+        return;
+    }
+    const SharpColumns columns { px0, px1, (px0 + k - 1) / k, px1 / k };
+    int sy = (area.top - p.picture.top) / k;
+    for (int y = area.top; y < area.bottom; ++sy) {
         const int blockEnd = std::min(area.bottom, p.picture.top + (sy + 1) * k);
         uint32_t* first = dst.row(y) + area.left;
-        sharpRow(kernels, src.row(sy), px0, px1, k, first);
+        sharpRow(kernels, src.row(sy), columns, k, first);
         for (++y; y < blockEnd; ++y)
             std::memcpy(dst.row(y) + area.left, first, bytes);
     }
 }
 
-// Per output row: the two source rows mixed over the columns the area reads,
-// then each output pixel from its two mixed columns.
-void smoothRect(const Kernels& kernels, const Surface& src, const Surface& dst, const Placement& p, const Rect& area)
+// The columns of a smooth area. Both pixels of every pair lie in the row: a
+// sample clamped to the last pixel takes all of it as its left neighbour's
+// far pixel, which gives the same word.
+std::vector<ColumnTap> columnTaps(const Placement& p, const Rect& area)
 {
-    const int picW = p.picture.width();
-    const int px0 = area.left - p.picture.left;
-    const int count = area.width();
-    const int spanStart = tapAt(px0, p.srcWidth, picW).near;
-    const int span = tapAt(px0 + count - 1, p.srcWidth, picW).far + 1 - spanStart;
-    std::vector<ColumnTap> taps(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const Tap t = tapAt(px0 + i, p.srcWidth, picW);
+    std::vector<ColumnTap> taps(static_cast<size_t>(area.width()));
+    TapWalk columns(area.left - p.picture.left, p.srcWidth, p.picture.width());
+    for (int i = 0; i < area.width(); ++i) {
+        Tap t = columns.next();
+        if (t.near == p.srcWidth - 1)
+            t = { p.srcWidth - 2, p.srcWidth - 1, 256 };
         ColumnTap& c = taps[static_cast<size_t>(i)];
-        c.near = t.near - spanStart;
+        c.near = t.near;
         std::fill(c.weights, c.weights + 4, static_cast<uint16_t>(256 - t.weight));
         std::fill(c.weights + 4, c.weights + 8, static_cast<uint16_t>(t.weight));
     }
-    std::vector<uint32_t> mixed(static_cast<size_t>(span) + 1); // and a copy of the last column
-    for (int y = area.top; y < area.bottom; ++y) {
-        const Tap ty = tapAt(y - p.picture.top, p.srcHeight, p.picture.height());
-        const uint32_t* near = src.row(ty.near) + spanStart;
-        const uint32_t* far = src.row(ty.far) + spanStart;
-        for (int i = kernels.mixRows(near, far, span, ty.weight, mixed.data()); i < span; ++i)
-            mixed[static_cast<size_t>(i)] = lerpPixel(near[i], far[i], ty.weight);
-        mixed[static_cast<size_t>(span)] = mixed[static_cast<size_t>(span) - 1];
-        uint32_t* out = dst.row(y) + area.left;
-        for (int i = kernels.mixColumns(mixed.data(), taps.data(), count, out); i < count; ++i) {
+    return taps;
+}
+
+// Source rows scaled across the area, then each output row mixed from two of
+// them. The last two are kept, since neighbouring output rows share them.
+// Needs a source at least two pixels wide.
+void smoothRect(const Kernels& kernels, const Surface& src, const Surface& dst, const Placement& p, const Rect& area)
+{
+    const int count = area.width();
+    const std::vector<ColumnTap> taps = columnTaps(p, area);
+    struct Across {
+        int source = -1;
+        std::vector<uint32_t> words;
+    };
+    Across rows[2] = { { -1, std::vector<uint32_t>(static_cast<size_t>(count)) }, { -1, std::vector<uint32_t>(static_cast<size_t>(count)) } };
+    // Source row sy scaled across, replacing the row further up of those not `alsoNeeded`.
+    auto across = [&](int sy, int alsoNeeded) -> const uint32_t* {
+        for (Across& r : rows)
+            if (r.source == sy)
+                return r.words.data();
+        const bool keepFirst = rows[0].source == alsoNeeded || (rows[1].source != alsoNeeded && rows[1].source < rows[0].source);
+        Across& r = rows[keepFirst ? 1 : 0];
+        r.source = sy;
+        const uint32_t* in = src.row(sy);
+        uint32_t* out = r.words.data();
+        for (int i = kernels.mixColumns(in, taps.data(), count, out); i < count; ++i) {
             const ColumnTap& c = taps[static_cast<size_t>(i)];
-            out[i] = lerpPixel(mixed[static_cast<size_t>(c.near)], mixed[static_cast<size_t>(c.near) + 1], c.weights[4]);
+            out[i] = lerpPixel(in[c.near], in[c.near + 1], c.weights[4]);
         }
+        return out;
+    };
+    TapWalk rowTaps(area.top - p.picture.top, p.srcHeight, p.picture.height());
+    for (int y = area.top; y < area.bottom; ++y) {
+        const Tap ty = rowTaps.next();
+        const uint32_t* near = across(ty.near, ty.far);
+        const uint32_t* far = ty.weight > 0 ? across(ty.far, ty.near) : near; // weight 0 takes the near row alone
+        uint32_t* out = dst.row(y) + area.left;
+        for (int i = kernels.mixRows(near, far, count, ty.weight, out); i < count; ++i)
+            out[i] = lerpPixel(near[i], far[i], ty.weight);
     }
 }
 
@@ -193,6 +270,7 @@ std::atomic<ScalerLoops>& chosenLoops()
     return chosen;
 }
 
+#if defined(__SSE2__)
 // The vector loops scaleRect uses; null for the plain ones.
 const Kernels* chosenKernels()
 {
@@ -201,14 +279,13 @@ const Kernels* chosenKernels()
     case ScalerLoops::avx2:
         return &scaler_detail::avx2Kernels();
 #endif
-#if defined(__SSE2__)
     case ScalerLoops::sse2:
         return &sse2Kernels;
-#endif
     default:
         return nullptr;
     }
 }
+#endif
 
 } // namespace
 
@@ -346,8 +423,8 @@ void scaleRect(const Surface& src, const Surface& dst, const Placement& p, const
         const uint32_t* far = src.row(ty.far);
         for (int x = area.left; x < area.right; ++x) {
             const Tap& tx = columns[static_cast<size_t>(x - area.left)];
-            out[x] = lerpPixel(lerpPixel(near[tx.near], far[tx.near], ty.weight),
-                lerpPixel(near[tx.far], far[tx.far], ty.weight), tx.weight);
+            out[x] = lerpPixel(lerpPixel(near[tx.near], near[tx.far], tx.weight),
+                lerpPixel(far[tx.near], far[tx.far], tx.weight), ty.weight);
         }
     }
 }
@@ -363,11 +440,14 @@ void scaleRect(const Surface& src, const Surface& dst, const Placement& placemen
         const Rect area = writableArea(src, dst, placement, outRect);
         if (area.isEmpty())
             return;
-        if (placement.filter == ScaleFilter::sharp)
+        if (placement.filter == ScaleFilter::sharp) {
             sharpRect(*kernels, src, dst, placement, area);
-        else
+            return;
+        }
+        if (placement.srcWidth >= 2) {
             smoothRect(*kernels, src, dst, placement, area);
-        return;
+            return;
+        }
     }
 #endif
     reference::scaleRect(src, dst, placement, outRect);

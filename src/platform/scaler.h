@@ -8,9 +8,9 @@
 // Two filters. Sharp: an integer factor, each source pixel a square block.
 // Smooth: bilinear for a fit of any size, pixel centres aligned (source x =
 // (outX + 0.5) * srcW / picW - 0.5, edge pixels clamped), in fixed point with
-// 8-bit weights and each step rounded, so that every loop kind gives the same
-// words. Pixels are the game's words 0xAARRGGBB; alpha is filtered like the
-// colour channels.
+// 8-bit weights, across each source row first, then down, each step rounded,
+// so that every loop kind gives the same words. Pixels are the game's words
+// 0xAARRGGBB; alpha is filtered like the colour channels.
 
 #include "platform/region.h"
 #include "platform/surface.h"

@@ -19,9 +19,9 @@
 
 namespace platform::scaler_detail {
 
-// One output column of a smooth row: its near neighbour's index in the row of
-// mixed source columns (the far one follows it) and the weights of both,
-// each repeated over a pixel's four channels.
+// One output column of a smooth row: its near neighbour's index in the
+// source row (the far one follows it) and the weights of both, each repeated
+// over a pixel's four channels.
 struct alignas(16) ColumnTap {
     uint16_t weights[8]; // near x4, far x4; they sum to 256
     int32_t near;

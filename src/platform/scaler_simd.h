@@ -58,8 +58,33 @@ inline typename Ops::V mix16(typename Ops::V a, typename Ops::V keep, typename O
     return Ops::shiftRight16By8(Ops::add16(Ops::add16(Ops::mul16(a, keep), Ops::mul16(b, weight)), Ops::set16(128)));
 }
 
-// Smooth, first step: two source rows mixed word by word with the far row's
-// `weight`, returning how many words were done.
+// Half a register of output words, in 16-bit lanes, from the source row.
+template <class Ops>
+inline typename Ops::V mixColumnsHalf(const uint32_t* row, const ColumnTap* taps)
+{
+    using V = typename Ops::V;
+    const V pairs = Ops::pairs(row, taps);
+    // Each widened half holds one tap's near pixel then its far pixel, times their weights.
+    const V lo = Ops::mul16(Ops::widenLo(pairs), Ops::weights(taps, 0));
+    const V hi = Ops::mul16(Ops::widenHi(pairs), Ops::weights(taps, 1));
+    const V sum = Ops::add16(Ops::lowHalves(lo, hi), Ops::highHalves(lo, hi));
+    return Ops::shiftRight16By8(Ops::add16(sum, Ops::set16(128)));
+}
+
+// Smooth, first step: one word per tap from a source row (scaled across),
+// returning how many were done.
+template <class Ops>
+int mixColumns(const uint32_t* row, const ColumnTap* taps, int count, uint32_t* dst)
+{
+    constexpr int half = Ops::pixels / 2;
+    int i = 0;
+    for (; i + Ops::pixels <= count; i += Ops::pixels)
+        Ops::store(dst + i, Ops::packHalves(mixColumnsHalf<Ops>(row, taps + i), mixColumnsHalf<Ops>(row, taps + i + half)));
+    return i;
+}
+
+// Smooth, second step: two rows scaled across mixed word by word with the far
+// row's `weight`, returning how many words were done.
 template <class Ops>
 int mixRows(const uint32_t* near, const uint32_t* far, int count, int weight, uint32_t* dst)
 {
@@ -77,44 +102,19 @@ int mixRows(const uint32_t* near, const uint32_t* far, int count, int weight, ui
     return i;
 }
 
-// Half a register of output words, in 16-bit lanes, from the mixed row.
-template <class Ops>
-inline typename Ops::V mixColumnsHalf(const uint32_t* row, const ColumnTap* taps)
-{
-    using V = typename Ops::V;
-    const V pairs = Ops::pairs(row, taps);
-    // Each widened half holds one tap's near pixel then its far pixel, times their weights.
-    const V lo = Ops::mul16(Ops::widenLo(pairs), Ops::weights(taps, 0));
-    const V hi = Ops::mul16(Ops::widenHi(pairs), Ops::weights(taps, 1));
-    const V sum = Ops::add16(Ops::lowHalves(lo, hi), Ops::highHalves(lo, hi));
-    return Ops::shiftRight16By8(Ops::add16(sum, Ops::set16(128)));
-}
-
-// Smooth, second step: one output word per tap from the mixed row, returning
-// how many were done. The row holds a word after its last column.
-template <class Ops>
-int mixColumns(const uint32_t* row, const ColumnTap* taps, int count, uint32_t* dst)
-{
-    constexpr int half = Ops::pixels / 2;
-    int i = 0;
-    for (; i + Ops::pixels <= count; i += Ops::pixels)
-        Ops::store(dst + i, Ops::packHalves(mixColumnsHalf<Ops>(row, taps + i), mixColumnsHalf<Ops>(row, taps + i + half)));
-    return i;
-}
-
 // The loops of one instruction set.
 struct Kernels {
     using Expand = int (*)(const uint32_t* src, int count, uint32_t* dst, int factor);
     std::array<Expand, 4> expand; // by 2, 3, 4, and by any larger factor
-    int (*mixRows)(const uint32_t* near, const uint32_t* far, int count, int weight, uint32_t* dst);
     int (*mixColumns)(const uint32_t* row, const ColumnTap* taps, int count, uint32_t* dst);
+    int (*mixRows)(const uint32_t* near, const uint32_t* far, int count, int weight, uint32_t* dst);
 };
 
 template <class Ops>
 constexpr Kernels kernelsOf()
 {
-    return { { &expandRow<Ops, 2>, &expandRow<Ops, 3>, &expandRow<Ops, 4>, &expandRowBy<Ops> }, &mixRows<Ops>,
-        &mixColumns<Ops> };
+    return { { &expandRow<Ops, 2>, &expandRow<Ops, 3>, &expandRow<Ops, 4>, &expandRowBy<Ops> }, &mixColumns<Ops>,
+        &mixRows<Ops> };
 }
 
 // The AVX2 loops (scaler_avx2.cpp, in builds for x86-64 only). Call only when

@@ -3,6 +3,7 @@
 
 #include "platform/keys.h"
 #include "platform/sdl_handles.h"
+#include "platform/sdl_gamepad.h"
 #include "platform/sdl_keys.h"
 #include "platform/software_present.h"
 #include "platform/window_surface.h"
@@ -362,12 +363,19 @@ public:
         SDL_Event event;
         while (SDL_PollEvent(&event))
             batch.push_back(event);
+        const uint32_t now = SDL_GetTicks();
         for (size_t i = 0; i < batch.size(); ++i)
-            translate(batch, i, sink);
+            if (!gamepads_.handle(batch[i], now, sink))
+                translate(batch, i, sink);
+        gamepads_.repeat(now, sink);
     }
 
     void waitEvents(int timeoutMs) override
     {
+        // A held gamepad direction repeats without an event of its own.
+        const int repeat = gamepads_.msToNextRepeat(SDL_GetTicks());
+        if (repeat >= 0 && (timeoutMs < 0 || repeat < timeoutMs))
+            timeoutMs = repeat;
         if (timeoutMs < 0)
             SDL_WaitEvent(nullptr);
         else
@@ -865,6 +873,7 @@ private:
     }
 
     sdl::Subsystem video_;                      // first in, last out
+    sdl::Gamepads gamepads_;                    // after video: its events come through the video queue
     Uint32 wakeEvent_ = static_cast<Uint32>(-1);
     Way way_ = Way::undecided;
     std::atomic<bool> wakeQueued_ { false };

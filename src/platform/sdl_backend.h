@@ -23,4 +23,26 @@ bool presentsWithGpu(const WindowBackend& sdlBackend);
 // 0 for a key without one. For tests of the key map.
 int virtualKeyForKeyName(const char* sdlKeyName);
 
+// A gamepad that is not there: SDL's virtual joystick in the standard
+// gamepad layout, plugged in while the object lives. Needs a started SDL
+// backend. For tests of the gamepad's way in.
+class VirtualGamepad {
+public:
+    enum class Button { a, b, x, y, back, start, leftShoulder, rightShoulder, up, down, left, right };
+
+    VirtualGamepad();
+    ~VirtualGamepad();                                   // unplugs it
+    VirtualGamepad(const VirtualGamepad&) = delete;
+    VirtualGamepad& operator=(const VirtualGamepad&) = delete;
+
+    bool ok() const { return joystick_ != nullptr; }
+    void set(Button button, bool down);
+    void setLeftStick(int x, int y);                     // -32768..32767 each; down and right positive
+    void unplug();
+
+private:
+    int deviceIndex_ = -1;
+    void* joystick_ = nullptr;                           // SDL_Joystick
+};
+
 } // namespace platform

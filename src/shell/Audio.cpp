@@ -110,6 +110,7 @@ void AudioStartup::begin(int mixBuffer, bool useWaveOut, AudioStarter start, int
                 return started;
             },
             [this, pauseMs](int) { return pause(pauseMs); });
+        platform::AudioKit::releaseThreadState();
         std::lock_guard done(mutex_);
         firstAnswered_ = true;
         finished_ = true;

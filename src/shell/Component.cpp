@@ -364,6 +364,9 @@ void Component::handleKeyDown(uint64_t wParam, int64_t lParam)
     const auto data = static_cast<uint32_t>(lParam);
     auto event = lang::make<Event>(Event::KEY_PRESS, this);
     platform::KeyboardState state = system.keyboardState();
+    // Shift goes with the key too, so that Shift+Tab can go backwards.
+    if (state.isDown(platform::vk::shift))
+        event->modifiers |= Event::SHIFT_MASK;
     if (const int32_t special = Event::specialKeyFor(virtualKey)) {
         event->key = special;
     } else {

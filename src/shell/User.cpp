@@ -113,11 +113,20 @@ void User::load()
     const auto find = [&](const lang::String& name, int n) { return values.find("", numbered(name, n)); };
 
     tables_.clear();
-    int n = 0;
-    for (;; ++n) {
-        const int32_t score = intOf(find(scoreValue, n), -1);
-        if (score == -1)
-            break;
+    // Every slot of a full table is read, so that one damaged score hides
+    // only its own entry; past those, the numbering goes on without gaps
+    // as far as the game wrote it (other modes' tables).
+    int used = 0;
+    for (int n = 0;; ++n) {
+        const SettingsValue* stored = find(scoreValue, n);
+        const int32_t score = intOf(stored, -1);
+        if (stored)
+            used = n + 1;
+        if (score < 0) { // missing, not a number, or a score no game makes
+            if (n >= tableSize)
+                break;
+            continue;
+        }
         const lang::String name = stringOf(find(scoreNameValue, n), emptyString);
         const lang::String mode = stringOf(find(scoreModeValue, n), emptyString);
         const int32_t setting = intOf(find(scoreSettingValue, n), 0);
@@ -125,7 +134,7 @@ void User::load()
         const lang::String replay = stringOf(find(scoreReplayValue, n), emptyString);
         tableForAdding(mode).addElement(lang::make<ScoreEntry>(name, score, level, setting, replay).get());
     }
-    storedCount_ = n;
+    storedCount_ = used;
     credits_ = intOf(values.find("", std::string(creditsValue.view())), 0);
 }
 
@@ -332,15 +341,25 @@ void User::appendSave(std::vector<SettingsEdit>& edits)
                 edits.push_back(setEdit(numbered(scoreReplayValue, n), SettingsValue::fromString(e.replay.view())));
         }
     }
+    // A file that was read around damaged slots can hold more positions
+    // than the tables now fill; the old copies there would come back as
+    // entries at the next load.
+    for (int stale = n; stale < storedCount_; ++stale)
+        appendDeletePosition(edits, stale);
     storedCount_ = n;
 }
 
 void User::appendDeleteStored(std::vector<SettingsEdit>& edits) const
 {
     for (int n = 0; n < storedCount_; ++n)
-        for (const lang::String* name :
-            { &scoreNameValue, &scoreValue, &levelValue, &scoreModeValue, &scoreSettingValue, &scoreReplayValue })
-            edits.push_back(removeEdit(numbered(*name, n)));
+        appendDeletePosition(edits, n);
+}
+
+void User::appendDeletePosition(std::vector<SettingsEdit>& edits, int n)
+{
+    for (const lang::String* name :
+        { &scoreNameValue, &scoreValue, &levelValue, &scoreModeValue, &scoreSettingValue, &scoreReplayValue })
+        edits.push_back(removeEdit(numbered(*name, n)));
 }
 
 bool User::commit(const std::vector<SettingsEdit>& edits) const { return key_ && key_->apply(edits); }

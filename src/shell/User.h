@@ -111,6 +111,7 @@ private:
     void load();
     void appendSave(std::vector<platform::SettingsEdit>& edits);
     void appendDeleteStored(std::vector<platform::SettingsEdit>& edits) const;
+    static void appendDeletePosition(std::vector<platform::SettingsEdit>& edits, int n);
     bool commit(const std::vector<platform::SettingsEdit>& edits) const;
 
     std::filesystem::path configHome_;

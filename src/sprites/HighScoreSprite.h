@@ -96,6 +96,9 @@ class HighScoreSprite : public FancyContainer {
     NumberSprite* getLevelDisplay() const { return levelDisplay_.get(); }
     TextSprite* getNameField() const { return nameField_.get(); }
     int getColumnWidth() const;                                   // width of a heading of eleven X
+    ButtonSprite* getClearButton() const { return clearButton_.get(); }
+    ButtonSprite* getOkButton() const { return okButton_.get(); }
+    ButtonSprite* getCloseButton() const { return closeButton_.get(); }
     const lang::String& getChosenReplay() const { return chosenReplay_; } // after replayChosen
     int rowAt(int x, int y) const;                                // the table row under a canvas point, or -1
 

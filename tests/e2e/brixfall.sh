@@ -17,20 +17,7 @@ out=$3
 source "$(dirname "$0")/xsession.sh"
 inside_xvfb 150 "$0" "$@"
 
-rm -rf "$out/config" "$out"/*.png
-mkdir -p "$out/config/Orbelwick"
-export XDG_CONFIG_HOME="$out/config"
-export SDL_AUDIODRIVER=dummy
-settings="$XDG_CONFIG_HOME/Orbelwick/TandrifelBrixfall.reg"
-# The virtual screen has no 640 by 480 mode: start in a window, as a player
-# whose last choice was the window would.
-printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Orbelwick\\TandrifelBrixfall]\r\n"FULLSCREEN"=dword:00000000\r\n' >"$settings"
-
-fail() {
-    echo "FAIL: $*"
-    echo "--- stderr"; cat "$out/stderr.txt"
-    exit 1
-}
+fresh_game_settings
 
 # Closed while the loading screen is up: the game ends at once, cleanly,
 # without loading anything.
@@ -46,24 +33,6 @@ grep -q '"NORMALEXIT"=dword:00000001' "$settings" || fail "closed during loading
 
 "$game" >"$out/stdout.txt" 2>"$out/stderr.txt" &
 pid=$!
-
-# Waits (up to the given tenths of a second) until the command succeeds.
-wait_for() {
-    local what=$1 tenths=$2; shift 2
-    poll_for "$what" "$tenths" "$@" && return 0
-    screenshot "timeout"
-    fail "timed out waiting for $what (screenshot in $out/timeout.png)"
-}
-# The same without failing: false when the time ran out.
-poll_for() {
-    local what=$1 tenths=$2; shift 2
-    for _ in $(seq "$tenths"); do
-        "$@" >/dev/null 2>&1 && return 0
-        kill -0 "$pid" 2>/dev/null || fail "the game ended while waiting for $what"
-        sleep 0.1
-    done
-    return 1
-}
 
 
 wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Brixfall$' | head -n1)

@@ -17,30 +17,11 @@ out=$3
 source "$(dirname "$0")/xsession.sh"
 inside_xvfb 150 "$0" "$@"
 
-rm -rf "$out/config" "$out/data" "$out"/*.png
-mkdir -p "$out/config/Orbelwick"
-export XDG_CONFIG_HOME="$out/config"
+fresh_game_settings
+rm -rf "$out/data"
 export XDG_DATA_HOME="$out/data"
-export SDL_AUDIODRIVER=dummy
-printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Orbelwick\\TandrifelBrixfall]\r\n"FULLSCREEN"=dword:00000000\r\n' \
-    >"$XDG_CONFIG_HOME/Orbelwick/TandrifelBrixfall.reg"
 replays="$XDG_DATA_HOME/brixfall/replays"
 
-fail() {
-    echo "FAIL: $*"
-    echo "--- stderr"; cat "$out/stderr.txt"
-    exit 1
-}
-poll_for() {
-    local what=$1 tenths=$2; shift 2
-    for _ in $(seq "$tenths"); do
-        "$@" >/dev/null 2>&1 && return 0
-        kill -0 "$pid" 2>/dev/null || fail "the game ended while waiting for $what"
-        sleep 0.1
-    done
-    screenshot "timeout"
-    fail "timed out waiting for $what (screenshot in $out/timeout.png)"
-}
 window() { wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Brixfall$' | head -n1); [[ -n "$wid" ]] || fail "no window"; }
 
 # A seeded game: Play, a few clicks on the board a second apart, Quit.
@@ -48,20 +29,19 @@ window() { wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Brixfal
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
 window
-poll_for "the title" 300 shows title 200 344 green
+wait_for "the title" 300 shows title 200 344 green
 xdotool mousemove --window "$wid" --sync 200 344 click 1
 title_gone() { screenshot pressed && ! looks pressed 200 344 green; }
-for _ in $(seq 50); do title_gone && break; sleep 0.1; done
 # A press lost right after the title appeared is pressed once more (see brixfall.sh).
-title_gone || xdotool mousemove --window "$wid" --sync 200 300 mousemove --window "$wid" --sync 200 344 click 1
-poll_for "play" 100 shows playing 454 250 orange
+poll_for "the title to go" 50 title_gone || xdotool mousemove --window "$wid" --sync 200 300 mousemove --window "$wid" --sync 200 344 click 1
+wait_for "play" 100 shows playing 454 250 orange
 for spot in "60 420" "100 400" "180 410" "260 420" "320 400" "140 380" "200 380" "240 400" "300 380" "80 390"; do
     # shellcheck disable=SC2086
     xdotool mousemove --window "$wid" --sync $spot click 1
     sleep 1
 done
 xdotool mousemove --window "$wid" --sync 558 350 click 1
-poll_for "the quit dialog" 50 shows quit 110 318 red
+wait_for "the quit dialog" 50 shows quit 110 318 red
 xdotool mousemove --window "$wid" --sync 110 318 click 1
 await_clean_exit 100 "Quit Brixfall"
 
@@ -85,7 +65,7 @@ read -r score level rows _ < <(tail -n1 "$file" | cut -d' ' -f3-)
 "$game" --replay "$file" >"$out/stdout.txt" 2>"$out/stderr.txt" &
 pid=$!
 window
-poll_for "the replay's game" 300 shows watch-start 454 250 orange
+wait_for "the replay's game" 300 shows watch-start 454 250 orange
 xdotool key --window "$wid" 4
 sleep 1
 screenshot watch

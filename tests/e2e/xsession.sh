@@ -32,7 +32,45 @@ await_clean_exit() {
     [[ $status -eq 0 ]] || fail "after $what the program exited with $status"
 }
 
-# Screenshots of the window "$wid" into the output folder, and their pixels.
+# A settings folder of the run's own under `out`, with the window chosen
+# (the virtual screen has no 640 by 480 mode: start in a window, as a player
+# whose last choice was the window would); sets `settings` to its file, and
+# a `fail` that shows the game's stderr.
+# shellcheck disable=SC2317  # fail is called by the scripts that source this
+fresh_game_settings() {
+    rm -rf "$out/config" "$out"/*.png
+    mkdir -p "$out/config/Orbelwick"
+    export XDG_CONFIG_HOME="$out/config"
+    export SDL_AUDIODRIVER=dummy
+    settings="$XDG_CONFIG_HOME/Orbelwick/TandrifelBrixfall.reg"
+    printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Orbelwick\\TandrifelBrixfall]\r\n"FULLSCREEN"=dword:00000000\r\n' >"$settings"
+    fail() {
+        echo "FAIL: $*"
+        echo "--- stderr"; cat "$out/stderr.txt"
+        exit 1
+    }
+}
+
+# The game's screen, for the scripts that drive it: they keep its window id in
+# `wid`. Pixel families: green, orange, light, dark, red, yellow.
+# Waits (up to the given tenths of a second) until the command succeeds.
+wait_for() {
+    local what=$1 tenths=$2; shift 2
+    poll_for "$what" "$tenths" "$@" && return 0
+    screenshot "timeout"
+    fail "timed out waiting for $what (screenshot in $out/timeout.png)"
+}
+# The same without failing: false when the time ran out.
+poll_for() {
+    local what=$1 tenths=$2; shift 2
+    for _ in $(seq "$tenths"); do
+        "$@" >/dev/null 2>&1 && return 0
+        kill -0 "$pid" 2>/dev/null || fail "the game ended while waiting for $what"
+        sleep 0.1
+    done
+    return 1
+}
+
 screenshot() { import -window "$wid" "$out/$1.png"; }
 # The colour of a pixel of the last screenshot, as "r g b" (0..255).
 rgb() { convert "$out/$1.png" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:; }
@@ -46,6 +84,7 @@ looks() {
         light) (( r > 110 && g > 110 && b > 110 )) ;;
         dark) (( r < 70 && g < 80 && b < 110 )) ;;
         red) (( r > g + 60 && r > b + 60 )) ;;
+        yellow) (( r > 190 && g > 160 && b < 130 )) ;;
         *) return 2 ;;
     esac
 }

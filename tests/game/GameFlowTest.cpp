@@ -72,19 +72,8 @@ protected:
     void build(const ScreenData::Options& options)
     {
         data_ = std::make_unique<ScreenData>(options);
-        std::ofstream(settings_.home() / descriptionFile, std::ios::binary) << data_->descriptionText();
         canvas_ = lang::make<TestCanvas>();
-        canvas_->init(lang::String(settings_.home().c_str()), settings_.user(), descriptionFile, -1);
-        ASSERT_TRUE(canvas_->isReady());
-
-        auto images = lang::make<ImageArray>(static_cast<int>(data_->images.size()));
-        for (size_t i = 0; i < data_->images.size(); ++i)
-            images->set(static_cast<int>(i), data_->images[i].get());
-        std::vector<lang::Ref<AudioClip>> clips;
-        for (int i = 0; i < 25; ++i)
-            clips.push_back(lang::make<AudioClip>());
-        canvas_->buildScreen(*images, std::move(clips));
-        ASSERT_TRUE(canvas_->isLoaded());
+        ASSERT_TRUE(test::buildGame(*canvas_, *data_, settings_.home(), settings_.user(), descriptionFile));
         canvas_->markStarted();
     }
 

@@ -64,11 +64,16 @@ TEST_F(RealDataTest, TheScreenWalkUsesTheWholeDescription)
     EXPECT_EQ(screen.imagesUsed, static_cast<int>(images.size()));
     EXPECT_EQ(screen.numbersUsed, static_cast<int>(canvas->getLayoutNumbers().size()));
 
+    // The keyboard's pictures are all there.
+    EXPECT_TRUE(screen.board.cursor && screen.board.cursor->getImage());
+    EXPECT_EQ(screen.board.dangerGlows.size(), static_cast<size_t>(canvas->board()->columns()));
+    EXPECT_TRUE(screen.board.stripDangerImage);
+
     auto list = lang::make<SpriteArray>(entry::count);
     screen.fileInto(*list);
     for (int i = 0; i < entry::count; ++i) {
         Sprite* sprite = list->at(i);
-        if (!sprite || sprite->isInstanceOf("FancyContainer"))
+        if (!sprite || sprite->isInstanceOf("FancyContainer") || sprite->isInstanceOf("OutlineSprite"))
             continue;
         ASSERT_TRUE(sprite->getImage()) << "entry " << i;
         EXPECT_TRUE(sprite->getImage()->isLoaded() || i == entry::timeUpBanner || i == entry::bonusIntro) << "entry " << i;

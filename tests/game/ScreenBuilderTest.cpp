@@ -118,8 +118,10 @@ TEST_F(ScreenBuilderTest, EachEntryGetsItsImageAndPlace)
 
     // Entries the table does not name stay empty, apart from the popups.
     std::set<int> popupEntries(entry::popups.begin(), entry::popups.begin() + data.options.popupCount);
-    for (int i : { 0, 1, 47, 57, 79, 83, 85 })
+    for (int i : { 0, 1, 47, 57, 79, 83, 84 })
         EXPECT_FALSE(list->at(i)) << i;
+    EXPECT_EQ(list->at(entry::focusRing), screen.focusRing.get());
+    EXPECT_FALSE(screen.focusRing->isVisible());
     for (int i : entry::popups)
         EXPECT_EQ(list->at(i) != nullptr, popupEntries.count(i) == 1 || i == entry::timeUpBanner) << i;
 }
@@ -210,6 +212,34 @@ TEST_F(ScreenBuilderTest, TheLinkButtonNeedsTheDataAndTheSettingBoth)
         EXPECT_EQ(screen.linkEnabled, c.active);
         EXPECT_EQ(screen.linkButton->getState(), c.active ? 1 : 0);
         EXPECT_EQ(screen.linkButton->isVisible(), c.active);
+    }
+}
+
+TEST_F(ScreenBuilderTest, CountsBeyondWhatTheDataCanShowAreCut)
+{
+    struct Case {
+        const char* record;
+        int32_t value;
+        int pages, popups, titleColours;    // what the screen gets
+    };
+    const Case cases[] = {
+        { "pages", 2147483647, 2, 4, 4 },        // the images hold two pages
+        { "pages", 6, 2, 4, 4 },
+        { "pages", -5, 0, 4, 4 },
+        { "popups", 2147483647, 2, static_cast<int>(entry::popups.size()), 4 },
+        { "titlecolours", 2147483647, 2, 4, CellValue::colours },
+        { "titlecolours", -3, 2, 4, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.record) + " " + std::to_string(c.value));
+        ScreenData::Options options;
+        options.keyboardArt = true;   // as the real data has it: every image after the pages has its role
+        ScreenData data(options);
+        data.layout[static_cast<size_t>(data.recordStart.at(c.record))] = c.value;
+        const Screen screen = build(data);
+        EXPECT_EQ(screen.instructionsDialog->getPageCount(), c.pages);
+        EXPECT_EQ(static_cast<int>(screen.popups.size()), c.popups);
+        EXPECT_EQ(screen.titleColours, c.titleColours);
     }
 }
 

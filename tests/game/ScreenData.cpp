@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "ScreenData.h"
 
+#include "game/BrixfallCanvas.h"
+#include "shell/AudioClip.h"
+
 #include <algorithm>
+#include <fstream>
 #include <stdexcept>
 
 namespace brix::test {
@@ -124,6 +128,11 @@ ScreenData::ScreenData(const Options& o) : options(o)
     framed("timeup", 1, 1);
     framed("bonus-banner", 1, 1);
     framed("passed-over", 1, 1);
+    if (o.keyboardArt) {
+        addImage("cursor", o.cellSize, o.cellSize);
+        addImage("danger-glow", o.cellSize, 3 * o.cellSize);
+        addImage("strip-danger", boardWidth, o.cellSize);
+    }
 
     Writer w(*this);
     w.add("geometry", { o.rows, o.columns, o.cellSize, o.boardLeft, o.rowZeroTop });
@@ -165,7 +174,7 @@ ScreenData::ScreenData(const Options& o) : options(o)
         w.button(name, 2);
     w.at(903);
     w.position("decoration82");
-    w.position("strip");
+    w.add("strip", { o.boardLeft, o.rowZeroTop });   // over the incoming row, as a real screen has it
     w.position("decoration20");
     w.at(909);
     {
@@ -253,5 +262,22 @@ int ScreenData::x(const std::string& name) const
 }
 
 int ScreenData::y(const std::string& name) const { return record(name).back(); }
+
+bool buildGame(BrixfallCanvas& canvas, const ScreenData& data, const std::filesystem::path& folder, User* user,
+    const char* descriptionName)
+{
+    std::ofstream(folder / descriptionName, std::ios::binary) << data.descriptionText();
+    canvas.init(lang::String(folder.c_str()), user, descriptionName, -1);
+    if (!canvas.isReady())
+        return false;
+    auto images = lang::make<ImageArray>(static_cast<int>(data.images.size()));
+    for (size_t i = 0; i < data.images.size(); ++i)
+        images->set(static_cast<int>(i), data.images[i].get());
+    std::vector<lang::Ref<AudioClip>> clips;
+    for (int i = 0; i < 25; ++i)
+        clips.push_back(lang::make<AudioClip>());
+    canvas.buildScreen(*images, std::move(clips));
+    return canvas.isLoaded();
+}
 
 } // namespace brix::test

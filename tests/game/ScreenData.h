@@ -10,9 +10,15 @@
 #include "graphics/Image.h"
 #include "runtime/Ref.h"
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
+
+namespace brix {
+class BrixfallCanvas;
+class User;
+}
 
 namespace brix::test {
 
@@ -28,6 +34,7 @@ struct ScreenData {
         int linkEnabled = 1;
         int titleColours = 4;
         int textCount = 9;          // a text 8 that is not empty makes the high-score clear button
+        bool keyboardArt = false;   // the cursor, danger-glow and red strip pictures a description may leave out
     };
 
     ScreenData() : ScreenData(Options {}) { }
@@ -51,5 +58,11 @@ struct ScreenData {
     std::map<std::string, std::vector<int>> records;
     std::map<std::string, int> recordStart;               // layout index of each record
 };
+
+// Writes the data's description into the folder, and lets the game read it
+// and build its screen from the data's images and 25 silent clips. False
+// when the game could not read it.
+bool buildGame(BrixfallCanvas& canvas, const ScreenData& data, const std::filesystem::path& folder, User* user,
+    const char* descriptionName);
 
 } // namespace brix::test

@@ -16,10 +16,11 @@ constexpr int gameW = 640;
 constexpr int gameH = 480;
 
 // Pixels of their own, rows a few words wider than the picture so that a loop
-// that confuses width and stride writes or reads where it must not.
+// that confuses width and stride writes or reads where it must not, and the
+// last row ending the allocation so that the sanitizers see a read past it.
 struct Picture {
     Picture(int w, int h, uint32_t word = 0)
-        : words(static_cast<size_t>((w + 3) * h), word)
+        : words(static_cast<size_t>((w + 3) * (h - 1) + w), word)
         , surface { words.data(), w, h, w + 3 }
     {
     }
@@ -249,7 +250,7 @@ TEST(ScalerReference, SmoothScalingWeighsNeighboursByTheirDistanceRoundingEachSt
     EXPECT_EQ(wide.words[2], 0xBFBFBFBFu);
     EXPECT_EQ(wide.words[3], 0xFFFFFFFFu);
 
-    // In two dimensions the columns are mixed first, each rounded, then the row:
+    // In two dimensions each row is scaled across first, rounded, then the rows are mixed:
     // at (1, 1) of a doubled checkerboard 64 and 191 mix to (64 * 192 + 191 * 64 + 128) >> 8 = 96.
     Picture board(2, 2);
     board.set(0, 0, 0xFF000000);
@@ -401,9 +402,11 @@ TEST_F(ScalerLoopsTest, VectorLoopsMatchThePlainOnesAtLargeFactorsAndOddFits)
         smoothPlacement(53, 29, { 0, 0, 31, 17 }, 31, 17),
         smoothPlacement(53, 29, { 1, 0, 1 + 300, 77 }, 302, 77),
     };
+    const Picture thin = randomPicture(1, 5, 3); // no pair of columns to mix
     forEachVectorKind([&] {
         unsigned seed = 20;
         for (const Placement& p : placements)
             expectSameAsReference(src, p, dirtyRects(p, seed++));
+        expectSameAsReference(thin, smoothPlacement(1, 5, { 0, 0, 7, 13 }, 7, 13), { { 0, 0, 7, 13 } });
     });
 }

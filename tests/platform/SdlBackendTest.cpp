@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
+#include "platform/keys.h"
 #include "platform/sdl_backend.h"
 #include "platform/window_surface.h"
 #include "platform/window_system.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <thread>
 
 using namespace platform;
 
@@ -65,3 +69,83 @@ TEST(SdlBackend, PresentsChangedRectanglesWithoutADisplay)
 }
 
 } // namespace
+
+// A gamepad on SDL's virtual joystick, through the SDL backend on the dummy
+// video driver: its buttons and left stick arrive as the gamepad's keys, a
+// held direction repeats, and unplugging a used pad says so.
+TEST(SdlGamepad, ButtonsAndTheStickArriveAsKeysAndUnpluggingSaysSo)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    // The dummy driver's window never has the focus that SDL waits for.
+    setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+    std::string error;
+    auto backend = createSdlBackend(&error);
+    if (!backend)
+        GTEST_SKIP() << "no dummy video: " << error;
+    WindowSystem system(std::move(backend));
+    static std::vector<std::string> log;
+    log.clear();
+    system.registerClass("pad", [](WindowSystem& s, WindowId w, Message m, uint64_t wp, int64_t lp) {
+        if (m == Message::keyDown)
+            log.push_back("down " + std::to_string(wp) + ((static_cast<uint32_t>(lp) & keydata::wasDown) ? " again" : ""));
+        else if (m == Message::keyUp)
+            log.push_back("up " + std::to_string(wp));
+        return s.defaultWindowProc(w, m, wp, lp);
+    });
+    const WindowId top = system.createWindow({ .className = "pad", .style = style::popup, .rect = { 0, 0, 64, 48 } });
+    ASSERT_NE(top, WindowId::none);
+    system.showWindow(top, ShowCommand::show);
+    auto pump = [&] {
+        MessageRecord m;
+        for (int round = 0; round < 3; ++round)
+            while (system.peekMessage(m, true))
+                system.dispatchMessage(m);
+    };
+    pump();
+
+    auto pad = std::make_unique<VirtualGamepad>();
+    if (!pad->ok())
+        GTEST_SKIP() << "no virtual joystick";
+    pump();
+    log.clear();
+    const struct {
+        VirtualGamepad::Button button;
+        int code;
+    } buttons[] = {
+        { VirtualGamepad::Button::a, vk::gamepadA }, { VirtualGamepad::Button::b, vk::gamepadB },
+        { VirtualGamepad::Button::x, vk::gamepadX }, { VirtualGamepad::Button::rightShoulder, vk::gamepadRightShoulder },
+        { VirtualGamepad::Button::start, vk::gamepadStart }, { VirtualGamepad::Button::back, vk::gamepadBack },
+        { VirtualGamepad::Button::up, vk::gamepadUp },
+    };
+    for (const auto& b : buttons) {
+        pad->set(b.button, true);
+        pump();
+        pad->set(b.button, false);
+        pump();
+        EXPECT_EQ(log, (std::vector<std::string> { "down " + std::to_string(b.code), "up " + std::to_string(b.code) }));
+        log.clear();
+    }
+
+    // The stick: past the threshold a direction, and it repeats while held.
+    pad->setLeftStick(-30000, 0);
+    pump();
+    ASSERT_EQ(log, std::vector<std::string> { "down " + std::to_string(vk::gamepadLeft) });
+    log.clear();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));    // past the repeat delay
+    pump();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[0], "down " + std::to_string(vk::gamepadLeft) + " again");
+    log.clear();
+    pad->setLeftStick(-12000, 0);    // between the thresholds: still held
+    pump();
+    pad->setLeftStick(0, 0);
+    pump();
+    EXPECT_EQ(log.back(), "up " + std::to_string(vk::gamepadLeft));
+    log.clear();
+
+    pad->unplug();
+    pump();
+    EXPECT_EQ(log, (std::vector<std::string> { "down " + std::to_string(vk::gamepadRemoved),
+                       "up " + std::to_string(vk::gamepadRemoved) }));
+    system.destroyWindow(top);
+}

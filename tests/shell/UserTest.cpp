@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -168,20 +169,58 @@ TEST_F(UserTest, TheFirstScoreStoresItsFiveValues)
     EXPECT_EQ(values.valueCount(), 5);
 }
 
-TEST_F(UserTest, LoadStopsAtTheFirstMissingOrNonIntegerScore)
+// A file the game wrote has no gaps; a damaged one may. Each unusable slot
+// of the ten hides only its own entry, and the next save closes the gaps
+// without bringing an old copy back.
+TEST_F(UserTest, AnUnusableScoreSlotHidesOnlyItsOwnEntry)
+{
+    const auto name = [](int n) { return "p" + std::to_string(n); };
+    struct Case {
+        const char* what;
+        std::vector<int> slots;        // positions holding "p<n>" with score 100 - n
+        std::optional<SettingsValue> damage; // stored as SCORE3 (none: SCORE3 is missing)
+        Rows shown;
+    };
+    const Rows allButThree { "p0:100", "p1:99", "p2:98", "p4:96", "p5:95", "p9:91" };
+    const std::vector<Case> cases {
+        { "missing", { 0, 1, 2, 4, 5, 9 }, std::nullopt, allButThree },
+        { "a string", { 0, 1, 2, 4, 5, 9 }, SettingsValue::fromString("97"), allButThree },
+        { "negative", { 0, 1, 2, 4, 5, 9 }, SettingsValue::fromDword(0xFFFFFFF0u), allButThree },
+        { "binary", { 0, 1, 2, 4, 5, 9 }, SettingsValue::fromBinary({ 1, 2, 3, 4 }), allButThree },
+        { "the first slot", { 1, 2 }, std::nullopt, { "p1:99", "p2:98" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home_ / "Orbelwick");
+        auto store = raw();
+        for (int n : c.slots) {
+            store.set("", "SCORE" + std::to_string(n), SettingsValue::fromDword(100 - n));
+            store.set("", "SCORENAME" + std::to_string(n), SettingsValue::fromString(name(n)));
+        }
+        if (c.damage) {
+            store.set("", "SCORE3", *c.damage);
+            store.set("", "SCORENAME3", SettingsValue::fromString("bad"));
+        }
+        auto user = opened();
+        EXPECT_EQ(table(*user), c.shown);
+
+        user->addScore("new", 1, 1, 0);
+        Rows after = c.shown;
+        after.push_back("new:1");
+        EXPECT_EQ(table(*opened()), after) << "the save closed the gaps and left no copy behind";
+    }
+}
+
+TEST_F(UserTest, ScoresPastTheTenthSlotFollowWithoutGaps)
 {
     auto store = raw();
-    for (int n : { 0, 1, 3 }) {
+    for (int n : { 0, 10, 11, 13 }) {
         store.set("", "SCORE" + std::to_string(n), SettingsValue::fromDword(100 - n));
-        store.set("", "SCORENAME" + std::to_string(n), SettingsValue::fromString("p" + std::to_string(n)));
+        store.set("", "SCOREMODE" + std::to_string(n), SettingsValue::fromString(n ? "hard" : ""));
     }
-    store.set("", "SCOREMODE1", SettingsValue::fromString("hard"));
-    EXPECT_EQ(table(*opened()), (Rows { "p0:100" }));
-    EXPECT_EQ(table(*opened(), "hard"), (Rows { "p1:99" }));
-    EXPECT_EQ(opened()->storedCount(), 2) << "a gap ends the load";
-
-    store.set("", "SCORE1", SettingsValue::fromString("99"));
-    EXPECT_EQ(opened()->storedCount(), 1);
+    EXPECT_EQ(table(*opened()), (Rows { ":100" }));
+    EXPECT_EQ(table(*opened(), "hard"), (Rows { ":90", ":89" })) << "a gap past the tenth slot ends the load";
+    EXPECT_EQ(opened()->storedCount(), 12);
 }
 
 TEST_F(UserTest, RemovingAndClearingDeleteWhatWasStored)

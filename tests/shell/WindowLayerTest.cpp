@@ -310,7 +310,7 @@ TEST_F(WindowLayerTest, KeysTranslateToCharactersAndSpecialCodes)
     } cases[] = {
         { 'A', "a", 'a', 0, "child press 97 m0" },
         { 'A', "", 'a', platform::input::control, "child press 97 m1" },
-        { 'A', "", 'a', platform::input::control | platform::input::shift, "child press 65 m1" },
+        { 'A', "", 'a', platform::input::control | platform::input::shift, "child press 65 m3" },
         { platform::vk::left, "", 0, 0, "child press 1037 m0" },
         { platform::vk::f1 + 2, "", 0, 0, "child press 1114 m0" },
         { platform::vk::escape, "", 27, 0, "child press 27 m0" },

@@ -323,6 +323,36 @@ Pixels hoverHighlight()
     return l.pixels();
 }
 
+// The keyboard's cell cursor: the hover highlight's rounded ring, bolder and
+// a little larger than the cell, with a dark rim and a soft glow so that it
+// reads on every block colour.
+Pixels cellCursor(const Screen& sc)
+{
+    const int margin = 4;
+    const int side = sc.board.cellSize + 2 * margin;
+    const float size = static_cast<float>(side);
+    Layer l(side, side);
+    const Shape outer = roundRect(1.5f, 1.5f, size - 3, size - 3, 9);
+    const Shape ring = subtract(outer, roundRect(6, 6, size - 12, size - 12, 5));
+    l.glow(ring, Colour::rgb(0xFFE070, 0.55f), 2.5f);
+    l.draw(subtract(offsetShape(outer, 1), roundRect(7, 7, size - 14, size - 14, 4)), solid(Colour::rgb(0x101830, 0.9f)));
+    l.draw(ring, linear(0, 0, Colour::rgb(0xFFFFFF), 0, size, Colour::rgb(0xFFD040)));
+    return l.pixels();
+}
+
+// The danger warning of one column: red light falling from the top edge of
+// the board, strongest at the top. The game pulses its alpha.
+Pixels dangerGlow(const Screen& sc)
+{
+    const float width = static_cast<float>(sc.board.cellSize);
+    const float height = 3.0f * sc.board.cellSize;
+    Layer l(sc.board.cellSize, static_cast<int>(height));
+    l.draw(roundRect(0, 0, width, height, 0),
+        linear(0, 0, Colour::rgb(0xFF2A1A, 0.95f), 0, height, Colour::rgb(0xFF2A1A, 0.0f)));
+    l.draw(roundRect(0, 0, width, 3, 0), solid(Colour::rgb(0xFFD0C0, 0.95f)));
+    return l.pixels();
+}
+
 Pixels flyAway()
 {
     const int cell = 72;
@@ -580,7 +610,7 @@ Pixels bezel(const Screen& sc)
     return l.pixels();
 }
 
-Pixels incomingStrip(const Screen& sc)
+Pixels incomingStrip(const Screen& sc, bool danger)
 {
     const Size size = sc.incomingStrip.size;
     Layer l(size.width, size.height);
@@ -597,7 +627,7 @@ Pixels incomingStrip(const Screen& sc)
         const float cx = i * 32 + 16.0f, cy = rowBottom + 7;
         l.draw(polygon({ { cx - 7, cy + 3 }, { cx, cy - 3.5f }, { cx + 7, cy + 3 }, { cx + 4.5f, cy + 3 },
                    { cx, cy - 1 }, { cx - 4.5f, cy + 3 } }),
-            solid(Colour::rgb(0x8FD8FF, 0.75f)));
+            solid(danger ? Colour::rgb(0xFF4A3A, 0.95f) : Colour::rgb(0x8FD8FF, 0.75f)));
     }
     return l.pixels();
 }
@@ -1068,7 +1098,7 @@ ArtSet makeArt(const Screen& sc)
     im.push_back(encode("button-help", mainButton(sc, Icon::Help, violet, "Help"), "PNG RGBA", sc.mainButtonGrid));
     im.push_back(encode("button-quit", mainButton(sc, Icon::Quit, red, "Quit"), "PNG RGBA", sc.mainButtonGrid));
     im.push_back(encode("bezel", bezel(sc), "PNG RGBA"));
-    im.push_back(encode("strip", incomingStrip(sc), "PNG RGBA"));
+    im.push_back(encode("strip", incomingStrip(sc, false), "PNG RGBA"));
     im.push_back(encode("sidepanel", sidePanelLabels(sc), "PNG RGBA"));
     im.push_back(encode("link", pill(sc.link, Colour::rgb(0x2F4F8F), "Manual", 2, 13), "PNG RGBA", sc.link.grid));
     im.push_back(encode("help-close", pill(sc.helpClose, blue, "Close", 2), "PNG RGBA", sc.helpClose.grid));
@@ -1107,6 +1137,9 @@ ArtSet makeArt(const Screen& sc)
     im.push_back(encode("bonus-banner", banner(sc.bonusBanner.size, "BONUS STAGE", 17, Colour::rgb(0xFFF3B0),
                                             goldDeep, Colour::rgb(0x5A2A9A)),
         "PNG RGBA"));
+    im.push_back(encode("cursor", cellCursor(sc), "PNG RGBA"));
+    im.push_back(encode("danger-glow", dangerGlow(sc), "PNG RGBA"));
+    im.push_back(encode("strip-danger", incomingStrip(sc, true), "PNG RGBA"));
     im.push_back(encode("logo", loadingLogo(), "PNG RGBA"));
     im.push_back(encode("loading", loadingPulse(), "PNG RGBA"));
     im.push_back(encode("icon", programIcon(iconSize), "PNG RGBA"));

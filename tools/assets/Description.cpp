@@ -252,6 +252,9 @@ Description gameDescription(const Screen& s)
         { "+timeup", "time-up banner" },
         { "+bonus-banner", "bonus-stage banner" },
         { "", "passed over by the screen" },
+        { "+cursor", "the keyboard's cell cursor (without it: a plain outline)" },
+        { "+danger-glow", "a column's danger glow (without it: no glow)" },
+        { "+strip-danger", "the incoming-row strip with red arrows, while in danger" },
     };
     d.sounds = {
         { "+beep.wav", "0 bonus countdown beep" },

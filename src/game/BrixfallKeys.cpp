@@ -1,0 +1,605 @@
+// SPDX-License-Identifier: MIT
+// The game without a mouse: the keys and the gamepad's buttons (which the
+// platform layer sends as keys of their own), the board's cell cursor, the
+// focus ring of the menus and dialogs, and the danger warning that shows
+// what the danger sound says.
+//
+// Whatever changes the game is done as the mouse would do it: a press and a
+// release queued for the input thread at the point of the cell, the strip or
+// the button, so that a key's removal is a click in every respect. Only the
+// marks (the cursor, the ring) move on the window thread, under the monitor.
+
+#include "game/BrixfallCanvas.h"
+
+#include "platform/keys.h"
+#include "shell/Event.h"
+#include "shell/LoaderFrame.h"
+
+#include <algorithm>
+
+namespace brix {
+
+namespace vk = platform::vk;
+
+namespace {
+
+constexpr int keyReturn = 13;
+constexpr int ringMargin = 4;                 // the ring stands this far outside what it marks
+
+lang::Rectangle grown(const lang::Rectangle& r, int by)
+{
+    return lang::Rectangle(r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by);
+}
+
+} // namespace
+
+BrixfallCanvas::KeyAction BrixfallCanvas::actionFor(const Event& event)
+{
+    const int code = event.x;                 // the virtual key
+    const bool digit = event.key >= '0' && event.key <= '9';
+    switch (code) {
+    case vk::left:
+    case vk::gamepadLeft:
+        return KeyAction::left;
+    case vk::right:
+    case vk::gamepadRight:
+        return KeyAction::right;
+    case vk::up:
+    case vk::gamepadUp:
+        return KeyAction::up;
+    case vk::down:
+    case vk::gamepadDown:
+        return KeyAction::down;
+    // The keypad's arrows, when Num Lock leaves them arrows.
+    case vk::numpad0 + 4:
+        return digit ? KeyAction::none : KeyAction::left;
+    case vk::numpad0 + 6:
+        return digit ? KeyAction::none : KeyAction::right;
+    case vk::numpad0 + 8:
+        return digit ? KeyAction::none : KeyAction::up;
+    case vk::numpad0 + 2:
+        return digit ? KeyAction::none : KeyAction::down;
+    case vk::home:
+        return KeyAction::first;
+    case vk::end:
+        return KeyAction::last;
+    case vk::space:
+    case vk::enter:
+    case vk::gamepadA:
+        return KeyAction::press;
+    case vk::insert:
+    case vk::gamepadX:
+    case vk::gamepadRightShoulder:
+        return KeyAction::push;
+    case vk::pageUp:
+        return KeyAction::pageUp;
+    case vk::pageDown:
+        return KeyAction::pageDown;
+    case vk::tab:
+        return (event.modifiers & Event::SHIFT_MASK) ? KeyAction::previous : KeyAction::next;
+    case vk::escape:
+    case vk::gamepadB:
+        return KeyAction::back;
+    case vk::gamepadStart:
+        return KeyAction::pause;
+    case vk::gamepadBack:
+        return KeyAction::quit;
+    case vk::gamepadRemoved:
+        return KeyAction::gamepadLost;
+    default:
+        return KeyAction::none;
+    }
+}
+
+// ---- Where the focus can be
+
+BrixfallCanvas::FocusScreen BrixfallCanvas::focusScreen() const
+{
+    const Screen& s = screen_;
+    if (shows(s.optionsDialog.get()))
+        return FocusScreen::options;
+    if (shows(s.instructionsDialog.get()))
+        return FocusScreen::instructions;
+    if (HighScoreSprite* scores = s.scoresDialog.get(); shows(scores))
+        return scores->isEntering() ? FocusScreen::nameEntry : FocusScreen::scoresTable;
+    switch (state_) {
+    case quitDialog:
+        return FocusScreen::quit;
+    case paused:
+        return FocusScreen::paused;
+    case title:
+        return FocusScreen::title;
+    case levelComplete:
+        return FocusScreen::levelComplete;
+    default:
+        return isPausable(state_) ? FocusScreen::play : FocusScreen::none;
+    }
+}
+
+std::vector<BrixfallCanvas::FocusTarget> BrixfallCanvas::focusTargets(FocusScreen screen) const
+{
+    const Screen& s = screen_;
+    std::vector<FocusTarget> targets;
+    auto bounds = [](const Sprite* sprite, const Sprite* parent) {
+        const int dx = parent ? parent->getX() : 0;
+        const int dy = parent ? parent->getY() : 0;
+        return lang::Rectangle(sprite->getX() + dx, sprite->getY() + dy, sprite->getWidth(), sprite->getHeight());
+    };
+    auto button = [&](ButtonSprite* b, const Sprite* parent = nullptr) {
+        if (enabled(b) && b->isVisible())
+            targets.push_back({ b, TargetKind::button, bounds(b, parent) });
+    };
+    auto sidePanel = [&] {
+        for (ButtonSprite* b : { s.startButton.get(), s.pauseButton.get(), s.resumeButton.get(),
+                 s.optionsButton.get(), s.instructionsButton.get(), s.quitButton.get() })
+            button(b);
+        if (s.linkEnabled)
+            button(s.linkButton.get());
+    };
+    switch (screen) {
+    case FocusScreen::none:
+        break;
+    case FocusScreen::title:
+        if (shows(s.titlePanel.get()))
+            button(s.playButton.get());
+        sidePanel();
+        break;
+    case FocusScreen::play:
+        if (FancyContainer* board = s.board.container.get(); shows(board))
+            targets.push_back({ board, TargetKind::board, bounds(board, nullptr) });
+        sidePanel();
+        break;
+    case FocusScreen::paused:
+        sidePanel();
+        break;
+    case FocusScreen::levelComplete:
+        button(s.continueButton.get());
+        sidePanel();
+        break;
+    case FocusScreen::quit:
+        // Top to bottom, as the screen has them.
+        for (ButtonSprite* b : { s.quitBackButton.get(), s.quitEndButton.get(), s.quitProgramButton.get() })
+            button(b);
+        break;
+    case FocusScreen::instructions:
+        if (InstructDialog* d = s.instructionsDialog.get()) {
+            button(d->getPreviousButton(), d);
+            button(d->getNextButton(), d);
+            button(d->getCloseButton(), d);
+        }
+        break;
+    case FocusScreen::options:
+        if (OptionsSprite* d = s.optionsDialog.get()) {
+            auto slider = [&](Sprite* thumb, int trackX, TargetKind kind) {
+                if (!thumb)
+                    return;
+                // The ring hugs the track, clear of the labels above and below.
+                const int inset = thumb->getHeight() / 4;
+                const lang::Rectangle track(d->getX() + trackX, d->getY() + thumb->getY() + inset,
+                    OptionsSprite::maxVolume + 1 + thumb->getWidth(), thumb->getHeight() - 2 * inset);
+                targets.push_back({ thumb, kind, track });
+            };
+            slider(d->getEffectsThumb(), d->getEffectsTrackX(), TargetKind::effectsSlider);
+            slider(d->getMusicThumb(), d->getMusicTrackX(), TargetKind::musicSlider);
+            button(d->getFullscreenBox(), d);
+            for (int i = 0; i < static_cast<int>(OptionsSprite::startLevels.size()); ++i)
+                button(d->getStartLevelButton(i), d);
+            button(d->getScoresButton(), d);
+            button(d->getCloseButton(), d);
+        }
+        break;
+    case FocusScreen::scoresTable:
+    case FocusScreen::nameEntry:
+        if (HighScoreSprite* d = s.scoresDialog.get()) {
+            button(d->getClearButton(), d);
+            button(d->getOkButton(), d);
+            button(d->getCloseButton(), d);
+        }
+        break;
+    }
+    return targets;
+}
+
+Sprite* BrixfallCanvas::mainFocus(FocusScreen screen) const
+{
+    const Screen& s = screen_;
+    Sprite* wanted = nullptr;
+    switch (screen) {
+    case FocusScreen::none:
+        break;
+    case FocusScreen::title:
+        wanted = shows(s.titlePanel.get()) ? static_cast<Sprite*>(s.playButton.get()) : s.startButton.get();
+        break;
+    case FocusScreen::play:
+        wanted = s.board.container.get();
+        break;
+    case FocusScreen::paused:
+        wanted = s.resumeButton.get();
+        break;
+    case FocusScreen::levelComplete:
+        wanted = s.continueButton.get();
+        break;
+    case FocusScreen::quit:
+        wanted = s.quitBackButton.get();
+        break;
+    case FocusScreen::instructions:
+        wanted = s.instructionsDialog ? s.instructionsDialog->getCloseButton() : nullptr;
+        break;
+    case FocusScreen::options:
+        wanted = s.optionsDialog ? s.optionsDialog->getCloseButton() : nullptr;
+        break;
+    case FocusScreen::scoresTable:
+        wanted = s.scoresDialog ? s.scoresDialog->getCloseButton() : nullptr;
+        break;
+    case FocusScreen::nameEntry:
+        wanted = s.scoresDialog ? s.scoresDialog->getOkButton() : nullptr;
+        break;
+    }
+    const std::vector<FocusTarget> targets = focusTargets(screen);
+    for (const FocusTarget& t : targets)
+        if (t.sprite == wanted)
+            return wanted;
+    return targets.empty() ? nullptr : targets.front().sprite;
+}
+
+const BrixfallCanvas::FocusTarget* BrixfallCanvas::focusedTarget(const std::vector<FocusTarget>& targets) const
+{
+    for (const FocusTarget& t : targets)
+        if (t.sprite == focus_)
+            return &t;
+    return nullptr;
+}
+
+void BrixfallCanvas::syncFocus()
+{
+    const FocusScreen now = focusScreen();
+    if (now != focusScreen_) {
+        focusScreen_ = now;
+        focus_ = mainFocus(now);
+        return;
+    }
+    // A button switched off under the focus gives it back to the main one.
+    const std::vector<FocusTarget> targets = focusTargets(now);
+    if (!focusedTarget(targets))
+        focus_ = mainFocus(now);
+}
+
+void BrixfallCanvas::moveFocus(int step)
+{
+    const std::vector<FocusTarget> targets = focusTargets(focusScreen_);
+    if (targets.empty())
+        return;
+    const int count = static_cast<int>(targets.size());
+    int index = 0;
+    for (int i = 0; i < count; ++i)
+        if (targets[static_cast<size_t>(i)].sprite == focus_)
+            index = i;
+    index = ((index + step) % count + count) % count;
+    focus_ = targets[static_cast<size_t>(index)].sprite;
+}
+
+// ---- Doing what the mouse does
+
+void BrixfallCanvas::clickAt(int x, int y) { dragAt(x, y, x); }
+
+void BrixfallCanvas::dragAt(int x, int y, int toX)
+{
+    auto press = lang::make<Event>(Event::MOUSE_DOWN, this);
+    press->x = x;
+    press->y = y;
+    press->clickCount = 1;
+    press->when = Event::now();
+    auto release = lang::make<Event>(Event::MOUSE_UP, this);
+    release->x = toX;
+    release->y = y;
+    release->when = press->when;
+    enqueue(*press);
+    enqueue(*release);
+}
+
+void BrixfallCanvas::pressTarget(const FocusTarget& target)
+{
+    if (target.kind != TargetKind::button)
+        return;
+    clickAt(target.rect.x + target.rect.width / 2, target.rect.y + target.rect.height / 2);
+}
+
+void BrixfallCanvas::nudgeSlider(const FocusTarget& target, int steps)
+{
+    // A drag of the thumb by that many positions: the dialog keeps it on its track.
+    const OptionsSprite* options = screen_.optionsDialog.get();
+    if (!options || !target.sprite)
+        return;
+    const int x = options->getX() + target.sprite->getX() + target.sprite->getWidth() / 2;
+    const int y = options->getY() + target.sprite->getY() + target.sprite->getHeight() / 2;
+    dragAt(x, y, x + steps);
+}
+
+void BrixfallCanvas::clickCursorCell()
+{
+    const BoardGeometry& g = board_->geometry();
+    const Board::Position cell = display_->cursorCell();
+    clickAt(g.boardLeft + cell.column * g.cellSize + g.cellSize / 2,
+        g.rowZeroTop - cell.row * g.cellSize + g.cellSize / 2);
+}
+
+void BrixfallCanvas::clickStrip()
+{
+    const Sprite* strip = screen_.board.strip.get();
+    const Sprite* board = screen_.board.container.get();
+    if (!strip || !board)
+        return;
+    // The strip's lower part (a push), where the board takes presses too.
+    const int top = std::max(strip->getY() + 4, board->getY());
+    const int bottom = std::min(strip->getY() + strip->getHeight(), board->getY() + board->getHeight());
+    clickAt(strip->getX() + strip->getWidth() / 2, (top + bottom - 1) / 2);
+}
+
+bool BrixfallCanvas::pressBack(FocusScreen screen)
+{
+    const Screen& s = screen_;
+    ButtonSprite* back = nullptr;
+    Sprite* parent = nullptr;
+    switch (screen) {
+    case FocusScreen::quit:
+        back = s.quitBackButton.get();
+        break;
+    case FocusScreen::instructions:
+        back = s.instructionsDialog ? s.instructionsDialog->getCloseButton() : nullptr;
+        parent = s.instructionsDialog.get();
+        break;
+    case FocusScreen::options:
+        back = s.optionsDialog ? s.optionsDialog->getCloseButton() : nullptr;
+        parent = s.optionsDialog.get();
+        break;
+    case FocusScreen::scoresTable:
+        back = s.scoresDialog ? s.scoresDialog->getCloseButton() : nullptr;
+        parent = s.scoresDialog.get();
+        break;
+    default:
+        return false;
+    }
+    if (screen == FocusScreen::instructions && !back && s.instructionsDialog) {
+        // A one-page dialog has no buttons: any press closes it.
+        const InstructDialog& d = *s.instructionsDialog;
+        clickAt(d.getX() + d.getWidth() / 2, d.getY() + d.getHeight() / 2);
+        return true;
+    }
+    if (!enabled(back))
+        return false;
+    const int dx = parent ? parent->getX() : 0;
+    const int dy = parent ? parent->getY() : 0;
+    clickAt(dx + back->getX() + back->getWidth() / 2, dy + back->getY() + back->getHeight() / 2);
+    return true;
+}
+
+// ---- Keys
+
+bool BrixfallCanvas::keyInMenus(KeyAction action)
+{
+    const std::vector<FocusTarget> targets = focusTargets(focusScreen_);
+    const FocusTarget* target = focusedTarget(targets);
+    const bool slider = target && (target->kind == TargetKind::effectsSlider || target->kind == TargetKind::musicSlider);
+    switch (action) {
+    case KeyAction::left:
+    case KeyAction::right:
+        if (slider) {
+            nudgeSlider(*target, action == KeyAction::right ? 1 : -1);
+            return true;
+        }
+        moveFocus(action == KeyAction::right ? 1 : -1);
+        return true;
+    case KeyAction::up:
+    case KeyAction::previous:
+        moveFocus(-1);
+        return true;
+    case KeyAction::down:
+    case KeyAction::next:
+        moveFocus(1);
+        return true;
+    case KeyAction::pageUp:
+    case KeyAction::pageDown:
+    case KeyAction::push:
+        if (slider && action != KeyAction::push) {
+            nudgeSlider(*target, action == KeyAction::pageUp ? sliderPageSteps : -sliderPageSteps);
+            return true;
+        }
+        return false;
+    case KeyAction::first:
+    case KeyAction::last:
+        if (slider) {
+            nudgeSlider(*target, action == KeyAction::last ? OptionsSprite::maxVolume : -OptionsSprite::maxVolume);
+            return true;
+        }
+        return false;
+    case KeyAction::press:
+        if (target)
+            pressTarget(*target);
+        return target != nullptr;
+    case KeyAction::back:
+        return pressBack(focusScreen_);
+    case KeyAction::pause:
+        // Start on the title starts a game.
+        if (focusScreen_ == FocusScreen::title && target) {
+            pressTarget(*target);
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool BrixfallCanvas::keyInPlay(KeyAction action)
+{
+    const bool onBoard = focus_ && focus_ == screen_.board.container.get();
+    switch (action) {
+    case KeyAction::left:
+    case KeyAction::right:
+    case KeyAction::up:
+    case KeyAction::down:
+        if (!onBoard)
+            return keyInMenus(action);
+        if (!display_->cursorShown()) {
+            display_->showCursor();
+            return true;
+        }
+        display_->moveCursor(action == KeyAction::left ? -1 : action == KeyAction::right ? 1 : 0,
+            action == KeyAction::up ? 1 : action == KeyAction::down ? -1 : 0);
+        return true;
+    case KeyAction::first:
+    case KeyAction::last:
+        if (!onBoard)
+            return false;
+        display_->cursorToColumn(action == KeyAction::first ? 0 : board_->columns() - 1);
+        return true;
+    case KeyAction::press:
+        if (!onBoard)
+            return keyInMenus(action);
+        // The first press shows where the cursor is; the next ones remove.
+        if (!display_->cursorShown())
+            display_->showCursor();
+        else
+            clickCursorCell();
+        return true;
+    case KeyAction::push:
+    case KeyAction::pageUp:
+        clickStrip();
+        return true;
+    case KeyAction::next:
+    case KeyAction::previous:
+        moveFocus(action == KeyAction::next ? 1 : -1);
+        return true;
+    case KeyAction::pause:
+        togglePause();
+        return true;
+    case KeyAction::quit:
+        if (ButtonSprite* quit = screen_.quitButton.get(); enabled(quit))
+            clickAt(quit->getX() + quit->getWidth() / 2, quit->getY() + quit->getHeight() / 2);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool BrixfallCanvas::keyDown(Event& event, int key)
+{
+    // Ctrl with = + - 0 scales the window: the frame's.
+    if (!isStarted() || LoaderFrame::windowScaleStep(event, key) != 0)
+        return false;
+    lang::Synchronized guard(*this);
+    if (!built_)
+        return false;
+    if (playback_ && key != keyF3)
+        return watchKey(key);
+    const bool handled = keyInGame(event, key);
+    noteHeld();
+    return handled;
+}
+
+bool BrixfallCanvas::keyInGame(Event& event, int key)
+{
+    // Sound switches in every state, the high-score table's too.
+    if (key == keyF3) {
+        setSoundOn(!isSoundOn());
+        if (isSoundOn() && isPausable(state_))
+            startMusic();
+        return true;
+    }
+    const KeyAction action = actionFor(event);
+    if (action == KeyAction::gamepadLost) {
+        if (isPausable(state_))
+            togglePause();
+        return true;
+    }
+    syncFocus();
+    if (focusScreen_ == FocusScreen::nameEntry && key != keyEscape && key != keyF1) {
+        // Name entry takes every key; the gamepad's A is its Return.
+        keyboardInUse_ = true;
+        screen_.scoresDialog->keyTyped(event.x == vk::gamepadA ? keyReturn : key);
+        return true;
+    }
+    if (focusScreen_ == FocusScreen::paused) {
+        if (action == KeyAction::quit) {
+            keyboardInUse_ = true;
+            return keyInPlay(action);
+        }
+        if (key == keyEscape)
+            return false;
+        togglePause();
+        return true;
+    }
+    bool handled = false;
+    switch (focusScreen_) {
+    case FocusScreen::title:
+    case FocusScreen::levelComplete:
+    case FocusScreen::quit:
+    case FocusScreen::instructions:
+    case FocusScreen::options:
+    case FocusScreen::scoresTable:
+        handled = keyInMenus(action);
+        if (!handled && focusScreen_ != FocusScreen::title && focusScreen_ != FocusScreen::levelComplete)
+            handled = action == KeyAction::quit || action == KeyAction::pause;  // nothing behind a dialog
+        break;
+    case FocusScreen::play:
+        handled = keyInPlay(action);
+        break;
+    default:
+        break;
+    }
+    if (handled) {
+        keyboardInUse_ = true;
+        updateKeyboardMarks();
+        return true;
+    }
+    if (state_ != playing)
+        return false;
+    switch (key) {
+    case '0':
+    case '4':
+    case '8':
+        record({ .kind = ReplayInput::Kind::skip, .key = key });
+        levels_.levelSkip(key);
+        return true;
+    case 'P':
+    case 'p':
+    case keyF2:
+        togglePause();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- Every tick
+
+void BrixfallCanvas::updateKeyboardMarks()
+{
+    syncFocus();
+    if (OutlineSprite* ring = screen_.focusRing.get()) {
+        const std::vector<FocusTarget> targets = focusTargets(focusScreen_);
+        const FocusTarget* target = focusedTarget(targets);
+        const bool show = keyboardInUse_ && target && target->kind != TargetKind::board;
+        if (show) {
+            const lang::Rectangle r = grown(target->rect, ringMargin);
+            ring->setBounds(r.x, r.y, r.width, r.height);
+        }
+        ring->setVisible(show);
+    }
+    // The cursor belongs to play; after a level or a game the next key brings it back.
+    switch (state_) {
+    case playing:
+    case getReady:
+    case paused:
+    case quitDialog:
+    case optionsDialog:
+        break;
+    default:
+        display_->hideCursor();
+        break;
+    }
+    display_->followCursor(state_ == playing);
+    display_->showDanger(state_ == playing && !levels_.inBonusStage() && board_->nextPushOverflows(), frameCount_);
+}
+
+} // namespace brix
