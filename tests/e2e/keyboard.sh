@@ -20,11 +20,7 @@ inside_xvfb 150 "$0" "$@"
 
 fresh_game_settings
 
-"$game" >"$out/stdout.txt" 2>"$out/stderr.txt" &
-pid=$!
-trap 'kill "$pid" 2>/dev/null || true' EXIT
-wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Brixfall$' | head -n1)
-[[ -n "$wid" ]] || fail "no window"
+start_game
 wait_for "the title" 300 shows title 200 344 green
 # There is no window manager to give the window the keyboard.
 xdotool windowfocus --sync "$wid"
