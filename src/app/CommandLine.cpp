@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char* commandName = "brixfall";
 
-std::string setFlag(CommandLine& line, CommandLine::Outcome outcome, std::string text)
+std::string finishWith(CommandLine& line, CommandLine::Outcome outcome, std::string text)
 {
     line.outcome = outcome;
     line.output = std::move(text);
@@ -41,10 +41,10 @@ const std::vector<OptionSpec>& optionTable()
                 return std::string();
             } },
         { "help", nullptr, "show this help and exit",
-            [](CommandLine& line, std::string_view) { return setFlag(line, CommandLine::Outcome::exitOk, usageText()); } },
+            [](CommandLine& line, std::string_view) { return finishWith(line, CommandLine::Outcome::exitOk, usageText()); } },
         { "version", nullptr, "show the version and exit",
             [](CommandLine& line, std::string_view) {
-                return setFlag(line, CommandLine::Outcome::exitOk, versionText() + "\n");
+                return finishWith(line, CommandLine::Outcome::exitOk, versionText() + "\n");
             } },
     };
     return table;
@@ -84,8 +84,11 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
     };
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if (argument.size() < 3 || argument.substr(0, 2) != "--")
+        if (argument.size() < 3 || argument.substr(0, 2) != "--") {
+            if (argument.starts_with("-"))
+                return fail("unknown option '" + std::string(argument) + "'");
             return fail("unexpected argument '" + std::string(argument) + "'");
+        }
         std::string_view name = argument.substr(2);
         std::optional<std::string_view> attached;
         if (const size_t equals = name.find('='); equals != std::string_view::npos) {

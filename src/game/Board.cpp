@@ -298,17 +298,18 @@ void Board::stepPaint()
     const int k = --paintCountdown_;
     if (k >= 0) {
         // Entries go from the last listed to the first; each flashes for one
-        // tick (odd k), then takes its new colour (even k).
+        // tick (odd k), then takes its new colour (even k). A cell emptied
+        // since it was listed (removed, or its block fell away) stays empty.
         if (k % 2 == 1) {
             const Position entry = paintList_[(k - 1) / 2];
-            if (entry.column >= 0) {
+            if (entry.column >= 0 && CellValue::isBlock(at(entry.column, entry.row))) {
                 at(entry.column, entry.row) = CellValue::flashing;
                 view_.showCell(entry.column, entry.row);
             }
         } else {
             const int colour = drawColour();
             const Position entry = paintList_[k / 2];
-            if (entry.column >= 0) {
+            if (entry.column >= 0 && CellValue::isBlock(at(entry.column, entry.row))) {
                 at(entry.column, entry.row) = colour;
                 view_.showCell(entry.column, entry.row);
             }

@@ -57,6 +57,7 @@ struct BoardGeometry {
 // Cell values. A value is also the frame of the block image that shows it.
 struct CellValue {
     static constexpr int empty = -1;
+    static constexpr int colours = 4;             // the plain colours are 0..3
     static constexpr int firstColourClear = 4;    // colour k's colour-clear block is 4 + 5k ...
     static constexpr int colourClearFrames = 5;   // ... and its frames run to 8 + 5k
     static constexpr int lastColourClear = 23;

@@ -13,6 +13,7 @@
 
 #include "platform/keys.h"
 #include "shell/Event.h"
+#include "shell/LoaderFrame.h"
 
 #include <algorithm>
 
@@ -483,7 +484,8 @@ bool BrixfallCanvas::keyInPlay(KeyAction action)
 
 bool BrixfallCanvas::keyDown(Event& event, int key)
 {
-    if (!isStarted())
+    // Ctrl with = + - 0 scales the window: the frame's.
+    if (!isStarted() || LoaderFrame::windowScaleStep(event, key) != 0)
         return false;
     lang::Synchronized guard(*this);
     if (!built_)

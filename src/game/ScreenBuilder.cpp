@@ -71,7 +71,9 @@ Screen ScreenBuilder::build(const ScreenSources& sources)
     }
     screen.clearBanner = builder.plainSprite();
     screen.clearBanner->setVisible(false);
-    screen.titleColours = builder.nextNumber();
+    // More colours than the blocks have would fill the title board with
+    // special blocks.
+    screen.titleColours = std::clamp(builder.nextNumber(), 1, CellValue::colours);
     if (builder.cancelled())
         return screen;
 

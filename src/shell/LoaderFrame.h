@@ -55,11 +55,13 @@ class LoaderFrame : public Frame, public lang::Runnable {
     bool isExiting() const { return exiting_; }
     bool wasFullscreenBeforeMinimize() const { return wasFullscreenBeforeMinimize_; }
 
-protected:
     static constexpr int resetScale = 100;
     // +1 or -1 for a key that steps the window's scale, resetScale for the
-    // one that makes it automatic again, 0 for any other key.
+    // one that makes it automatic again, 0 for any other key. The game
+    // leaves these keys to the frame.
     static int windowScaleStep(const Event& event, int key);
+
+protected:
     virtual void shutDownAudio();                // stops the audio kit (nothing when it never started)
 
     lang::Ref<Thread> loaderThread_;

@@ -26,6 +26,8 @@ Try 'brixfall --help'.|-|--no-such"
 Try 'brixfall --help'.|-|--windowed=yes"
     "missing value|2||brixfall: option '--data-dir' needs a value (DIR)
 Try 'brixfall --help'.|-|--data-dir"
+    "a short option|2||brixfall: unknown option '-h'
+Try 'brixfall --help'.|-|-h"
     "a plain argument|2||brixfall: unexpected argument 'play'
 Try 'brixfall --help'.|-|play"
     "no display|1||brixfall: cannot open a window: no display|nodisplay|--windowed"

@@ -580,6 +580,40 @@ TEST_F(BoardTest, APushDuringPaintLiftsTheListAndDropsWhatLeavesTheBoard)
         EXPECT_TRUE(board_->cell(c, r) >= 0 && board_->cell(c, r) <= 2) << c << "," << r;
 }
 
+TEST_F(BoardTest, PaintPassesOverListedCellsThatWereEmptiedMeanwhile)
+{
+    load({
+        ". . . . .",
+        ". . G . .",
+        ". . G P .",
+        ". . G B .",
+        ". . G Y .",
+        ". . R B .",
+        ". R R Y .",
+        ". . . . .",
+    });
+    click(3, 5); // lists (2,4), (2,5) and (2,6) among others
+    click(2, 1); // the red group goes, and column 2 drops two rows under the effect
+    for (int tick = 0; tick < 40; ++tick) {
+        board_->stepPaint();
+        board_->stepPlaying();
+    }
+    ASSERT_FALSE(board_->paintActive());
+    std::vector<std::string> occupied = text();
+    for (std::string& row : occupied)
+        std::replace_if(row.begin(), row.end(), [](char c) { return c != '.' && c != ' '; }, '#');
+    EXPECT_EQ(occupied, (std::vector<std::string> {
+                            ". . . . .",
+                            ". . . . .",
+                            ". . . # .",
+                            ". . # # .",
+                            ". . # # .",
+                            ". . # # .",
+                            ". . # # .",
+                            ". . . . .",
+                        }));
+}
+
 // ---- The incoming row
 
 namespace {

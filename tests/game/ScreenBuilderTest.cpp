@@ -215,6 +215,34 @@ TEST_F(ScreenBuilderTest, TheLinkButtonNeedsTheDataAndTheSettingBoth)
     }
 }
 
+TEST_F(ScreenBuilderTest, CountsBeyondWhatTheDataCanShowAreCut)
+{
+    struct Case {
+        const char* record;
+        int32_t value;
+        int pages, popups, titleColours;    // what the screen gets
+    };
+    const Case cases[] = {
+        { "pages", 2147483647, 2, 4, 4 },        // the images hold two pages
+        { "pages", 6, 2, 4, 4 },
+        { "pages", -5, 0, 4, 4 },
+        { "popups", 2147483647, 2, static_cast<int>(entry::popups.size()), 4 },
+        { "titlecolours", 2147483647, 2, 4, CellValue::colours },
+        { "titlecolours", -3, 2, 4, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.record) + " " + std::to_string(c.value));
+        ScreenData::Options options;
+        options.keyboardArt = true;   // as the real data has it: every image after the pages has its role
+        ScreenData data(options);
+        data.layout[static_cast<size_t>(data.recordStart.at(c.record))] = c.value;
+        const Screen screen = build(data);
+        EXPECT_EQ(screen.instructionsDialog->getPageCount(), c.pages);
+        EXPECT_EQ(static_cast<int>(screen.popups.size()), c.popups);
+        EXPECT_EQ(screen.titleColours, c.titleColours);
+    }
+}
+
 TEST_F(ScreenBuilderTest, AnEmptyImageListBuildsNothing)
 {
     ScreenData data;
