@@ -52,6 +52,17 @@ fresh_game_settings() {
     }
 }
 
+# Starts the game ($game) in the background with its output under `out`,
+# sets `pid` and `wid` (its window, once mapped); the game is killed when the
+# script ends early.
+start_game() {
+    "$game" >"$out/stdout.txt" 2>"$out/stderr.txt" &
+    pid=$!
+    trap 'kill "$pid" 2>/dev/null || true' EXIT
+    wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Brixfall$' | head -n1)
+    [[ -n "$wid" ]] || fail "no window"
+}
+
 # The game's screen, for the scripts that drive it: they keep its window id in
 # `wid`. Pixel families: green, orange, light, dark, red, yellow.
 # Waits (up to the given tenths of a second) until the command succeeds.
