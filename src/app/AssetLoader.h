@@ -14,6 +14,7 @@
 // exclusive or. A length of 0 stands for "no image".
 
 #include "graphics/Image.h"
+#include "runtime/Arrays.h"
 #include "runtime/Ref.h"
 #include "runtime/String.h"
 

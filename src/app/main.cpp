@@ -6,8 +6,10 @@
 
 #include "app/CommandLine.h"
 #include "app/MyFrame.h"
+#include "app/ReplayCheck.h"
 #include "graphics/Color.h"
 #include "platform/app_identity.h"
+#include "platform/headless_backend.h"
 #include "platform/paths.h"
 #include "platform/sdl_backend.h"
 #include "platform/window_system.h"
@@ -45,8 +47,9 @@ std::vector<brix::ClassEntry> spriteClasses()
     };
 }
 
-// Opens the game's data file; what stops the start when it cannot, or "".
-std::string openDataFile(const std::string& dataDirectory)
+// Opens the game's data file as the current resource file; what stops the
+// start when it cannot, or "".
+std::string dataFileProblem(const std::string& dataDirectory)
 {
     const std::string found = platform::searchDataFile(dataFileName, dataDirectory);
     std::string reason;
@@ -71,6 +74,35 @@ std::string openDataFile(const std::string& dataDirectory)
         + " beside the program, in the current folder or in the data folders (" + reason + ").";
 }
 
+// Opens the data file; says why when it cannot: in a box (which also tells
+// the terminal) or, when quiet, on standard error only.
+bool openDataFile(platform::WindowSystem& system, const std::string& dataDirectory, bool quiet)
+{
+    const std::string problem = dataFileProblem(dataDirectory);
+    if (problem.empty())
+        return true;
+    if (quiet)
+        std::fprintf(stderr, "%s: %s\n", programName, problem.c_str());
+    else
+        system.messageBox(platform::WindowId::none, problem, programName, platform::MessageBoxButtons::ok,
+            platform::MessageBoxIcon::error);
+    return false;
+}
+
+// --replay FILE --verify: no window, no sound; the verdict on standard
+// output, a file that cannot be used on standard error.
+int verifyReplay(const brix::RunOptions& options)
+{
+    platform::WindowSystem system(std::make_unique<platform::HeadlessBackend>());
+    brix::StaticSetup statics(system, spriteClasses());
+    if (!openDataFile(system, options.dataDirectory, true))
+        return brix::ReplayVerdict::unreadable;
+    const brix::ReplayVerdict verdict = brix::verifyReplayFile(options.replay, brix::MyFrame::gameDirectory());
+    std::fprintf(verdict.code == brix::ReplayVerdict::unreadable ? stderr : stdout, "%s\n", verdict.line.c_str());
+    brix::currentResourceFile = nullptr;
+    return verdict.code;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -87,6 +119,8 @@ int main(int argc, char** argv)
         break;
     }
     const brix::RunOptions& options = line.options;
+    if (options.verify)
+        return verifyReplay(options);
 
     platform::setAppIdentity({ programName, desktopId });
     std::string error;
@@ -98,16 +132,16 @@ int main(int argc, char** argv)
     platform::WindowSystem system(std::move(backend));
     brix::StaticSetup statics(system, spriteClasses());
 
-    if (const std::string problem = openDataFile(options.dataDirectory); !problem.empty()) {
-        system.messageBox(platform::WindowId::none, problem, programName, platform::MessageBoxButtons::ok,
-            platform::MessageBoxIcon::error);
+    if (!openDataFile(system, options.dataDirectory, false))
         return 1;
-    }
 
     int code = 0;
     {
         auto frame = lang::make<brix::MyFrame>();
         frame->setStartupDisplayOverride(options.fullscreen);
+        frame->setSeed(options.seed);
+        if (!options.replay.empty())
+            frame->setReplayToWatch(options.replay);
         code = brix::runMainWindow(*frame, lang::Rectangle(0, 0, brix::MyFrame::screenWidth, brix::MyFrame::screenHeight));
     }
     brix::currentResourceFile = nullptr;

@@ -72,7 +72,7 @@ struct Geometry {
 
 inline constexpr int patternCells = 130;
 inline constexpr int patternCount = 6;
-inline constexpr int instructionPages = 4;
+inline constexpr int instructionPages = 5;
 inline constexpr int blockFrames = 56;
 
 struct Screen {
