@@ -148,11 +148,17 @@ Screen ScreenBuilder::build(const ScreenSources& sources)
     builder.buildDialogs(screen);
 
     // Pictures a description may go without: the keyboard's cell cursor, the
-    // danger glow of a column and the strip with red arrows.
+    // danger glow of a column, the strip with red arrows, and the side panel
+    // drawn over the backdrop (a player's own backdrop keeps it).
     const int optionalFirst = builder.imageIndex_;
     Image* cursor = builder.nextImage();
     Image* dangerGlow = builder.nextImage();
     Image* stripDanger = builder.nextImage();
+    if (Image* panel = builder.nextImage(); panel && panel->getWidth() > 0 && screen.decoration20) {
+        screen.sidePanelFrame = lang::make<Sprite>();
+        screen.sidePanelFrame->setImage(panel);
+        screen.sidePanelFrame->setLocation(screen.decoration20->getX(), screen.decoration20->getY());
+    }
     const int listed = static_cast<int>(sources.images.size());
     BoardDisplay::addKeyboardSprites(screen.board, sources.geometry, cursor, dangerGlow, stripDanger);
     // The banners stay over everything on the board (adding again moves them last).
@@ -373,6 +379,7 @@ void Screen::fileInto(SpriteArray& list) const
             list[index] = sprite;
     };
     file(entry::backdrop, backdrop.get());
+    file(entry::sidePanelFrame, sidePanelFrame.get());
     file(entry::boardContainer, board.container.get());
     file(entry::bonusBanner, bonusBanner.get());
     file(entry::clearBanner, clearBanner.get());

@@ -45,7 +45,8 @@ class User;
 // Entries of the canvas's sprite list.
 namespace entry {
 constexpr int count = 86;
-constexpr int backdrop = 2;
+constexpr int backdrop = 1;
+constexpr int sidePanelFrame = 2;            // over the backdrop, under everything that stands on the panel
 constexpr int boardContainer = 3;
 constexpr int bonusBanner = 4;
 constexpr int clearBanner = 5;
@@ -128,6 +129,7 @@ struct Screen {
     std::array<lang::Ref<AnimateSprite>, 4> glows;        // start/pause/resume, options, instructions, quit
     lang::Ref<Sprite> pauseCover;
     lang::Ref<Sprite> decoration20;
+    lang::Ref<Sprite> sidePanelFrame;                     // null when the data has none
     lang::Ref<Sprite> decoration82;
     lang::Ref<ButtonSprite> startButton;
     lang::Ref<ButtonSprite> pauseButton;
@@ -183,7 +185,7 @@ public:
     // banners and the one passed over; and the page buttons' 3.
     static constexpr int imagesAfterPages = 4 + 4 + 1 + OptionsSprite::imageCount + 3 + 1;
     static constexpr int pageButtonImages = 3;
-    static constexpr int optionalImages = 3;               // the cursor, the danger glow, the red strip
+    static constexpr int optionalImages = 4;               // the cursor, the danger glow, the red strip, the side panel
 
     // Makes every sprite; the board is left to its display (BoardDisplay::makeSprites).
     static Screen build(const ScreenSources& sources);

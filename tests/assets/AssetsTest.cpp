@@ -139,7 +139,7 @@ TEST(Description, ParsesByTheGameRulesWithEveryCountTheLayoutWalkNeeds)
         }
     }
     const Lists lists = readDescription(text);
-    EXPECT_EQ(lists.images.size(), 61u);
+    EXPECT_EQ(lists.images.size(), 62u);
     EXPECT_EQ(lists.sounds.size(), 25u);
     EXPECT_EQ(lists.layout.size(), 1033u);
     ASSERT_GT(lists.texts.size(), 8u);

@@ -118,7 +118,7 @@ TEST_F(ScreenBuilderTest, EachEntryGetsItsImageAndPlace)
 
     // Entries the table does not name stay empty, apart from the popups.
     std::set<int> popupEntries(entry::popups.begin(), entry::popups.begin() + data.options.popupCount);
-    for (int i : { 0, 1, 47, 57, 79, 83, 84 })
+    for (int i : { 0, entry::sidePanelFrame, 47, 57, 79, 83, 84 })
         EXPECT_FALSE(list->at(i)) << i;
     EXPECT_EQ(list->at(entry::focusRing), screen.focusRing.get());
     EXPECT_FALSE(screen.focusRing->isVisible());
@@ -215,6 +215,25 @@ TEST_F(ScreenBuilderTest, TheLinkButtonNeedsTheDataAndTheSettingBoth)
     }
 }
 
+// The side panel's own picture stands over the backdrop, whatever picture
+// that is (the entries after it: the numbers and buttons on the panel).
+TEST_F(ScreenBuilderTest, TheSidePanelPictureStandsOverTheBackdrop)
+{
+    ScreenData::Options options;
+    options.keyboardArt = true;
+    options.sidePanelArt = true;
+    const ScreenData data(options);
+    const Screen screen = build(data);
+    auto list = lang::make<SpriteArray>(entry::count);
+    screen.fileInto(*list);
+    Sprite* panel = list->at(entry::sidePanelFrame);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->getImage(), data.image("sidepanel-frame"));
+    EXPECT_EQ(panel->getX(), data.x("decoration20"));
+    EXPECT_EQ(panel->getY(), data.y("decoration20"));
+    EXPECT_TRUE(panel->isVisible());
+}
+
 TEST_F(ScreenBuilderTest, CountsBeyondWhatTheDataCanShowAreCut)
 {
     struct Case {
@@ -224,7 +243,7 @@ TEST_F(ScreenBuilderTest, CountsBeyondWhatTheDataCanShowAreCut)
     };
     const Case cases[] = {
         { "pages", 2147483647, 2, 4, 4 },        // the images hold two pages
-        { "pages", 6, 2, 4, 4 },
+        { "pages", 7, 2, 4, 4 },                 // up to 6 could be the pages and the 4 pictures after them
         { "pages", -5, 0, 4, 4 },
         { "popups", 2147483647, 2, static_cast<int>(entry::popups.size()), 4 },
         { "titlecolours", 2147483647, 2, 4, CellValue::colours },
@@ -234,6 +253,7 @@ TEST_F(ScreenBuilderTest, CountsBeyondWhatTheDataCanShowAreCut)
         SCOPED_TRACE(std::string(c.record) + " " + std::to_string(c.value));
         ScreenData::Options options;
         options.keyboardArt = true;   // as the real data has it: every image after the pages has its role
+        options.sidePanelArt = true;
         ScreenData data(options);
         data.layout[static_cast<size_t>(data.recordStart.at(c.record))] = c.value;
         const Screen screen = build(data);

@@ -132,6 +132,8 @@ ScreenData::ScreenData(const Options& o) : options(o)
         addImage("cursor", o.cellSize, o.cellSize);
         addImage("danger-glow", o.cellSize, 3 * o.cellSize);
         addImage("strip-danger", boardWidth, o.cellSize);
+        if (o.sidePanelArt)
+            addImage("sidepanel-frame", 40, 60);
     }
 
     Writer w(*this);

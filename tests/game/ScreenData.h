@@ -35,6 +35,7 @@ struct ScreenData {
         int titleColours = 4;
         int textCount = 9;          // a text 8 that is not empty makes the high-score clear button
         bool keyboardArt = false;   // the cursor, danger-glow and red strip pictures a description may leave out
+        bool sidePanelArt = false;  // with keyboardArt: the side panel's picture after them
     };
 
     ScreenData() : ScreenData(Options {}) { }

@@ -549,23 +549,8 @@ Pixels backdrop(const Screen& sc)
     // The well the board sits in.
     const float bx = static_cast<float>(sc.board.boardLeft), bw = static_cast<float>(sc.board.boardWidth());
     l.shadow(roundRect(bx - 14, 3, bw + 28, 490, 18), Colour::rgb(0x000000, 0.55f), 10, 0, 4);
-    // The side panel with its slots.
-    const float px = 388, pw = 236;
-    glassPanel(l, px, 8, pw, 464, 18, 0.55f);
-    auto slot = [&](float x, float y, float w, float h) {
-        const Shape s = roundRect(x, y, w, h, 9);
-        l.draw(s, linear(0, y, Colour::rgb(0x050B1E, 0.92f), 0, y + h, Colour::rgb(0x0D1A40, 0.92f)));
-        l.draw(subtract(offsetShape(s, 1.5f), s), linear(0, y, Colour::rgb(0x000000, 0.5f), 0, y + h,
-                                                      Colour::rgb(0x9FC4FF, 0.6f)));
-    };
-    slot(396, 96, 220, 40);
-    slot(396, 164, 104, 40);
-    slot(512, 164, 104, 40);
-    // Sockets behind the round buttons and the bonus badge.
-    for (Pos p : { sc.startButton, sc.optionsButton, sc.helpButton, sc.quitButton }) {
-        const float cx = p.x + sc.mainButtonFrame.width / 2.0f, cy = p.y + 34.0f;
-        l.draw(circle(cx, cy, 35), radial(cx, cy - 6, 40, Colour::rgb(0x02081C, 0.75f), Colour::rgb(0x14306A, 0.5f)));
-    }
+    // The side panel stands on it as a picture of its own (sidePanelFrame),
+    // so that a backdrop of the player's own keeps it.
     return l.pixels();
 }
 
@@ -629,6 +614,29 @@ Pixels incomingStrip(const Screen& sc, bool danger)
         l.draw(polygon({ { cx - 7, cy + 3 }, { cx, cy - 3.5f }, { cx + 7, cy + 3 }, { cx + 4.5f, cy + 3 },
                    { cx, cy - 1 }, { cx - 4.5f, cy + 3 } }),
             solid(danger ? Colour::rgb(0xFF4A3A, 0.95f) : Colour::rgb(0x8FD8FF, 0.75f)));
+    }
+    return l.pixels();
+}
+
+Pixels sidePanelFrame(const Screen& sc)
+{
+    const Size size = sc.sidePanelFrame;
+    Layer l(size.width, size.height);
+    const float ox = static_cast<float>(sc.sidePanel.pos.x), oy = static_cast<float>(sc.sidePanel.pos.y);
+    glassPanel(l, 0, 0, static_cast<float>(size.width), static_cast<float>(size.height), 18, 0.55f);
+    auto slot = [&](float x, float y, float w, float h) {
+        const Shape s = roundRect(x - ox, y - oy, w, h, 9);
+        l.draw(s, linear(0, y - oy, Colour::rgb(0x050B1E, 0.92f), 0, y - oy + h, Colour::rgb(0x0D1A40, 0.92f)));
+        l.draw(subtract(offsetShape(s, 1.5f), s), linear(0, y - oy, Colour::rgb(0x000000, 0.5f), 0, y - oy + h,
+                                                      Colour::rgb(0x9FC4FF, 0.6f)));
+    };
+    slot(396, 96, 220, 40);
+    slot(396, 164, 104, 40);
+    slot(512, 164, 104, 40);
+    // Sockets behind the round buttons.
+    for (Pos p : { sc.startButton, sc.optionsButton, sc.helpButton, sc.quitButton }) {
+        const float cx = p.x + sc.mainButtonFrame.width / 2.0f - ox, cy = p.y + 34.0f - oy;
+        l.draw(circle(cx, cy, 35), radial(cx, cy - 6, 40, Colour::rgb(0x02081C, 0.75f), Colour::rgb(0x14306A, 0.5f)));
     }
     return l.pixels();
 }
@@ -1125,6 +1133,7 @@ ArtSet makeArt(const Screen& sc)
     im.push_back(encode("bezel", bezel(sc), "PNG RGBA"));
     im.push_back(encode("strip", incomingStrip(sc, false), "PNG RGBA"));
     im.push_back(encode("sidepanel", sidePanelLabels(sc), "PNG RGBA"));
+    im.push_back(encode("sidepanel-frame", sidePanelFrame(sc), "PNG RGBA"));
     im.push_back(encode("link", pill(sc.link, Colour::rgb(0x2F4F8F), "Manual", 2, 13), "PNG RGBA", sc.link.grid));
     im.push_back(encode("help-close", pill(sc.helpClose, blue, "Close", 2), "PNG RGBA", sc.helpClose.grid));
     im.push_back(encode("help-next", arrowButton(true), "PNG RGBA", sc.helpNext.grid));
@@ -1288,6 +1297,7 @@ void mockScreen(Sheet& sheet, const ArtSet& art, const Screen& sc, bool title, i
     place("strip", sc.incomingStrip.pos);
     for (Pos p : { sc.startButton, sc.optionsButton, sc.helpButton, sc.quitButton })
         place("glow", { p.x + sc.glowOffset.x, p.y + sc.glowOffset.y }, 0, 255);
+    place("sidepanel-frame", sc.sidePanel.pos);
     place("sidepanel", sc.sidePanel.pos);
     place(title ? "button-start" : "button-pause", sc.startButton);
     place("button-options", sc.optionsButton);

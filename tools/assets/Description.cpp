@@ -255,6 +255,7 @@ Description gameDescription(const Screen& s)
         { "+cursor", "the keyboard's cell cursor (without it: a plain outline)" },
         { "+danger-glow", "a column's danger glow (without it: no glow)" },
         { "+strip-danger", "the incoming-row strip with red arrows, while in danger" },
+        { "+sidepanel-frame", "the side panel with its slots, over any backdrop at decoration 20's place (without it: none)" },
     };
     d.sounds = {
         { "+beep.wav", "0 bonus countdown beep" },

@@ -129,6 +129,7 @@ struct Screen {
     Panel bezel { { 28, 5 }, { 344, 475 } };        // decoration 82, over everything
     Panel incomingStrip { { 40, 431 }, { 320, 48 } };
     Panel sidePanel { { 390, 8 }, { 232, 200 } };   // decoration 20: logo and slot labels
+    Size sidePanelFrame { 232, 464 };               // the panel, its slots and sockets, at sidePanel.pos over any backdrop
     Button link { { 1, 2 }, { 1, 0, -1 }, { 446, 446 }, { 120, 26 } };
     int linkEnabled = 1;
 
