@@ -2,6 +2,7 @@
 #include "platform/sdl_backend.h"
 
 #include "platform/keys.h"
+#include "platform/library_state.h"
 #include "platform/sdl_handles.h"
 #include "platform/sdl_gamepad.h"
 #include "platform/sdl_keys.h"
@@ -584,6 +585,7 @@ private:
         // A new texture holds whatever its memory held: the first present
         // sends the whole staging copy.
         native.lostTexture = true;
+        keepGlDriversLoaded();
         return true;
     }
 
