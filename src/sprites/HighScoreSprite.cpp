@@ -94,6 +94,7 @@ void HighScoreSprite::showTable()
 {
     lang::Synchronized guard(children_);
     removeAll();
+    rowNames_.fill(nullptr);
     if (backdrop_) {
         backdrop_->setLocation(0, 0);
         backdrop_->setColorScales(130, 180, 180, 180);
@@ -133,7 +134,9 @@ void HighScoreSprite::showTable()
                     break;
                 cell.setInt(score);
             }
-            addText(rowFont_.get(), cell, x, y, i == highlighted_);
+            auto row = addText(rowFont_.get(), cell, x, y, i == highlighted_);
+            if (column == 0)
+                rowNames_[static_cast<size_t>(i)] = row.get();
         }
     }
 
@@ -307,6 +310,17 @@ int HighScoreSprite::rowAt(int x, int y) const
     if (!rows_.contains(u, v))
         return -1;
     return (v - rows_.y) / rowHeight_;
+}
+
+std::vector<HighScoreSprite::WatchableRow> HighScoreSprite::watchableRows() const
+{
+    std::vector<WatchableRow> rows;
+    if (entering_)
+        return rows;
+    for (int i = 0; i < shownPositions; ++i)
+        if (Sprite* name = rowNames_[static_cast<size_t>(i)]; name && canWatch(i))
+            rows.push_back({ name, lang::Rectangle(x_ + rows_.x, y_ + rows_.y + i * rowHeight_, rows_.width, rowHeight_) });
+    return rows;
 }
 
 bool HighScoreSprite::canWatch(int row) const

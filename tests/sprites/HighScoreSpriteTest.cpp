@@ -392,6 +392,12 @@ TEST_F(HighScoreTest, ARowWhoseReplayExistsCanBeChosen)
     EXPECT_EQ(dialog->mouseUp(x, rowY(1)), HighScoreSprite::handled) << "its file is gone";
     EXPECT_EQ(dialog->mouseUp(x, rowY(2)), HighScoreSprite::handled) << "an entry without a replay";
     EXPECT_EQ(dialog->mouseUp(x, rowY(4)), HighScoreSprite::handled) << "an empty row";
+    // For the keyboard: the one row that can be watched, its bounds over it.
+    const auto watchable = dialog->watchableRows();
+    ASSERT_EQ(watchable.size(), 1u);
+    const lang::Rectangle& r = watchable[0].bounds;
+    EXPECT_EQ(dialog->rowAt(r.x + r.width / 2, r.y + r.height / 2), 0);
+    EXPECT_EQ(dialog->mouseUp(r.x + r.width / 2, r.y + r.height / 2), HighScoreSprite::replayChosen);
 
     // An entry made after a game carries that game's replay.
     dialog->setPendingReplay("game-new.replay");
