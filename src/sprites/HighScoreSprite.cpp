@@ -118,7 +118,8 @@ void HighScoreSprite::showTable()
         const int x = x0 + column * cw;
         auto heading = addText(headingFont_.get(), text(firstHeadingText + column), x, y0);
         int y = y0 + heading->getHeight();
-        rows_ = lang::Rectangle(x0 - cw / 2, y, 3 * cw, shownPositions * rowHeight_);
+        // A text's y is the bottom of its line: row i is the line above y + i * rowHeight.
+        rows_ = lang::Rectangle(x0 - cw / 2, y - rowHeight_, 3 * cw, shownPositions * rowHeight_);
         for (int i = 0; i < shownPositions; ++i, y += rowHeight) {
             lang::String cell;
             if (column == 0) {

@@ -382,7 +382,8 @@ TEST_F(HighScoreTest, ARowWhoseReplayExistsCanBeChosen)
     dialog->showTable();
     const auto rows = lines();
     ASSERT_GE(rows.size(), 4u);
-    auto rowY = [&](size_t i) { return dialogY + std::next(rows.begin(), static_cast<long>(i + 1))->first + 2; };
+    // A text stands on its y: a point just above it is on its line.
+    auto rowY = [&](size_t i) { return dialogY + std::next(rows.begin(), static_cast<long>(i + 1))->first - 2; };
     const int x = dialogX + 150;
 
     EXPECT_TRUE(dialog->mouseMove(x, rowY(0))) << "the hand over a row that can be watched";
