@@ -4,6 +4,7 @@
 #include "build/BuildSettings.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace brix {
 
@@ -38,6 +39,27 @@ const std::vector<OptionSpec>& optionTable()
                 if (value.empty())
                     return std::string("--data-dir needs a folder");
                 line.options.dataDirectory = std::string(value);
+                return std::string();
+            } },
+        { "seed", "N", "start every game of this run from generator seed N (0 to 4294967295)",
+            [](CommandLine& line, std::string_view value) {
+                uint32_t seed = 0;
+                const auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), seed);
+                if (value.empty() || failure != std::errc() || end != value.data() + value.size())
+                    return std::string("--seed takes a number from 0 to 4294967295");
+                line.options.seed = seed;
+                return std::string();
+            } },
+        { "replay", "FILE", "watch the game recorded in FILE (1, 2, 4: speed; P: pause; Escape: end)",
+            [](CommandLine& line, std::string_view value) {
+                if (value.empty())
+                    return std::string("--replay needs a file");
+                line.options.replay = std::string(value);
+                return std::string();
+            } },
+        { "verify", nullptr, "with --replay: check the replay with no window and no sound, print its end and exit",
+            [](CommandLine& line, std::string_view) {
+                line.options.verify = true;
                 return std::string();
             } },
         { "help", nullptr, "show this help and exit",
@@ -116,6 +138,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
         if (line.outcome == CommandLine::Outcome::exitOk)
             return line;
     }
+    if (line.options.verify && line.options.replay.empty())
+        return fail("--verify needs --replay FILE");
     return line;
 }
 

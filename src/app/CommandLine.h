@@ -5,6 +5,7 @@
 // and what it sets. An option that takes a value accepts it as the next
 // argument or after "=" ("--data-dir DIR", "--data-dir=DIR").
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@ namespace brix {
 struct RunOptions {
     std::optional<bool> fullscreen;                // this run only; the stored choice stays
     std::string dataDirectory;                     // looked in first for the data file
+    std::optional<uint32_t> seed;                  // every game of the run starts from it
+    std::string replay;                            // a replay file to watch, or to verify
+    bool verify = false;                           // check the replay with no window and exit
 };
 
 struct CommandLine {

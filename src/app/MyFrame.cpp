@@ -2,6 +2,7 @@
 #include "app/MyFrame.h"
 
 #include "app/AssetLoader.h"
+#include "app/ReplayStore.h"
 #include "build/BuildSettings.h"
 #include "graphics/Color.h"
 #include "graphics/FancyHelper.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -60,6 +62,8 @@ bool MyFrame::create(Component* parent, const lang::Rectangle& bounds)
 
     auto canvas = lang::make<BrixfallCanvas>();
     canvas->setDialogOwner(this);
+    canvas->setSeedOverride(seed_);
+    canvas->setReplayLibrary(this);
     canvas->create(this, lang::Rectangle(0, 0, screenWidth, screenHeight));
     init(*canvas, descriptionItem, settingsKey);
     setVisible(true);
@@ -289,6 +293,43 @@ void MyFrame::run()
         canvas->setCursor(arrow);
     canvas->start();
     loadingFinished();
+    if (!replayToWatch_.empty() && canvas->isInstanceOf("BrixfallCanvas"))
+        watchReplay(static_cast<BrixfallCanvas&>(*canvas));
+}
+
+std::string MyFrame::keep(const Replay& replay)
+{
+    // The frame outlives its canvas's last game: the canvas stops before
+    // the frame goes.
+    std::set<std::string> kept;
+    if (user_) {
+        for (int i = 0; i < User::tableSize; ++i)
+            if (const lang::String& name = user_->getScoreReplay(i); !name.isEmpty())
+                kept.insert(std::string(name.view()));
+    }
+    return ReplayStore().save(replay, kept);
+}
+
+bool MyFrame::has(const std::string& name) const { return !ReplayStore().pathOf(name).empty(); }
+
+std::optional<Replay> MyFrame::find(const std::string& name) const
+{
+    const std::filesystem::path path = ReplayStore().pathOf(name);
+    if (path.empty())
+        return std::nullopt;
+    return readReplayFile(path.string()).replay;
+}
+
+void MyFrame::watchReplay(BrixfallCanvas& canvas)
+{
+    const ReplayReadResult read = readReplayFile(replayToWatch_);
+    if (!read.replay) {
+        std::fprintf(stderr, "Brixfall: %s: %s\n", replayToWatch_.c_str(), read.error.c_str());
+        return;
+    }
+    canvas.setPlaybackEndsProgram(true);
+    if (!canvas.startPlayback(*read.replay))
+        std::fprintf(stderr, "Brixfall: %s: the replay's board is not this game's\n", replayToWatch_.c_str());
 }
 
 bool MyFrame::load()

@@ -28,11 +28,12 @@
 #include "sprites/DialogOwner.h"
 
 #include <atomic>
+#include <optional>
 #include <string>
 
 namespace brix {
 
-class MyFrame final : public LoaderFrame, public DialogOwner {
+class MyFrame final : public LoaderFrame, public DialogOwner, public ReplayLibrary {
     LANG_CLASS(MyFrame, LoaderFrame)
 
     static constexpr uint32_t loadingBackground = 0xFF50504C;
@@ -77,6 +78,16 @@ class MyFrame final : public LoaderFrame, public DialogOwner {
     void setFullscreen(bool on) override;                   // from any thread; done on the window thread
     bool askYesNo(const lang::String& question, const lang::String& title) override;
 
+    // The game's replays, in the player's replay folder
+    std::string keep(const Replay& replay) override;        // keeps the high scores' replays and the latest ones
+    bool has(const std::string& name) const override;
+    std::optional<Replay> find(const std::string& name) const override;
+
+    // Replays: every game of the run starts from this seed (none: the time);
+    // a replay file to play back once the game is loaded. Both before create.
+    void setSeed(std::optional<uint32_t> seed) { seed_ = seed; }
+    void setReplayToWatch(std::string path) { replayToWatch_ = std::move(path); }
+
     // The game's folder: where its data file was found, else the program's.
     const lang::String& programDirectory() const { return programDirectory_; }
     static std::string gameDirectory();
@@ -98,6 +109,7 @@ private:
     void closeUnplayable();                                 // nothing to play: the game ends
     void paintLoadingScreen(Graphics& g);
     void setWindowIcon();
+    void watchReplay(BrixfallCanvas& canvas);
 
     lang::Ref<GameCanvas> game_;
     lang::String programDirectory_;
@@ -115,6 +127,9 @@ private:
     bool skipRequested_ = false;                            // window thread only
 
     AudioStartup audioStartup_;
+
+    std::optional<uint32_t> seed_;
+    std::string replayToWatch_;
 };
 
 } // namespace brix

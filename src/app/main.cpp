@@ -6,8 +6,10 @@
 
 #include "app/CommandLine.h"
 #include "app/MyFrame.h"
+#include "app/ReplayCheck.h"
 #include "graphics/Color.h"
 #include "platform/app_identity.h"
+#include "platform/headless_backend.h"
 #include "platform/paths.h"
 #include "platform/sdl_backend.h"
 #include "platform/window_system.h"
@@ -45,6 +47,44 @@ std::vector<brix::ClassEntry> spriteClasses()
     };
 }
 
+// Opens the data file as the current resource file; says why on standard
+// error (and in a box unless quiet) when it cannot.
+bool openDataFile(platform::WindowSystem& system, const std::string& dataDirectory, bool quiet)
+{
+    try {
+        const std::string found = platform::searchDataFile(dataFileName, dataDirectory);
+        brix::openResourceFile(found.empty() ? lang::String(dataFileName) : lang::String(found.c_str()));
+    } catch (lang::Exception* raised) {
+        auto failure = lang::adopt(raised);
+        const std::string inFolder = dataDirectory.empty() ? "" : " in " + dataDirectory + ",";
+        const std::string text = std::string(programName) + " cannot start: its data file " + dataFileName
+            + " was not found" + inFolder + " beside the program, in the current folder or in the data folders ("
+            + std::string(failure->message().view()) + ").";
+        // Written to the terminal whether or not the box could be shown: a
+        // run from a script, or one without a display, still says why.
+        std::fprintf(stderr, "%s\n", text.c_str());
+        if (!quiet)
+            system.messageBox(platform::WindowId::none, text, programName, platform::MessageBoxButtons::ok,
+                platform::MessageBoxIcon::error);
+        return false;
+    }
+    return true;
+}
+
+// --replay FILE --verify: no window, no sound; the verdict on standard
+// output, a file that cannot be used on standard error.
+int verifyReplay(const brix::RunOptions& options)
+{
+    platform::WindowSystem system(std::make_unique<platform::HeadlessBackend>());
+    brix::StaticSetup statics(system, spriteClasses());
+    if (!openDataFile(system, options.dataDirectory, true))
+        return brix::ReplayVerdict::unreadable;
+    const brix::ReplayVerdict verdict = brix::verifyReplayFile(options.replay, brix::MyFrame::gameDirectory());
+    std::fprintf(verdict.code == brix::ReplayVerdict::unreadable ? stderr : stdout, "%s\n", verdict.line.c_str());
+    brix::currentResourceFile = nullptr;
+    return verdict.code;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -61,6 +101,8 @@ int main(int argc, char** argv)
         break;
     }
     const brix::RunOptions& options = line.options;
+    if (options.verify)
+        return verifyReplay(options);
 
     platform::setAppIdentity({ programName, desktopId });
     std::string error;
@@ -72,27 +114,16 @@ int main(int argc, char** argv)
     platform::WindowSystem system(std::move(backend));
     brix::StaticSetup statics(system, spriteClasses());
 
-    try {
-        const std::string found = platform::searchDataFile(dataFileName, options.dataDirectory);
-        brix::openResourceFile(found.empty() ? lang::String(dataFileName) : lang::String(found.c_str()));
-    } catch (lang::Exception* raised) {
-        auto failure = lang::adopt(raised);
-        const std::string inFolder = options.dataDirectory.empty() ? "" : " in " + options.dataDirectory + ",";
-        const std::string text = std::string(programName) + " cannot start: its data file " + dataFileName
-            + " was not found" + inFolder + " beside the program, in the current folder or in the data folders ("
-            + std::string(failure->message().view()) + ").";
-        // Written to the terminal whether or not the box could be shown: a
-        // run from a script, or one without a display, still says why.
-        std::fprintf(stderr, "%s\n", text.c_str());
-        system.messageBox(platform::WindowId::none, text, programName, platform::MessageBoxButtons::ok,
-            platform::MessageBoxIcon::error);
+    if (!openDataFile(system, options.dataDirectory, false))
         return 1;
-    }
 
     int code = 0;
     {
         auto frame = lang::make<brix::MyFrame>();
         frame->setStartupDisplayOverride(options.fullscreen);
+        frame->setSeed(options.seed);
+        if (!options.replay.empty())
+            frame->setReplayToWatch(options.replay);
         code = brix::runMainWindow(*frame, lang::Rectangle(0, 0, brix::MyFrame::screenWidth, brix::MyFrame::screenHeight));
     }
     brix::currentResourceFile = nullptr;

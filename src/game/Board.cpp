@@ -135,19 +135,35 @@ Board::Position Board::cellAt(int x, int y) const
 void Board::clickBoard(int x, int y)
 {
     const StripHit strip = view_.stripHit(x, y);
-    if (strip != StripHit::none) {
-        if (!owner_.inBonusStage()) {
-            if (strip == StripHit::lower) {
-                while (incomingCount_ < columns())
-                    addIncomingCell();
-            }
-            owner_.playSound(sound::push);
-        }
+    if (strip == StripHit::lower) {
+        pushIncoming();
         return;
     }
-
-    used_ = {};
+    if (strip == StripHit::upper) {
+        if (!owner_.inBonusStage())
+            owner_.playSound(sound::push);
+        return;
+    }
     const auto [column, row] = cellAt(x, y);
+    clickCell(column, row, x, y);
+}
+
+void Board::pushIncoming()
+{
+    if (owner_.inBonusStage())
+        return;
+    if (inputListener_)
+        inputListener_->incomingPushed();
+    while (incomingCount_ < columns())
+        addIncomingCell();
+    owner_.playSound(sound::push);
+}
+
+void Board::clickCell(int column, int row, int x, int y)
+{
+    if (inputListener_ && contains(column, row))
+        inputListener_->cellClicked(column, row);
+    used_ = {};
     const int value = cell(column, row);
 
     if (row >= 1 && CellValue::isBlock(value)) {
@@ -534,6 +550,7 @@ PushResult Board::pushRow()
     const int top = rows() - 1;
     const bool overflow = nextPushOverflows();
 
+    ++pushes_;
     owner_.playSound(sound::push);
     if (paintActive_) {
         for (Position& entry : paintList_) {

@@ -121,6 +121,7 @@ public:
     int incomingCount() const { return incomingCount_; }
     int incomingDelay() const { return incomingDelay_; }
     void setIncomingDelay(int ticks) { incomingDelay_ = ticks; }
+    int pushCount() const { return pushes_; }          // rows pushed since the board was made
     bool isFalling() const { return falling_; }
     bool isClosing() const { return closing_; }
     int closeSteps() const { return closeSteps_; }
@@ -133,6 +134,9 @@ public:
     // Play
     int fillBoard(bool animate);                        // a level's board; returns the get-ready ticks (4·H animated, else 0)
     void clickBoard(int x, int y);                      // a press inside the board while playing
+    void clickCell(int column, int row, int x, int y);  // a press on a cell; (x, y): the pointer, for the points popup
+    void pushIncoming();                                // the lower strip: fill the incoming row now (not in a bonus stage)
+    void setInputListener(BoardInputListener* listener) { inputListener_ = listener; } // not counted; may be null
     PushResult stepPlaying();                           // the board's part of one playing tick
     void stepPaint();                                   // the paint effect's step; nothing unless it is active
     Position cellAt(int x, int y) const;                // may lie outside the grid
@@ -167,6 +171,7 @@ private:
     Random& random_;
     BoardView& view_;
     BoardOwner& owner_;
+    BoardInputListener* inputListener_ = nullptr;
 
     std::vector<int> cells_;                            // column by column, R values each
     std::vector<uint8_t> marks_;
@@ -181,6 +186,7 @@ private:
     bool paintActive_ = false;
     int paintCountdown_ = 0;
 
+    int pushes_ = 0;
     int plainSinceSpecial_ = 0;
     int plainSinceBomb_ = 0;
     int plainSinceColourClear_ = 0;

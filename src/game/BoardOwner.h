@@ -57,4 +57,13 @@ public:
     virtual int fillColour(int column, int row, int index) = 0;
 };
 
+// Told of every input the board takes, before it acts on it: what a
+// recording of the game writes down.
+class BoardInputListener {
+public:
+    virtual ~BoardInputListener() = default;
+    virtual void cellClicked(int column, int row) = 0;                        // a cell of the grid
+    virtual void incomingPushed() = 0;                                        // the incoming row is filled and pushed
+};
+
 } // namespace brix

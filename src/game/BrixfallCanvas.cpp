@@ -12,6 +12,7 @@
 #include "shell/Event.h"
 #include "shell/User.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace brix {
@@ -101,6 +102,7 @@ void BrixfallCanvas::init(const lang::String& programDir, User* user, const lang
             display_ = std::make_unique<BoardDisplay>(*geometry, random_);
             board_ = std::make_unique<Board>(*geometry, random_, *display_, levels_);
             display_->setBoard(board_.get());
+            board_->setInputListener(&recorder_);
             levels_.setBoard(board_.get(), display_.get());
             return;
         }
@@ -196,6 +198,11 @@ void BrixfallCanvas::buildScreen(const ImageArray& images, std::vector<lang::Ref
             if (platform::WindowSystem* system = platform::WindowSystem::current())
                 system->setLetterboxColour(getWindowHandle(), edgeColour(*screen_.backdrop->getImage()));
         }
+        if (screen_.scoresDialog) {
+            screen_.scoresDialog->setReplayCheck([this](const lang::String& name) {
+                return replayLibrary_ && replayLibrary_->has(std::string(name.view()));
+            });
+        }
         closeQuitDialog();
         enterTitle();
     }
@@ -209,6 +216,21 @@ bool BrixfallCanvas::buildCancelled() const { return isStopRequested(); }
 void BrixfallCanvas::tick()
 {
     lang::Synchronized guard(*this);
+    // A watch from the command line stays on its last picture (the game-over
+    // banner still fades in) until the watcher leaves.
+    const bool heldAtEnd = playbackDone_ && playbackEndsProgram_ && state_ != gameOver;
+    if (playback_ && (playbackHeld_ || heldAtEnd))
+        return;
+    if (playback_ && !playbackDone_) {
+        for (int i = 0; i < playbackSpeed_ && playback_ && !playbackDone_; ++i)
+            tickOnce();
+        return;
+    }
+    tickOnce();
+}
+
+void BrixfallCanvas::tickOnce()
+{
     if (built_) {
         levels_.rollScore();
         levels_.hideFadedPopups();
@@ -231,6 +253,15 @@ void BrixfallCanvas::tick()
         stepState();
     }
     GameCanvas::tick();
+    if (recording_) {
+        noteHeld();
+        if (recordingEnds_)
+            finishRecording();
+    }
+    if (playback_ && !playbackDone_) {
+        applyDueInputs();
+        checkPlaybackEnd();
+    }
 }
 
 void BrixfallCanvas::stepState()
@@ -240,6 +271,8 @@ void BrixfallCanvas::stepState()
         stepPlayingState();
         break;
     case gameOver:
+        if (playback_ && playbackEndsProgram_)
+            break;
         if (--gameOverTicks_ <= 0) {
             scoresClosed_ = false;
             endGame();
@@ -288,11 +321,6 @@ void BrixfallCanvas::stepState()
             levels_.clearBeeps();
             levels_.showLevelNumbers();
         }
-        break;
-    case paused:
-    case quitDialog:
-    case optionsDialog:
-        levels_.holdBonusClock();
         break;
     case bonusIntro:
         if (--countdown_ <= 0) {
@@ -368,6 +396,7 @@ void BrixfallCanvas::gameIsOver()
     display_->hideHover();
     gameOverTicks_ = gameOverWait;
     playSound(soundGameOver);
+    recordingEnds_ = recording_.has_value();
 }
 
 void BrixfallCanvas::levelIsFinished()
@@ -450,8 +479,9 @@ void BrixfallCanvas::togglePause()
 void BrixfallCanvas::suspend()
 {
     lang::Synchronized guard(*this);
-    if (isPausable(state_))
+    if (isPausable(state_) && !playback_)
         togglePause();
+    noteHeld();
 }
 
 // ---- Screens
@@ -636,9 +666,28 @@ void BrixfallCanvas::enterTitle()
     state_ = title;
 }
 
-void BrixfallCanvas::newGame()
+void BrixfallCanvas::newGame(int startLevel, uint32_t seed)
 {
     lang::Synchronized guard(*this);
+    if (recording_)
+        finishRecording();
+    // A damaged setting must not start a game no replay could name.
+    startLevel = std::clamp(startLevel, 1, Replay::maxStartLevel);
+    random_.setSeed(static_cast<int>(seed));
+    frameCount_ = 0;
+    pushesAtStart_ = board_->pushCount();
+    lastReplayName_.clear();
+    if (!playback_) {
+        Replay replay;
+        replay.gameVersion = build::version;
+        replay.seed = seed;
+        replay.startLevel = startLevel;
+        replay.rows = board_->rows();
+        replay.columns = board_->columns();
+        recording_ = std::move(replay);
+        recordedHeld_ = false;
+        recordingEnds_ = false;
+    }
     messageIndex_ = firstMessage;
     if (screen_.instructionsDialog)
         screen_.instructionsDialog->setVisible(false);
@@ -646,7 +695,7 @@ void BrixfallCanvas::newGame()
         screen_.pauseCover->setVisible(false);
     showScores(false);
     showBoard(true);
-    levels_.newGame(user_ ? user_->getInt("STARTLEVEL", 1) : 1);
+    levels_.newGame(startLevel);
     countdown_ = board_->fillBoard(true);
     startMusic();
     requestFocus();
@@ -655,20 +704,27 @@ void BrixfallCanvas::newGame()
 
 void BrixfallCanvas::endGame()
 {
+    if (recording_)
+        finishRecording();
+    // A game played back is not the player's: it offers no score.
+    const bool offerScore = !scoresClosed_ && !playback_;
+    playback_.reset();
     state_ = title;
     if (screen_.bonusBanner)
         screen_.bonusBanner->setVisible(false);
     if (screen_.gameOverBanner)
         screen_.gameOverBanner->setVisible(false);
-    if (scoresClosed_) {
+    if (!offerScore) {
         showScores(false);
         board_->fillBoard(false);
         showBoard(true);
         showTitlePanel(true);
     } else {
         dialogState_ = title;
-        if (screen_.scoresDialog)
+        if (screen_.scoresDialog) {
+            screen_.scoresDialog->setPendingReplay(lang::String(lastReplayName_.c_str()));
             screen_.scoresDialog->enterScore(levels_.level(), levels_.score());
+        }
         showBoard(false);
         showScores(true);
     }
@@ -755,7 +811,14 @@ bool BrixfallCanvas::pressDialogs(int x, int y)
         return true;
     }
     if (HighScoreSprite* scores = screen_.scoresDialog.get(); shows(scores)) {
-        if (scores->mouseUp(x, y) == HighScoreSprite::closed) {
+        const int answer = scores->mouseUp(x, y);
+        if (answer == HighScoreSprite::replayChosen && state_ == title && replayLibrary_) {
+            playSound(soundDialogButton);
+            if (const auto replay = replayLibrary_->find(std::string(scores->getChosenReplay().view())))
+                startPlayback(*replay);
+            return true;
+        }
+        if (answer == HighScoreSprite::closed) {
             playSound(soundDialogButton);
             scoresClosed_ = true;
             showScores(false);
@@ -924,7 +987,7 @@ void BrixfallCanvas::pressByState(int x, int y)
                     s.playButton->setState(0);
                 s.titlePanel->setVisible(false);
             }
-            newGame();
+            newGame(user_ ? user_->getInt("STARTLEVEL", 1) : 1, seedOverride_ ? *seedOverride_ : tickCount());
         }
         break;
     case paused:
@@ -944,8 +1007,15 @@ void BrixfallCanvas::pressByState(int x, int y)
 void BrixfallCanvas::onPress(int x, int y)
 {
     lang::Synchronized guard(*this);
-    if (!built_)
+    // The game played back takes no press of the player's.
+    if (!built_ || playback_)
         return;
+    pressInGame(x, y);
+    noteHeld();
+}
+
+void BrixfallCanvas::pressInGame(int x, int y)
+{
     if (pressDialogs(x, y))
         return;
     if (pressed(screen_.linkButton.get(), x, y)) {
@@ -958,12 +1028,8 @@ void BrixfallCanvas::onPress(int x, int y)
             return;
         break;
     case levelComplete:
-        if (pressed(screen_.continueButton.get(), x, y)) {
-            playSound(soundDialogButton);
-            hideLevelPanel();
-            state_ = nextLevel;
-            startMusic();
-        }
+        if (pressed(screen_.continueButton.get(), x, y))
+            levelPanelContinue();
         break;
     case optionsDialog:
         if (pressed(screen_.resumeButton.get(), x, y) || pressed(screen_.startButton.get(), x, y)
@@ -1091,6 +1157,219 @@ void BrixfallCanvas::onRelease(int x, int y)
         return;
     if (OptionsSprite* options = screen_.optionsDialog.get(); shows(options))
         options->mouseUp(x, y);
+}
+
+bool BrixfallCanvas::watchKey(int key)
+{
+    switch (key) {
+    case '1':
+    case '2':
+    case '4':
+        setPlaybackSpeed(key - '0');
+        return true;
+    case 'P':
+    case 'p':
+        playbackHeld_ = !playbackHeld_;
+        return true;
+    case keyEscape:
+        if (playbackEndsProgram_)
+            requestExit();
+        else
+            stopPlayback();
+        return true;
+    default:
+        return true;
+    }
+}
+
+} // namespace brix
+
+namespace brix {
+
+// ---- Recording and playback
+
+void BrixfallCanvas::InputRecorder::cellClicked(int column, int row)
+{
+    canvas_.record({ .kind = ReplayInput::Kind::click, .column = column, .row = row });
+}
+
+void BrixfallCanvas::InputRecorder::incomingPushed() { canvas_.record({ .kind = ReplayInput::Kind::push }); }
+
+void BrixfallCanvas::setReplayLibrary(ReplayLibrary* library)
+{
+    lang::Synchronized guard(*this);
+    replayLibrary_ = library;
+}
+
+void BrixfallCanvas::setSeedOverride(std::optional<uint32_t> seed)
+{
+    lang::Synchronized guard(*this);
+    seedOverride_ = seed;
+}
+
+void BrixfallCanvas::record(ReplayInput input)
+{
+    if (!recording_)
+        return;
+    // A resume that came first in the same press goes first.
+    noteHeld();
+    input.tick = frameCount_;
+    recording_->inputs.push_back(input);
+}
+
+void BrixfallCanvas::noteHeld()
+{
+    if (!recording_)
+        return;
+    const bool held = isHeld(state_);
+    if (held == recordedHeld_)
+        return;
+    recordedHeld_ = held;
+    recording_->inputs.push_back({ .tick = frameCount_, .kind = held ? ReplayInput::Kind::pause : ReplayInput::Kind::resume });
+}
+
+ReplayEnd BrixfallCanvas::gameSoFar() const
+{
+    lang::Synchronized guard(const_cast<BrixfallCanvas&>(*this));
+    ReplayEnd end;
+    end.tick = frameCount_;
+    end.score = levels_.score();
+    end.level = levels_.level();
+    if (board_) {
+        end.rows = board_->pushCount() - pushesAtStart_;
+        end.checksum = boardChecksum(*board_);
+    }
+    return end;
+}
+
+void BrixfallCanvas::finishRecording()
+{
+    lang::Synchronized guard(*this);
+    if (!recording_)
+        return;
+    Replay done = std::move(*recording_);
+    recording_.reset();
+    recordingEnds_ = false;
+    done.end = gameSoFar();
+    lastReplayName_ = replayLibrary_ ? replayLibrary_->keep(done) : std::string();
+}
+
+void BrixfallCanvas::stop()
+{
+    finishRecording();
+    GameCanvas::stop();
+}
+
+void BrixfallCanvas::levelPanelContinue()
+{
+    record({ .kind = ReplayInput::Kind::proceed });
+    playSound(soundDialogButton);
+    hideLevelPanel();
+    state_ = nextLevel;
+    startMusic();
+}
+
+bool BrixfallCanvas::startPlayback(const Replay& replay)
+{
+    lang::Synchronized guard(*this);
+    if (!built_ || !board_ || state_ != title || replay.rows != board_->rows() || replay.columns != board_->columns())
+        return false;
+    playback_ = replay;
+    nextInput_ = 0;
+    playbackDone_ = false;
+    playbackMatch_ = false;
+    playbackResult_ = {};
+    playbackSpeed_ = 1;
+    playbackHeld_ = false;
+    if (screen_.titlePanel) {
+        if (screen_.playButton)
+            screen_.playButton->setState(0);
+        screen_.titlePanel->setVisible(false);
+    }
+    newGame(replay.startLevel, replay.seed);
+    applyDueInputs();
+    checkPlaybackEnd();
+    return true;
+}
+
+void BrixfallCanvas::stopPlayback()
+{
+    lang::Synchronized guard(*this);
+    if (!playback_)
+        return;
+    if (!playbackDone_) {
+        playbackDone_ = true;
+        playbackResult_ = gameSoFar();
+    }
+    stopMusic();
+    endGame();
+}
+
+void BrixfallCanvas::applyDueInputs()
+{
+    const std::vector<ReplayInput>& inputs = playback_->inputs;
+    while (playback_ && nextInput_ < inputs.size() && inputs[nextInput_].tick <= frameCount_)
+        applyInput(inputs[nextInput_++]);
+}
+
+void BrixfallCanvas::applyInput(const ReplayInput& input)
+{
+    // Each input acts only where the game could have taken it, so a replay
+    // that has gone astray cannot reach what the player never could.
+    switch (input.kind) {
+    case ReplayInput::Kind::click:
+        if (state_ == playing && board_->contains(input.column, input.row)) {
+            const BoardGeometry& g = board_->geometry();
+            board_->clickCell(input.column, input.row, g.boardLeft + input.column * g.cellSize + g.cellSize / 2,
+                g.rowZeroTop - input.row * g.cellSize + g.cellSize / 2);
+        }
+        break;
+    case ReplayInput::Kind::push:
+        if (state_ == playing)
+            board_->pushIncoming();
+        break;
+    case ReplayInput::Kind::skip:
+        if (state_ == playing)
+            levels_.levelSkip(input.key);
+        break;
+    case ReplayInput::Kind::pause:
+        if (isHeld(state_))
+            break;
+        if (state_ == levelComplete || !isPausable(state_)) {
+            // Held by a dialog where a pause is not possible.
+            pausedState_ = state_;
+            state_ = paused;
+        } else {
+            togglePause();
+        }
+        break;
+    case ReplayInput::Kind::resume:
+        if (state_ == paused)
+            togglePause();
+        break;
+    case ReplayInput::Kind::proceed:
+        if (state_ == levelComplete)
+            levelPanelContinue();
+        break;
+    }
+}
+
+void BrixfallCanvas::checkPlaybackEnd()
+{
+    if (!playback_ || playbackDone_)
+        return;
+    const bool over = state_ == gameOver;
+    if (!over && frameCount_ < playback_->end.tick)
+        return;
+    playbackDone_ = true;
+    playbackResult_ = gameSoFar();
+    playbackMatch_ = playbackResult_ == playback_->end && nextInput_ == playback_->inputs.size();
+    // A game that ended by the player's choice ends here too; one that
+    // ended by overflow runs on through its game-over wait.
+    if (!over && !playbackEndsProgram_) {
+        stopMusic();
+        endGame();
+    }
 }
 
 } // namespace brix

@@ -13,6 +13,14 @@
 // later, the high-score dialog in the title state. Pausing (7) and the quit
 // (8) and options (9) dialogs interrupt any pausable state and return to it.
 //
+// Every game is recorded: the seed it started from and each input the rules
+// took (board clicks and pushes, level skips, pauses and resumes, the level
+// panel's continue) with the tick it came between. When the game ends (game
+// over, the quit dialog's end, a new game, the canvas stopping) the record
+// goes to the replay library, and a high-score entry of that game names it. A recorded game can be played back: its inputs are
+// applied at their ticks, and the player's presses do not reach the game.
+// The tick counter (frameCount) starts at 0 with every game.
+//
 // Threads: ticks come on the render thread, presses and pointer movement on
 // the input thread, keys and minimising on the window thread; each takes the
 // canvas monitor for the whole of its change.
@@ -22,6 +30,7 @@
 #include "game/GameCanvas.h"
 #include "game/Levels.h"
 #include "game/Random.h"
+#include "game/Replay.h"
 #include "game/ScreenBuilder.h"
 
 #include <functional>
@@ -124,6 +133,32 @@ class BrixfallCanvas : public GameCanvas {
     void onRelease(int x, int y);
     void togglePause();
 
+    // Recording and playing back
+    void setReplayLibrary(ReplayLibrary* library);             // keeps each finished game (under the monitor); not counted
+    void setSeedOverride(std::optional<uint32_t> seed);        // every later game starts from this seed (none: the time)
+    // From the title: starts a new game that plays the replay back. False
+    // (and nothing changes) when the board does not match it or the screen
+    // is not built.
+    bool startPlayback(const Replay& replay);
+    bool isPlayingBack() const { return playback_.has_value(); }
+    bool playbackFinished() const { return playbackDone_; }    // the replay's game has ended
+    // What the replayed game came to: its tick, score, level, rows and board
+    // when it ended, and whether every input was used and all of it agrees.
+    ReplayEnd playbackResult() const { return playbackResult_; }
+    bool playbackMatches() const { return playbackMatch_; }
+    void setPlaybackSpeed(int ticksPerTick) { playbackSpeed_ = ticksPerTick < 1 ? 1 : ticksPerTick; }
+    int playbackSpeed() const { return playbackSpeed_; }
+    void setPlaybackHeld(bool held) { playbackHeld_ = held; }  // the watcher's pause: no tick runs
+    bool isPlaybackHeld() const { return playbackHeld_; }
+    // A watch from the command line: it stays on its last picture, and
+    // Escape leaves the program rather than going back to the title.
+    void setPlaybackEndsProgram(bool on) { playbackEndsProgram_ = on; }
+    void stopPlayback();                                       // back to the title; no score is offered
+    bool isRecording() const { return recording_.has_value(); }
+    void finishRecording();                                    // the game so far goes to the sink
+    ReplayEnd gameSoFar() const;                               // the current game's numbers and board
+    void stop() override;                                      // a game under way is recorded first
+
     // State, for tests and the frame
     int state() const { return state_; }
     int pausedState() const { return pausedState_; }
@@ -143,7 +178,7 @@ class BrixfallCanvas : public GameCanvas {
 
 protected:
     // Seams for tests: the clock, the pointer, the browser and the cursor.
-    virtual uint32_t tickCount() const;                        // the system's milliseconds
+    virtual uint32_t tickCount() const;                        // the system's milliseconds: a game's seed without --seed
     virtual bool pointerInside();                              // the pointer is over the canvas
     virtual void openAddress(const std::string& address);      // starts the web browser
     virtual void showCursor(bool hand);
@@ -152,6 +187,17 @@ protected:
     virtual bool buildCancelled() const;
 
 private:
+    // The board's inputs, into the recording.
+    class InputRecorder final : public BoardInputListener {
+    public:
+        explicit InputRecorder(BrixfallCanvas& canvas) : canvas_(canvas) { }
+        void cellClicked(int column, int row) override;
+        void incomingPushed() override;
+
+    private:
+        BrixfallCanvas& canvas_;
+    };
+
     // What the level logic asks of the game.
     class LevelBridge final : public LevelHost {
     public:
@@ -159,13 +205,25 @@ private:
         void playSound(int sound) override { canvas_.playSound(sound); }
         void loopSound(int sound) override { canvas_.loopSound(sound); }
         void stopSound(int sound) override { canvas_.stopSound(sound); }
-        uint32_t tickCount() const override { return canvas_.tickCount(); }
         void bonusStageOver() override { canvas_.bonusStageOver(); }
 
     private:
         BrixfallCanvas& canvas_;
     };
     void bonusStageOver();
+
+    // Recording and playback
+    void record(ReplayInput input);
+    void noteHeld();                                           // a pause or a resume, when the state moved between the two
+    static bool isHeld(int state) { return state == paused || state == quitDialog || state == optionsDialog; }
+    void applyInput(const ReplayInput& input);
+    void applyDueInputs();
+    void checkPlaybackEnd();
+    void tickOnce();
+    void levelPanelContinue();
+    void pressInGame(int x, int y);
+    bool keyInGame(Event& event, int key);                    // the player's keys, without the replay's note
+    bool watchKey(int key);                                    // 1, 2, 4, P and Escape while a replay plays
 
     enum class ButtonSet { start, pause, resume };
 
@@ -178,7 +236,7 @@ private:
 
     // Screens
     void enterTitle();
-    void newGame();
+    void newGame(int startLevel, uint32_t seed);
     void endGame();
     void showButtons(ButtonSet which);
     void refreshButtons();
@@ -258,6 +316,23 @@ private:
     int lastPointerX_ = -1;
     int lastPointerY_ = -1;
     bool built_ = false;
+
+    InputRecorder recorder_ { *this };
+    ReplayLibrary* replayLibrary_ = nullptr;
+    std::string lastReplayName_;                               // the latest game's, for its high-score entry
+    std::optional<uint32_t> seedOverride_;
+    std::optional<Replay> recording_;
+    bool recordedHeld_ = false;
+    bool recordingEnds_ = false;                               // the tick under way ended the game
+    std::optional<Replay> playback_;
+    size_t nextInput_ = 0;
+    bool playbackDone_ = false;
+    bool playbackMatch_ = false;
+    ReplayEnd playbackResult_;
+    int playbackSpeed_ = 1;
+    bool playbackHeld_ = false;
+    bool playbackEndsProgram_ = false;
+    int pushesAtStart_ = 0;
 };
 
 } // namespace brix

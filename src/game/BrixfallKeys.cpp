@@ -494,6 +494,15 @@ bool BrixfallCanvas::keyDown(Event& event, int key)
     lang::Synchronized guard(*this);
     if (!built_)
         return false;
+    if (playback_ && key != keyF3)
+        return watchKey(key);
+    const bool handled = keyInGame(event, key);
+    noteHeld();
+    return handled;
+}
+
+bool BrixfallCanvas::keyInGame(Event& event, int key)
+{
     // Sound switches in every state, the high-score table's too.
     if (key == keyF3) {
         setSoundOn(!isSoundOn());
@@ -553,6 +562,7 @@ bool BrixfallCanvas::keyDown(Event& event, int key)
     case '0':
     case '4':
     case '8':
+        record({ .kind = ReplayInput::Kind::skip, .key = key });
         levels_.levelSkip(key);
         return true;
     case 'P':

@@ -213,20 +213,13 @@ int Levels::patternValue(int column, int row, int index)
 
 // ---- The bonus stage's clock
 
-void Levels::startBonusClock() { bonusStart_ = host_.tickCount(); }
-
-void Levels::holdBonusClock()
-{
-    if (inBonusStage_)
-        bonusStart_ += tickPeriodMs;
-}
+void Levels::startBonusClock() { bonusTicks_ = 0; }
 
 void Levels::stepBonusStage()
 {
-    // The difference survives the tick count's wrap. Held back by whole tick
-    // periods while paused, the start may run a few milliseconds ahead of
-    // the clock: that is no time passed, not a wrapped-around age.
-    const int32_t elapsed = static_cast<int32_t>(host_.tickCount() - bonusStart_);
+    // Paused ticks and dialogs never come here, so the clock stands still
+    // through them.
+    const int elapsed = ++bonusTicks_ * tickPeriodMs;
     const int seconds = std::clamp(elapsed / 1000, 0, bonusSeconds);
     const int left = bonusSeconds - seconds;
     showRowsValue(left);

@@ -8,8 +8,10 @@
 //
 // This is the level side of the board's owner: the board asks it for the
 // level's pace and colours, reports removals and pushes to it, and lets it
-// run the bonus-stage clock. Sounds, music and the clock come from the game
-// through a LevelHost. Everything runs with the game canvas monitor held.
+// run the bonus-stage clock. Sounds and music come from the game through a
+// LevelHost. The bonus clock counts the stage's playing ticks (33 ms each),
+// never the wall clock, so a game runs the same however fast it is ticked.
+// Everything runs with the game canvas monitor held.
 
 #include "game/BoardOwner.h"
 #include "runtime/Ref.h"
@@ -50,7 +52,6 @@ public:
     virtual void playSound(int sound) = 0;            // once, when sound is on
     virtual void loopSound(int sound) = 0;            // over and over, when sound is on
     virtual void stopSound(int sound) = 0;
-    virtual uint32_t tickCount() const = 0;           // the system's milliseconds, wrapping
     virtual void bonusStageOver() = 0;                // time up or board cleared: the level-complete state follows
 };
 
@@ -77,7 +78,7 @@ public:
     static constexpr int clearBannerShowTicks = 40;
     static constexpr int popupRise = 50;              // pixels a popup rises ...
     static constexpr int popupTicks = 50;             // ... while it fades out over this many ticks
-    static constexpr int tickPeriodMs = 33;           // how far the bonus clock is held back per paused tick
+    static constexpr int tickPeriodMs = 33;           // what one playing tick adds to the bonus clock
 
     // The host and the generator must outlive the levels.
     Levels(LevelHost& host, Random& random);
@@ -111,8 +112,7 @@ public:
     void rollScore();                                 // moves the score display toward the score
     void hideFadedPopups();
     void stepClearBanner();                           // hides the board-clear banner when its time is up
-    void holdBonusClock();                            // paused or in a dialog: the clock stands still
-    void startBonusClock();                           // the bonus stage's play begins now
+    void startBonusClock();                           // the bonus stage's play begins now; only its playing ticks count
 
     // The level-end fill: sparkles fill the empty cells from the top row
     // down, one a tick, and an empty row earns a bonus.
@@ -133,7 +133,7 @@ public:
     int colourCount() const { return colourCount_; }
     bool bonusPending() const { return bonusPending_; }
     int bonusPattern() const { return bonusPattern_; }
-    uint32_t bonusStart() const { return bonusStart_; }
+    int bonusTicks() const { return bonusTicks_; }    // playing ticks of the bonus stage so far
     int levelMusic() const { return levelMusic_; }
     int scoreStep() const { return scoreStep_; }
     int clearBannerTicks() const { return clearBannerTicks_; }
@@ -169,7 +169,7 @@ private:
     bool bonusPending_ = false;
     bool inBonusStage_ = false;
     int bonusPattern_ = 0;
-    uint32_t bonusStart_ = 0;
+    int bonusTicks_ = 0;
     std::array<bool, 4> beepDone_ {};                 // the beeps at 1, 2, 3 and 4 seconds left
     int levelMusic_ = levelSound::secondLevelMusic;
     int scoreStep_ = 1;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/settings_store.h"
 
+#include "platform/atomic_file.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -27,29 +29,6 @@ std::filesystem::path withSuffix(const std::filesystem::path& path, const char* 
     std::filesystem::path result = path;
     result += suffix;
     return result;
-}
-
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
-}
-
-void syncFolder(const std::filesystem::path& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 // The writers' advisory lock, held while this object lives. The kernel drops
@@ -309,31 +288,7 @@ bool SettingsStore::ensureFolder(int& error) const
 
 bool SettingsStore::writeAtomically(const std::filesystem::path& path, std::string_view bytes, int& error) const
 {
-    const std::filesystem::path temporary = withSuffix(path, ".new");
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = errno;
-        return false;
-    }
-    bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    if (!written)
-        error = errno;
-    if (::close(fd) != 0 && written) {
-        error = errno;
-        written = false;
-    }
-    if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = errno;
-        written = false;
-    }
-    if (!written) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    // The rename is durable only once the folder's entry is on disk. The new
-    // file is in place either way, so a failure here is not a lost write.
-    syncFolder(folder_);
-    return true;
+    return writeFileAtomically(path, bytes, error);
 }
 
 void SettingsStore::keepDamaged(std::string_view bytes)

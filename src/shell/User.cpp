@@ -21,6 +21,7 @@ const lang::String scoreNameValue("SCORENAME", true);
 const lang::String scoreModeValue("SCOREMODE", true);
 const lang::String levelValue("LEVEL", true);
 const lang::String scoreSettingValue("SCORESETTING", true);
+const lang::String scoreReplayValue("SCOREREPLAY", true);
 const lang::String creditsValue("CREDITS", true);
 // What the entry lookups answer when there is no entry.
 const lang::String emptyString;
@@ -78,11 +79,13 @@ SettingsEdit removeEdit(std::string name) { return { SettingsEdit::Kind::removeV
 
 } // namespace
 
-ScoreEntry::ScoreEntry(const lang::String& name, int32_t score, int32_t level, int32_t setting)
+ScoreEntry::ScoreEntry(
+    const lang::String& name, int32_t score, int32_t level, int32_t setting, const lang::String& replay)
     : name(name)
     , score(score)
     , level(level)
     , setting(setting)
+    , replay(replay)
 {
 }
 
@@ -128,7 +131,8 @@ void User::load()
         const lang::String mode = stringOf(find(scoreModeValue, n), emptyString);
         const int32_t setting = intOf(find(scoreSettingValue, n), 0);
         const int32_t level = intOf(find(levelValue, n), 0);
-        tableForAdding(mode).addElement(lang::make<ScoreEntry>(name, score, level, setting).get());
+        const lang::String replay = stringOf(find(scoreReplayValue, n), emptyString);
+        tableForAdding(mode).addElement(lang::make<ScoreEntry>(name, score, level, setting, replay).get());
     }
     storedCount_ = used;
     credits_ = intOf(values.find("", std::string(creditsValue.view())), 0);
@@ -229,6 +233,12 @@ const ScoreEntry* User::entry(const lang::String& mode, int index) const
 
 int User::addScore(const lang::String& name, const lang::String& mode, int32_t level, int32_t score, int32_t setting)
 {
+    return addScore(name, mode, level, score, setting, emptyString);
+}
+
+int User::addScore(const lang::String& name, const lang::String& mode, int32_t level, int32_t score, int32_t setting,
+    const lang::String& replay)
+{
     lang::Vector& entries = tableForAdding(mode);
     const int count = entries.size();
     int position = 0;
@@ -236,7 +246,7 @@ int User::addScore(const lang::String& name, const lang::String& mode, int32_t l
         ++position;
     if (position == count && count >= tableSize)
         return -1;
-    entries.insertElementAt(lang::make<ScoreEntry>(name, score, level, setting).get(), position);
+    entries.insertElementAt(lang::make<ScoreEntry>(name, score, level, setting, replay).get(), position);
 
     std::vector<SettingsEdit> edits;
     appendSave(edits);
@@ -281,6 +291,12 @@ int32_t User::getScoreSetting(const lang::String& mode, int index) const
 
 int32_t User::getScoreSetting(int index) const { return getScoreSetting(emptyString, index); }
 
+const lang::String& User::getScoreReplay(int index) const
+{
+    const ScoreEntry* found = entry(emptyString, index);
+    return found ? found->replay : emptyString;
+}
+
 bool User::removeScores(const lang::String& mode)
 {
     if (!table(mode))
@@ -317,6 +333,12 @@ void User::appendSave(std::vector<SettingsEdit>& edits)
             edits.push_back(setEdit(numbered(levelValue, n), SettingsValue::fromDword(static_cast<uint32_t>(e.level))));
             edits.push_back(
                 setEdit(numbered(scoreSettingValue, n), SettingsValue::fromDword(static_cast<uint32_t>(e.setting))));
+            // An entry without a replay must not take over the name of the
+            // entry that stood at its position before.
+            if (e.replay.isEmpty())
+                edits.push_back(removeEdit(numbered(scoreReplayValue, n)));
+            else
+                edits.push_back(setEdit(numbered(scoreReplayValue, n), SettingsValue::fromString(e.replay.view())));
         }
     }
     // A file that was read around damaged slots can hold more positions
@@ -335,7 +357,8 @@ void User::appendDeleteStored(std::vector<SettingsEdit>& edits) const
 
 void User::appendDeletePosition(std::vector<SettingsEdit>& edits, int n)
 {
-    for (const lang::String* name : { &scoreNameValue, &scoreValue, &levelValue, &scoreModeValue, &scoreSettingValue })
+    for (const lang::String* name :
+        { &scoreNameValue, &scoreValue, &levelValue, &scoreModeValue, &scoreSettingValue, &scoreReplayValue })
         edits.push_back(removeEdit(numbered(*name, n)));
 }
 

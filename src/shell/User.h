@@ -14,6 +14,7 @@
 //     SCOREMODE<n>     string    the table ("" for the game's one table)
 //     LEVEL<n>         integer   the level reached
 //     SCORESETTING<n>  integer   a qualifier of the game's (always 0)
+//     SCOREREPLAY<n>   string    the file name of the entry's replay; missing when it has none
 //     CREDITS          integer   kept as read; stored again at destruction when not 0
 //
 // A value name with backslashes names a value in a subkey: the part before
@@ -46,12 +47,14 @@ namespace brix {
 // One line of a high-score table: a plain record.
 class ScoreEntry : public lang::Object {
 public:
-    ScoreEntry(const lang::String& name, int32_t score, int32_t level, int32_t setting);
+    ScoreEntry(const lang::String& name, int32_t score, int32_t level, int32_t setting,
+        const lang::String& replay = lang::String());
 
     lang::String name;
     int32_t score;
     int32_t level;      // the level reached
     int32_t setting;    // a qualifier of the game's; always 0
+    lang::String replay; // the file name of the game's replay; empty when there is none
 };
 
 class User : public lang::Object {
@@ -79,6 +82,8 @@ class User : public lang::Object {
     // Inserts an entry above the first one with a lower score and saves; the
     // entry's position, or -1 when the table holds 10 or more better or equal ones.
     int addScore(const lang::String& name, const lang::String& mode, int32_t level, int32_t score, int32_t setting);
+    int addScore(const lang::String& name, const lang::String& mode, int32_t level, int32_t score, int32_t setting,
+        const lang::String& replay);                     // with the file name of the game's replay
     int addScore(const lang::String& name, int32_t level, int32_t score, int32_t setting); // mode ""
 
     // An entry of a table; "", 0, -1 and 0 when there is no such table or entry.
@@ -91,6 +96,7 @@ class User : public lang::Object {
     int32_t getScore(int index) const;
     int32_t getScoreSetting(const lang::String& mode, int index) const;
     int32_t getScoreSetting(int index) const;
+    const lang::String& getScoreReplay(int index) const; // "" when the entry has no replay (mode "")
 
     bool removeScores(const lang::String& mode);         // drops a table and rewrites the others; false when there is none
     void clearScores();                                  // deletes every stored score and empties the tables

@@ -112,10 +112,12 @@ void HighScoreSprite::showTable()
     const int cw = getColumnWidth();
     const int x0 = (width_ - 3 * cw) / 2 + cw / 2;
     const int rowHeight = rowFont_->getMetrics()->getHeight();
+    rowHeight_ = std::max(rowHeight, 1);
     for (int column = 0; column < 3; ++column) {
         const int x = x0 + column * cw;
         auto heading = addText(headingFont_.get(), text(firstHeadingText + column), x, y0);
         int y = y0 + heading->getHeight();
+        rows_ = lang::Rectangle(x0 - cw / 2, y, 3 * cw, shownPositions * rowHeight_);
         for (int i = 0; i < shownPositions; ++i, y += rowHeight) {
             lang::String cell;
             if (column == 0) {
@@ -233,7 +235,8 @@ bool HighScoreSprite::isEntering() const { return isVisible() && entering_; }
 
 void HighScoreSprite::storeEntry()
 {
-    const int position = user_->addScore(name_, entryLevel_, entryScore_, 0);
+    const int position = user_->addScore(name_, lang::String(), entryLevel_, entryScore_, 0, pendingReplay_);
+    pendingReplay_ = lang::String();
     // Another entry may have been made since the position was worked out.
     highlighted_ = position;
     showTable();
@@ -290,7 +293,28 @@ bool HighScoreSprite::mouseMove(int x, int y)
         button->setState(inside ? 2 : 1);
         over = over || inside;
     }
-    return over;
+    return over || (!entering_ && canWatch(rowAt(x, y)));
+}
+
+void HighScoreSprite::setReplayCheck(ReplayCheck check) { replayCheck_ = std::move(check); }
+
+void HighScoreSprite::setPendingReplay(const lang::String& name) { pendingReplay_ = name; }
+
+int HighScoreSprite::rowAt(int x, int y) const
+{
+    const int u = x - x_;
+    const int v = y - y_;
+    if (!rows_.contains(u, v))
+        return -1;
+    return (v - rows_.y) / rowHeight_;
+}
+
+bool HighScoreSprite::canWatch(int row) const
+{
+    if (row < 0 || row >= shownPositions || !replayCheck_ || user_->getScore(row) < 0)
+        return false;
+    const lang::String& name = user_->getScoreReplay(row);
+    return !name.isEmpty() && replayCheck_(name);
 }
 
 int HighScoreSprite::mouseUp(int x, int y)
@@ -310,6 +334,10 @@ int HighScoreSprite::mouseUp(int x, int y)
     }
     if (closeButton_ && closeButton_->hitTest(u, v))
         return closed;
+    if (const int row = rowAt(x, y); canWatch(row)) {
+        chosenReplay_ = user_->getScoreReplay(row);
+        return replayChosen;
+    }
     return handled;
 }
 

@@ -41,6 +41,7 @@ class HighScoreSprite : public FancyContainer {
     // What mouseUp did.
     static constexpr int handled = 0;                             // nothing to do for the game (also after a clear)
     static constexpr int entryStored = 1;                         // OK stored the entry; the table is shown
+    static constexpr int replayChosen = 2;                        // a row with a replay was clicked: getChosenReplay
     static constexpr int closed = 34;                             // the close button was clicked
 
     static constexpr int shownPositions = 8;                      // table rows
@@ -55,6 +56,8 @@ class HighScoreSprite : public FancyContainer {
     // Where numbered texts come from; gives "" for a text it does not have.
     // When the confirmation's texts are missing, built-in ones are shown.
     using TextLoader = std::function<lang::String(int32_t id)>;
+    // Whether the replay of that file name can be watched.
+    using ReplayCheck = std::function<bool(const lang::String& name)>;
 
     // texts: the game's texts; items 2, 3 and 4 are the column headings
     // (name, level, score), items 5 and 6 the two lines above the name field.
@@ -71,6 +74,8 @@ class HighScoreSprite : public FancyContainer {
     void setOkButton(ButtonSprite* button);
     void setCloseButton(ButtonSprite* button);
     void setTextLoader(TextLoader loader);                        // loadString (the current resource file) until set
+    void setReplayCheck(ReplayCheck check);                       // none: no row can be chosen
+    void setPendingReplay(const lang::String& name);              // the replay the next entry is stored with
 
     // Modes
     void showTable();                                             // the table mode
@@ -94,6 +99,8 @@ class HighScoreSprite : public FancyContainer {
     ButtonSprite* getClearButton() const { return clearButton_.get(); }
     ButtonSprite* getOkButton() const { return okButton_.get(); }
     ButtonSprite* getCloseButton() const { return closeButton_.get(); }
+    const lang::String& getChosenReplay() const { return chosenReplay_; } // after replayChosen
+    int rowAt(int x, int y) const;                                // the table row under a canvas point, or -1
 
 private:
     lang::Ref<TextSprite> addText(Font* font, const lang::String& text, int x, int y, bool highlighted = false);
@@ -102,6 +109,7 @@ private:
     void confirmClear();
     void setName(lang::String name);
     static bool isNameCharacter(int key);
+    bool canWatch(int row) const;
 
     lang::Ref<User> user_;
     lang::Ref<NumberSprite> scoreDisplay_;
@@ -117,6 +125,11 @@ private:
     DialogOwner* owner_ = nullptr;                                // not counted
     TextLoader loadText_;
     int highlighted_ = -1;
+    ReplayCheck replayCheck_;
+    lang::String pendingReplay_;
+    lang::String chosenReplay_;
+    lang::Rectangle rows_;                                        // the table's rows, in the dialog's coordinates
+    int rowHeight_ = 1;
 
     // The entry being made: the displays show it, these are what is stored.
     lang::String name_;

@@ -14,6 +14,7 @@ out=$3
 rm -rf "$out"
 mkdir -p "$out/runtime" "$out/config"
 chmod 700 "$out/runtime"
+printf 'brixfall-replay 9 game=1.10 seed=1 level=1 board=14x10\n' >"$out/future.replay"
 
 # what | exit status | stdout (exact; * for anything) | stderr (exact) | environment | arguments
 cases=(
@@ -31,6 +32,12 @@ Try 'brixfall --help'.|-|-h"
     "a plain argument|2||brixfall: unexpected argument 'play'
 Try 'brixfall --help'.|-|play"
     "no display|1||brixfall: cannot open a window: no display|nodisplay|--windowed"
+    "a seed that is not a number|2||brixfall: --seed takes a number from 0 to 4294967295
+Try 'brixfall --help'.|-|--seed 12x"
+    "verify without a replay|2||brixfall: --verify needs --replay FILE
+Try 'brixfall --help'.|-|--verify"
+    "verify a missing replay|2||$out/none.replay: cannot be opened|-|--replay $out/none.replay --verify"
+    "verify needs no display|2||$out/future.replay: line 1: format version 9 is not 1|nodisplay|--verify --replay $out/future.replay"
 )
 
 failed=0
@@ -60,7 +67,7 @@ done
 
 # The help names every option the program takes.
 "$game" --help >"$out/help.txt"
-for option in --windowed --fullscreen --data-dir --help --version; do
+for option in --windowed --fullscreen --data-dir --seed --replay --verify --help --version; do
     grep -q -- "^  $option" "$out/help.txt" || { echo "FAIL: the help does not list $option"; failed=1; }
 done
 [[ ! -e "$out/config/Orbelwick" ]] || { echo "FAIL: a run that did not play touched the settings"; failed=1; }

@@ -79,7 +79,10 @@ glowing() {
 }
 danger() { key Prior; sleep 0.4; screenshot danger; glowing; }
 wait_for "the danger glow" 60 danger
-looks danger 56 470 red || fail "the strip's arrows are not red: $(rgb danger 56 470)"
+# The glow and the arrows reach the screen as separate rectangles: a
+# screenshot between the two may show one alone.
+poll_for "the strip's arrows to turn red" 10 shows danger-arrows 56 470 red \
+    || fail "the strip's arrows are not red: $(rgb danger-arrows 56 470)"
 sleep 0.13
 screenshot danger-pulse
 over() { key Prior; sleep 0.3; screenshot over; ! looks over 454 250 orange; }

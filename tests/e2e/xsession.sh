@@ -6,7 +6,8 @@
 
 # Runs the calling script again inside a fresh virtual X server, at most the
 # given number of seconds; returns at once when already inside one. Exits 77
-# (skipped) when Xvfb, xdotool or ImageMagick is missing.
+# (skipped) when Xvfb, xdotool or ImageMagick is missing. The screen is
+# 1024x768x24 unless BRIX_E2E_SCREEN names another.
 #   inside_xvfb SECONDS "$0" "$@"
 inside_xvfb() {
     local seconds=$1; shift
@@ -17,7 +18,7 @@ inside_xvfb() {
     done
     mkdir -p "$out"
     export BRIX_E2E_INSIDE_X=1
-    exec timeout "$seconds" xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$@"
+    exec timeout "$seconds" xvfb-run -a -s "-screen 0 ${BRIX_E2E_SCREEN:-1024x768x24} -nolisten tcp" "$@"
 }
 
 # Waits up to the given tenths of a second for the program to end, then

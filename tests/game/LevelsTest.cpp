@@ -28,13 +28,12 @@ constexpr int rowZeroTop = 200;
 
 lang::Ref<Image> blankImage(int width, int height) { return test::makeFilled(width, height, 0xFF808080u); }
 
-// The game around the levels: sounds are written down, the clock is set by hand.
+// The game around the levels: sounds are written down.
 class FakeHost : public LevelHost {
 public:
     void playSound(int sound) override { played.push_back(sound); }
     void loopSound(int sound) override { looped.push_back(sound); }
     void stopSound(int sound) override { stopped.push_back(sound); }
-    uint32_t tickCount() const override { return now; }
     void bonusStageOver() override { ++stagesOver; }
 
     int playedCount(int sound) const { return static_cast<int>(std::count(played.begin(), played.end(), sound)); }
@@ -42,7 +41,6 @@ public:
     std::vector<int> played;
     std::vector<int> looped;
     std::vector<int> stopped;
-    uint32_t now = 0;
     int stagesOver = 0;
 };
 
@@ -348,13 +346,12 @@ TEST_F(LevelsTest, TheBonusClockCountsDownBeepsAndEndsTheStageWhenTimeIsUp)
     finishLevel();
     levels_->setInBonusStage(true);
     board_->fillBoard(false);
-    host_.now = 5000;
     levels_->startBonusClock();
     host_.played.clear();
 
+    // 15 seconds are 455 playing ticks of 33 ms: the last one ends the stage.
     std::vector<int> shown;
-    for (uint32_t t = 5000; t < 5000 + 14999; t += 33) {
-        host_.now = t;
+    for (int tick = 1; tick < 455; ++tick) {
         levels_->stepBonusStage();
         if (shown.empty() || shown.back() != levels_->sprites().rows->getValue())
             shown.push_back(levels_->sprites().rows->getValue());
@@ -365,7 +362,6 @@ TEST_F(LevelsTest, TheBonusClockCountsDownBeepsAndEndsTheStageWhenTimeIsUp)
     EXPECT_EQ(host_.playedCount(levelSound::countdownBeep), 4);
     EXPECT_EQ(host_.stagesOver, 0);
 
-    host_.now = 5000 + 15000;
     levels_->stepBonusStage();
     EXPECT_EQ(host_.stagesOver, 1);
     EXPECT_TRUE(levels_->sprites().timeUpBanner->isVisible());
@@ -374,41 +370,18 @@ TEST_F(LevelsTest, TheBonusClockCountsDownBeepsAndEndsTheStageWhenTimeIsUp)
     EXPECT_EQ(levels_->level(), 3);
 }
 
-TEST_F(LevelsTest, TheBonusClockStandsStillWhileHeld)
-{
-    levels_->newGame(1);
-    levels_->setInBonusStage(true);
-    board_->fillBoard(false);
-    host_.now = 1000;
-    levels_->startBonusClock();
-    // Ten seconds of pause, a tick period at a time: no time passes.
-    for (int i = 0; i < 300; ++i) {
-        host_.now += Levels::tickPeriodMs;
-        levels_->holdBonusClock();
-        levels_->stepBonusStage();
-    }
-    EXPECT_EQ(levels_->sprites().rows->getValue(), 15);
-    // A start held a little ahead of the clock is no time passed either.
-    host_.now -= 5;
-    levels_->stepBonusStage();
-    EXPECT_EQ(levels_->sprites().rows->getValue(), 15);
-    EXPECT_EQ(host_.stagesOver, 0);
-}
-
 TEST_F(LevelsTest, ABonusStageClearedInItsFirstSecondsEndsAtOnce)
 {
     levels_->newGame(1);
     reachLevel(2);
     finishLevel();
     levels_->setInBonusStage(true);
-    host_.now = 100;
     levels_->startBonusClock();
     board_->fillBoard(false);
     levels_->stepBonusStage();
     EXPECT_EQ(host_.stagesOver, 0);
 
     clearBoard();
-    host_.now = 1200;
     host_.played.clear();
     levels_->stepBonusStage();
     EXPECT_EQ(host_.stagesOver, 1);

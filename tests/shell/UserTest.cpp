@@ -271,3 +271,24 @@ TEST_F(UserTest, OpeningAgainReloadsWithoutDoubling)
     user->open("TandrifelBrixfall");
     EXPECT_EQ(table(*user), (Rows { "a:10" }));
 }
+
+TEST_F(UserTest, AnEntryKeepsItsReplayAndAnEntryWithoutOneTakesNoOtherName)
+{
+    {
+        auto user = opened();
+        user->addScore("Ann", "", 3, 500, 0, "game-a.replay");
+        user->addScore("Bo", 2, 900, 0);   // above Ann, with no replay: position 0 was Ann's
+        EXPECT_EQ(user->getScoreReplay(0), "");
+        EXPECT_EQ(user->getScoreReplay(1), "game-a.replay");
+    }
+    auto again = opened();
+    EXPECT_EQ(table(*again), (Rows { "Bo:900", "Ann:500" }));
+    EXPECT_EQ(again->getScoreReplay(0), "");
+    EXPECT_EQ(again->getScoreReplay(1), "game-a.replay");
+    EXPECT_EQ(again->getScoreReplay(2), "");
+    const auto values = raw().snapshot();
+    EXPECT_EQ(values.find("", "SCOREREPLAY0"), nullptr);
+
+    again->clearScores();
+    EXPECT_EQ(raw().snapshot().find("", "SCOREREPLAY1"), nullptr);
+}

@@ -372,3 +372,31 @@ TEST_F(HighScoreTest, MouseMoveLightsTheEnabledButtonUnderThePoint)
     EXPECT_EQ(clear->getState(), 0);
     EXPECT_EQ(ok->getState(), 1);
 }
+
+TEST_F(HighScoreTest, ARowWhoseReplayExistsCanBeChosen)
+{
+    user->addScore("Ann", "", 3, 900, 0, "game-a.replay");
+    user->addScore("Bo", "", 2, 800, 0, "game-gone.replay");
+    user->addScore("Cy", 1, 700, 0);
+    dialog->setReplayCheck([](const lang::String& name) { return name == "game-a.replay"; });
+    dialog->showTable();
+    const auto rows = lines();
+    ASSERT_GE(rows.size(), 4u);
+    auto rowY = [&](size_t i) { return dialogY + std::next(rows.begin(), static_cast<long>(i + 1))->first + 2; };
+    const int x = dialogX + 150;
+
+    EXPECT_TRUE(dialog->mouseMove(x, rowY(0))) << "the hand over a row that can be watched";
+    EXPECT_EQ(dialog->mouseUp(x, rowY(0)), HighScoreSprite::replayChosen);
+    EXPECT_EQ(dialog->getChosenReplay(), "game-a.replay");
+    EXPECT_FALSE(dialog->mouseMove(x, rowY(1)));
+    EXPECT_EQ(dialog->mouseUp(x, rowY(1)), HighScoreSprite::handled) << "its file is gone";
+    EXPECT_EQ(dialog->mouseUp(x, rowY(2)), HighScoreSprite::handled) << "an entry without a replay";
+    EXPECT_EQ(dialog->mouseUp(x, rowY(4)), HighScoreSprite::handled) << "an empty row";
+
+    // An entry made after a game carries that game's replay.
+    dialog->setPendingReplay("game-new.replay");
+    dialog->enterScore(5, 100000);
+    type("Di");
+    clickOn(*ok);
+    EXPECT_EQ(user->getScoreReplay(0), "game-new.replay");
+}

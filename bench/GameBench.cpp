@@ -1,0 +1,243 @@
+// SPDX-License-Identifier: MIT
+// The whole game, tick by tick: a recorded game of about ten minutes from
+// level 4 (bonus stages, special blocks, a game over) played back through
+// the real rules, sprites and blending into the window of a headless window
+// system, whose presenter scales the changed rectangles into a screen image
+// in memory as the software way does on a real screen. Each tick is timed
+// (the game step, the painting of what changed and the present) and its
+// heap allocations counted, at 1x and at 2x window scale.
+//
+//   bench_game                  the benchmark
+//   bench_game --record FILE    plays a new game with the bot and writes its replay
+//
+// Reported: microseconds per tick (mean, p50, p99), allocations per tick,
+// and the share of one core that 30 ticks a second take.
+
+#include "app/ReplayCheck.h"
+#include "game/BrixfallCanvas.h"
+#include "game/Replay.h"
+#include "platform/headless_backend.h"
+#include "platform/window_system.h"
+#include "resources/ResourceFile.h"
+#include "shell/Frame.h"
+#include "shell/StaticSetup.h"
+#include "shell/User.h"
+#include "game/TempSettings.h"
+#include "support/game_bot.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <new>
+
+namespace {
+
+std::atomic<uint64_t> allocations { 0 };
+
+} // namespace
+
+// Every heap allocation of the program is counted. The blocks come from
+// malloc through functions GCC cannot see into, so that it does not take a
+// delete of them for a mismatched free.
+namespace {
+
+[[gnu::noinline]] void* take(size_t size)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+[[gnu::noinline]] void give(void* p) noexcept { std::free(p); }
+
+} // namespace
+
+void* operator new(size_t size) { return take(size); }
+void* operator new[](size_t size) { return take(size); }
+void operator delete(void* p) noexcept { give(p); }
+void operator delete[](void* p) noexcept { give(p); }
+void operator delete(void* p, size_t) noexcept { give(p); }
+void operator delete[](void* p, size_t) noexcept { give(p); }
+
+namespace {
+
+using namespace brix;
+
+const char* const dataDirectory = BRIX_BENCH_DATA_DIR;
+const char* const recordingFile = BRIX_BENCH_RECORDING;
+
+bool openData()
+{
+    const std::filesystem::path file = std::filesystem::path(dataDirectory) / "TDBrixfall.dat";
+    if (!std::filesystem::exists(file))
+        return false;
+    currentResourceFile = lang::make<ResourceFile>(lang::String(file.c_str()));
+    return true;
+}
+
+// A settings store of its own in a temporary folder, starting at level 4.
+struct Level4Settings {
+    Level4Settings() { settings.user()->setInt("STARTLEVEL", 4); }
+    User* user() const { return settings.user(); }
+    test::TempSettings settings;
+};
+
+int record(const char* path)
+{
+    if (!openData()) {
+        std::fprintf(stderr, "no data file in %s\n", dataDirectory);
+        return 1;
+    }
+    Level4Settings settings;
+    auto canvas = lang::make<test::BotCanvas>();
+    std::string error;
+    if (!loadHeadlessGame(*canvas, dataDirectory, settings.user(), error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    canvas->markStarted();
+    struct Keep final : ReplayLibrary {
+        std::string keep(const Replay& r) override
+        {
+            replay = r;
+            return "game-bench.replay";
+        }
+        bool has(const std::string&) const override { return false; }
+        std::optional<Replay> find(const std::string&) const override { return std::nullopt; }
+        std::optional<Replay> replay;
+    } library;
+    canvas->setReplayLibrary(&library);
+    canvas->setSeedOverride(20261218);
+    test::BotPlan plan;
+    plan.clickEvery = 5;
+    plan.pushEvery = 240;
+    plan.pauseAt = 3000;
+    plan.stopAt = 17600;
+    plan.longest = 60000;
+    test::playOneGame(*canvas, plan);
+    if (!library.replay) {
+        std::fprintf(stderr, "the game left no replay\n");
+        return 1;
+    }
+    std::ofstream(path, std::ios::binary) << formatReplay(*library.replay);
+    const ReplayEnd& end = library.replay->end;
+    std::printf("%s: %zu inputs, %lld ticks (%.1f minutes), score %d, level %d, rows %d\n", path,
+        library.replay->inputs.size(), static_cast<long long>(end.tick), static_cast<double>(end.tick) * 0.033 / 60.0,
+        end.score, end.level, end.rows);
+    return 0;
+}
+
+void wholeGame(benchmark::State& state, int scale)
+{
+    if (!currentResourceFile && !openData()) {
+        state.SkipWithError("no data file");
+        return;
+    }
+    const ReplayReadResult read = readReplayFile(recordingFile);
+    if (!read.replay) {
+        state.SkipWithError(read.error.c_str());
+        return;
+    }
+    auto backend = std::make_unique<platform::HeadlessBackend>();
+    backend->setDesktop({ 1920, 1080, 32 }, { 0, 0, 1920, 1040 });
+    platform::WindowSystem system(std::move(backend));
+    StaticSetup statics(system, {});
+    Level4Settings settings;
+    auto frame = lang::make<Frame>();
+    frame->create(nullptr, lang::Rectangle(0, 0, 640, 480));
+    auto canvas = lang::make<BrixfallCanvas>();
+    canvas->create(frame.get(), lang::Rectangle(0, 0, 640, 480));
+    std::string error;
+    if (!loadHeadlessGame(*canvas, dataDirectory, settings.user(), error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    // The window is as large as the scale says, whatever fits the desktop.
+    if (!system.setOutputSize(frame->getWindowHandle(), 640 * scale, 480 * scale)) {
+        state.SkipWithError("the window cannot be scaled");
+        return;
+    }
+    canvas->setVisible(true);
+    frame->setVisible(true);
+    platform::MessageRecord message;
+    auto pump = [&] {
+        while (system.peekMessage(message, true))
+            system.dispatchMessage(message);
+    };
+    pump();
+
+    std::vector<double> micros;
+    uint64_t allocated = 0;
+    uint64_t bytes = 0;
+    for (auto _ : state) {
+        micros.clear();
+        micros.reserve(static_cast<size_t>(read.replay->end.tick) + 16);
+        if (!canvas->startPlayback(*read.replay)) {
+            state.SkipWithError("the recording's board is not this game's");
+            return;
+        }
+        const platform::PresentStats before = system.presentStats();
+        const uint64_t allocatedBefore = allocations.load(std::memory_order_relaxed);
+        while (!canvas->playbackFinished()) {
+            const auto start = std::chrono::steady_clock::now();
+            {
+                lang::Synchronized guard(*canvas);
+                canvas->tick();
+                canvas->render();
+            }
+            pump();
+            micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        }
+        allocated = allocations.load(std::memory_order_relaxed) - allocatedBefore;
+        bytes = system.presentStats().bytes - before.bytes;
+        if (!canvas->playbackMatches())
+            state.SkipWithError("the recording did not replay to its end");
+        canvas->stopPlayback();
+    }
+    if (micros.empty())
+        return;
+    const double ticks = static_cast<double>(micros.size());
+    double sum = 0;
+    for (double m : micros)
+        sum += m;
+    std::sort(micros.begin(), micros.end());
+    const auto at = [&](double q) { return micros[std::min(micros.size() - 1, static_cast<size_t>(q * ticks))]; };
+    state.counters["ticks"] = ticks;
+    state.counters["us/tick mean"] = sum / ticks;
+    state.counters["us/tick p50"] = at(0.50);
+    state.counters["us/tick p99"] = at(0.99);
+    state.counters["us/tick max"] = micros.back();
+    state.counters["allocs/tick"] = static_cast<double>(allocated) / ticks;
+    state.counters["staged KB/tick"] = static_cast<double>(bytes) / ticks / 1024.0;
+    // 30 ticks a second: the share of one core they take.
+    state.counters["core % at 30/s"] = sum / ticks * 30.0 / 1e6 * 100.0;
+}
+
+void BM_WholeGame_1x(benchmark::State& state) { wholeGame(state, 1); }
+void BM_WholeGame_2x(benchmark::State& state) { wholeGame(state, 2); }
+
+BENCHMARK(BM_WholeGame_1x)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
+BENCHMARK(BM_WholeGame_2x)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--record") == 0)
+        return record(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    currentResourceFile = nullptr;
+    return 0;
+}

@@ -1,0 +1,288 @@
+// SPDX-License-Identifier: MIT
+#include "game/Replay.h"
+
+#include "game/Board.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cinttypes>
+#include <cstdio>
+#include <fstream>
+
+namespace brix {
+
+namespace {
+
+constexpr std::string_view magic = "brixfall-replay";
+
+constexpr std::array<std::pair<ReplayInput::Kind, const char*>, 6> kindNames { {
+    { ReplayInput::Kind::click, "click" },
+    { ReplayInput::Kind::push, "push" },
+    { ReplayInput::Kind::skip, "skip" },
+    { ReplayInput::Kind::pause, "pause" },
+    { ReplayInput::Kind::resume, "resume" },
+    { ReplayInput::Kind::proceed, "continue" },
+} };
+
+std::vector<std::string_view> words(std::string_view line)
+{
+    std::vector<std::string_view> out;
+    size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && line[at] == ' ')
+            ++at;
+        const size_t begin = at;
+        while (at < line.size() && line[at] != ' ')
+            ++at;
+        if (at > begin)
+            out.push_back(line.substr(begin, at - begin));
+        // A hostile line of single letters must not make a huge list.
+        if (out.size() > 16)
+            break;
+    }
+    return out;
+}
+
+// A decimal number within [low, high], nothing else in the word.
+template <typename T>
+bool number(std::string_view word, T low, T high, T& out, int base = 10)
+{
+    T value {};
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value, base);
+    if (error != std::errc() || end != word.data() + word.size() || value < low || value > high)
+        return false;
+    out = value;
+    return true;
+}
+
+std::string_view valueOf(std::string_view word, std::string_view key)
+{
+    if (word.size() <= key.size() || word.substr(0, key.size()) != key || word[key.size()] != '=')
+        return {};
+    return word.substr(key.size() + 1);
+}
+
+bool isVersionText(std::string_view text)
+{
+    if (text.empty() || text.size() > 32)
+        return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '-'))
+            return false;
+    return true;
+}
+
+std::string lineError(size_t line, const std::string& what) { return "line " + std::to_string(line) + ": " + what; }
+
+std::optional<std::string> readHeader(std::string_view line, Replay& replay)
+{
+    const auto w = words(line);
+    if (w.empty() || w[0] != magic)
+        return lineError(1, "not a Brixfall replay");
+    int version = 0;
+    if (w.size() < 2 || !number(w[1], 0, 1'000'000, version))
+        return lineError(1, "no format version");
+    if (version != Replay::formatVersion)
+        return lineError(1, "format version " + std::to_string(version) + " is not " + std::to_string(Replay::formatVersion));
+    if (w.size() != 6)
+        return lineError(1, "the header needs game, seed, level and board");
+    const std::string_view game = valueOf(w[2], "game");
+    if (!isVersionText(game))
+        return lineError(1, "bad game version");
+    replay.gameVersion = std::string(game);
+    if (!number(valueOf(w[3], "seed"), uint32_t { 0 }, UINT32_MAX, replay.seed))
+        return lineError(1, "bad seed");
+    if (!number(valueOf(w[4], "level"), 1, Replay::maxStartLevel, replay.startLevel))
+        return lineError(1, "bad start level");
+    const std::string_view board = valueOf(w[5], "board");
+    const size_t x = board.find('x');
+    if (x == std::string_view::npos || !number(board.substr(0, x), 1, BoardGeometry::maxCells, replay.rows)
+        || !number(board.substr(x + 1), 1, BoardGeometry::maxCells, replay.columns))
+        return lineError(1, "bad board size");
+    return std::nullopt;
+}
+
+std::optional<std::string> readEnd(const std::vector<std::string_view>& w, size_t line, ReplayEnd& end)
+{
+    if (w.size() != 6)
+        return lineError(line, "the end line needs score, level, rows and checksum");
+    if (!number(w[2], 0, INT32_MAX, end.score))
+        return lineError(line, "bad score");
+    if (!number(w[3], 0, 1'000'000, end.level))
+        return lineError(line, "bad level");
+    if (!number(w[4], 0, INT32_MAX, end.rows))
+        return lineError(line, "bad row count");
+    if (w[5].size() != 8 || !number(w[5], uint32_t { 0 }, UINT32_MAX, end.checksum, 16))
+        return lineError(line, "bad checksum");
+    return std::nullopt;
+}
+
+std::optional<std::string> readInput(
+    const std::vector<std::string_view>& w, size_t line, const Replay& replay, ReplayInput& input)
+{
+    const auto found = std::find_if(kindNames.begin(), kindNames.end(), [&](const auto& k) { return w[1] == k.second; });
+    if (found == kindNames.end())
+        return lineError(line, "unknown input \"" + std::string(w[1].substr(0, 20)) + "\"");
+    input.kind = found->first;
+    const size_t wanted = input.kind == ReplayInput::Kind::click ? 4 : (input.kind == ReplayInput::Kind::skip ? 3 : 2);
+    if (w.size() != wanted)
+        return lineError(line, std::string(found->second) + " takes " + std::to_string(wanted - 2) + " values");
+    if (input.kind == ReplayInput::Kind::click
+        && (!number(w[2], 0, replay.columns - 1, input.column) || !number(w[3], 0, replay.rows - 1, input.row)))
+        return lineError(line, "cell outside the board");
+    if (input.kind == ReplayInput::Kind::skip && (w[2] != "0" && w[2] != "4" && w[2] != "8"))
+        return lineError(line, "skip takes 0, 4 or 8");
+    if (input.kind == ReplayInput::Kind::skip)
+        input.key = w[2][0];
+    return std::nullopt;
+}
+
+} // namespace
+
+const char* replayKindName(ReplayInput::Kind kind)
+{
+    for (const auto& [k, name] : kindNames)
+        if (k == kind)
+            return name;
+    return "?";
+}
+
+std::string formatReplay(const Replay& replay)
+{
+    std::string out;
+    char line[128];
+    std::snprintf(line, sizeof line, "%s %d game=%s seed=%" PRIu32 " level=%d board=%dx%d\n", magic.data(),
+        Replay::formatVersion, replay.gameVersion.c_str(), replay.seed, replay.startLevel, replay.rows, replay.columns);
+    out += line;
+    for (const ReplayInput& input : replay.inputs) {
+        int n = std::snprintf(line, sizeof line, "%" PRId64 " %s", input.tick, replayKindName(input.kind));
+        if (input.kind == ReplayInput::Kind::click)
+            n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n), " %d %d", input.column, input.row);
+        else if (input.kind == ReplayInput::Kind::skip)
+            n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n), " %c", static_cast<char>(input.key));
+        out.append(line, static_cast<size_t>(n));
+        out += '\n';
+    }
+    const ReplayEnd& e = replay.end;
+    std::snprintf(line, sizeof line, "%" PRId64 " end %d %d %d %08" PRIx32 "\n", e.tick, e.score, e.level, e.rows,
+        e.checksum);
+    out += line;
+    return out;
+}
+
+ReplayReadResult parseReplay(std::string_view text)
+{
+    ReplayReadResult result;
+    if (text.empty()) {
+        result.error = "empty file";
+        return result;
+    }
+    if (text.size() > Replay::maxFileBytes) {
+        result.error = "file too large";
+        return result;
+    }
+    Replay replay;
+    bool ended = false;
+    int64_t lastTick = 0;
+    size_t line = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+        ++line;
+        const size_t newline = text.find('\n', at);
+        if (newline == std::string_view::npos) {
+            result.error = lineError(line, "cut short (no end of line)");
+            return result;
+        }
+        const std::string_view content = text.substr(at, newline - at);
+        at = newline + 1;
+        if (line == 1) {
+            if (auto error = readHeader(content, replay)) {
+                result.error = *error;
+                return result;
+            }
+            continue;
+        }
+        if (ended) {
+            result.error = lineError(line, "text after the end line");
+            return result;
+        }
+        const auto w = words(content);
+        int64_t tick = 0;
+        if (w.size() < 2) {
+            result.error = lineError(line, "cut short");
+            return result;
+        }
+        if (!number(w[0], int64_t { 0 }, Replay::maxTick, tick)) {
+            result.error = lineError(line, "tick out of range (0 to " + std::to_string(Replay::maxTick) + ")");
+            return result;
+        }
+        if (tick < lastTick) {
+            result.error = lineError(line, "tick before the previous line's");
+            return result;
+        }
+        lastTick = tick;
+        if (w[1] == "end") {
+            replay.end.tick = tick;
+            if (auto error = readEnd(w, line, replay.end)) {
+                result.error = *error;
+                return result;
+            }
+            ended = true;
+            continue;
+        }
+        if (replay.inputs.size() >= Replay::maxInputs) {
+            result.error = lineError(line, "too many inputs");
+            return result;
+        }
+        ReplayInput input;
+        input.tick = tick;
+        if (auto error = readInput(w, line, replay, input)) {
+            result.error = *error;
+            return result;
+        }
+        replay.inputs.push_back(input);
+    }
+    if (!ended) {
+        result.error = lineError(line + 1, "no end line");
+        return result;
+    }
+    result.replay = std::move(replay);
+    return result;
+}
+
+ReplayReadResult readReplayFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        ReplayReadResult result;
+        result.error = "cannot be opened";
+        return result;
+    }
+    std::string text;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<size_t>(in.gcount()));
+        if (text.size() > Replay::maxFileBytes)
+            break;
+    }
+    return parseReplay(text);
+}
+
+uint32_t boardChecksum(const Board& board)
+{
+    uint32_t hash = 2166136261u;
+    const auto mix = [&](int value) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            hash ^= static_cast<uint32_t>(value) >> shift & 0xFFu;
+            hash *= 16777619u;
+        }
+    };
+    for (int column = 0; column < board.columns(); ++column)
+        for (int row = 0; row < board.rows(); ++row)
+            mix(board.cell(column, row));
+    mix(board.incomingCount());
+    return hash;
+}
+
+} // namespace brix

@@ -1,0 +1,293 @@
+// SPDX-License-Identifier: MIT
+// Recorded games: the file's reader on damaged files, and whole games played
+// by a small bot into the real game data, each replayed into a fresh game
+// that must come to the same end.
+
+#include "RealData.h"
+#include "support/game_bot.h"
+
+#include "app/ReplayCheck.h"
+#include "app/ReplayStore.h"
+#include "game/BrixfallCanvas.h"
+#include "game/Replay.h"
+#include "resources/ResourceFile.h"
+#include "shell/Event.h"
+#include "shell/User.h"
+#include "sprites/HighScoreSprite.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+using namespace brix;
+using State = BrixfallCanvas::State;
+using test::BotCanvas;
+
+namespace {
+
+using test::dataDirectory;
+
+const char* const header = "brixfall-replay 1 game=1.10 seed=7 level=1 board=17x12\n";
+
+// The header above the given lines, built by appending (a sum of strings
+// trips a false bound warning of GCC 12).
+std::string afterHeader(std::string_view lines)
+{
+    std::string text(header);
+    text.append(lines);
+    return text;
+}
+
+struct Damaged {
+    const char* what;
+    std::string text;
+    const char* message;
+};
+
+TEST(ReplayReaderTest, DamagedFilesAreRefusedWithTheLineAndTheReason)
+{
+    const std::vector<Damaged> cases = {
+        { "empty", "", "empty file" },
+        { "not a replay", "hello\n", "line 1: not a Brixfall replay" },
+        { "wrong version", "brixfall-replay 2 game=1.10 seed=7 level=1 board=17x12\n5 end 0 1 0 00000000\n",
+            "line 1: format version 2 is not 1" },
+        { "header cut short", "brixfall-replay 1 game=1.10 seed=7\n", "line 1: the header needs game, seed, level and board" },
+        { "seed too big", "brixfall-replay 1 game=1.10 seed=4294967296 level=1 board=17x12\n", "line 1: bad seed" },
+        { "board too big", "brixfall-replay 1 game=1.10 seed=1 level=1 board=17x999\n", "line 1: bad board size" },
+        { "truncated line", afterHeader("12 click 3\n40 end 0 1 0 00000000\n"), "line 2: click takes 2 values" },
+        { "no end of line", afterHeader("12 click 3 4\n40 end 0 1 0 00000000"), "line 3: cut short (no end of line)" },
+        { "no end line", afterHeader("12 push\n"), "line 3: no end line" },
+        { "huge tick", afterHeader("99999999999999999999 push\n"), "line 2: tick out of range (0 to 3000000)" },
+        { "negative tick", afterHeader("-1 push\n"), "line 2: tick out of range (0 to 3000000)" },
+        { "ticks out of order", afterHeader("12 push\n11 push\n"), "line 3: tick before the previous line's" },
+        { "unknown kind", afterHeader("12 jump 3 4\n"), "line 2: unknown input \"jump\"" },
+        { "cell off the board", afterHeader("12 click 12 4\n"), "line 2: cell outside the board" },
+        { "bad skip key", afterHeader("12 skip 5\n"), "line 2: skip takes 0, 4 or 8" },
+        { "bad checksum", afterHeader("40 end 0 1 0 xyz\n"), "line 2: bad checksum" },
+        { "text after the end", afterHeader("40 end 0 1 0 00000000\n41 push\n"), "line 3: text after the end line" },
+    };
+    for (const Damaged& c : cases) {
+        const ReplayReadResult read = parseReplay(c.text);
+        EXPECT_FALSE(read.replay) << c.what;
+        EXPECT_EQ(read.error, c.message) << c.what;
+    }
+}
+
+TEST(ReplayReaderTest, AWrittenReplayReadsBackTheSame)
+{
+    Replay replay;
+    replay.gameVersion = "1.10";
+    replay.seed = 4294967295u;
+    replay.startLevel = 8;
+    replay.rows = 17;
+    replay.columns = 12;
+    replay.inputs = {
+        { .tick = 0, .kind = ReplayInput::Kind::click, .column = 11, .row = 16 },
+        { .tick = 0, .kind = ReplayInput::Kind::push },
+        { .tick = 9, .kind = ReplayInput::Kind::skip, .key = '8' },
+        { .tick = 30, .kind = ReplayInput::Kind::pause },
+        { .tick = 31, .kind = ReplayInput::Kind::resume },
+        { .tick = 90, .kind = ReplayInput::Kind::proceed },
+    };
+    replay.end = { .tick = 3000000, .score = 2147483647, .level = 12, .rows = 400, .checksum = 0x0badf00d };
+    const std::string text = formatReplay(replay);
+    const ReplayReadResult read = parseReplay(text);
+    ASSERT_TRUE(read.replay) << read.error << "\n" << text;
+    EXPECT_EQ(*read.replay, replay);
+}
+
+class ReplayGameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!data_.open())
+            GTEST_SKIP() << "no data file at " << data_.path();
+    }
+    test::RealDataFile data_;
+
+    static lang::Ref<BotCanvas> loadGame(User& user)
+    {
+        auto canvas = lang::make<BotCanvas>();
+        std::string error;
+        EXPECT_TRUE(loadHeadlessGame(*canvas, dataDirectory, &user, error)) << error;
+        canvas->markStarted();
+        return canvas;
+    }
+
+    // The plan of game n: each plays a little differently.
+    static void playGame(BotCanvas& canvas, int game)
+    {
+        test::BotPlan plan;
+        plan.clickEvery = 6 + game % 5;
+        plan.stopAt = 1500 + 150 * game;
+        plan.pauseAt = 200 + 13 * game;
+        plan.skipAt = game % 3 == 0 ? 400 : -1;
+        plan.quitDialogAt = game % 4 == 1 ? 700 + 37 * game : -1;
+        ASSERT_TRUE(test::playOneGame(canvas, plan));
+    }
+    static void key(BotCanvas& canvas, int code) { test::typeKey(canvas, code); }
+};
+
+TEST_F(ReplayGameTest, BotGamesReplayToTheSameEndAndOneMovedTickBreaksThat)
+{
+    auto settings = lang::make<User>(std::filesystem::path());
+    auto player = loadGame(*settings);
+    struct Kept final : ReplayLibrary {
+        std::string keep(const Replay& replay) override
+        {
+            games.push_back(replay);
+            return "game-" + std::to_string(games.size()) + ".replay";
+        }
+        bool has(const std::string&) const override { return false; }
+        std::optional<Replay> find(const std::string&) const override { return std::nullopt; }
+        std::vector<Replay> games;
+    } library;
+    std::vector<Replay>& games = library.games;
+    player->setReplayLibrary(&library);
+    for (int game = 0; game < 20; ++game) {
+        player->setSeedOverride(1000u + static_cast<uint32_t>(game) * 7919u);
+        playGame(*player, game);
+        ASSERT_EQ(games.size(), static_cast<size_t>(game + 1)) << "game " << game << " left no replay";
+        // Back to the title for the next game, past the name entry.
+        HighScoreSprite& scores = *player->screen().scoresDialog;
+        if (scores.isEntering())
+            key(*player, HighScoreSprite::returnKey);
+        // The table's close button: the dialog puts it at (185, 353) of itself.
+        player->onPress(scores.getX() + 190, scores.getY() + 358);
+        ASSERT_EQ(player->state(), State::title);
+        ASSERT_FALSE(scores.isVisible());
+    }
+
+    bool sawBonusStage = false;
+    bool sawPause = false;
+    bool sawSkip = false;
+    auto checker = loadGame(*settings);
+    for (size_t i = 0; i < games.size(); ++i) {
+        const Replay& replay = games[i];
+        EXPECT_EQ(replay.seed, 1000u + static_cast<uint32_t>(i) * 7919u);
+        for (const ReplayInput& input : replay.inputs) {
+            sawPause = sawPause || input.kind == ReplayInput::Kind::pause;
+            sawSkip = sawSkip || input.kind == ReplayInput::Kind::skip;
+        }
+        sawBonusStage = sawBonusStage || replay.end.level >= 3;
+        const ReplayVerdict verdict = verifyReplay(*checker, replay);
+        EXPECT_EQ(verdict.code, ReplayVerdict::match) << "game " << i << ": " << verdict.line << "\n" << formatReplay(replay);
+        EXPECT_EQ(verdict.line,
+            std::to_string(replay.end.score) + " " + std::to_string(replay.end.level) + " "
+                + std::to_string(replay.end.rows) + " match");
+    }
+    EXPECT_TRUE(sawBonusStage && sawPause && sawSkip);
+
+    // The first click one tick later: the game goes another way.
+    Replay moved = games.front();
+    auto click = std::find_if(moved.inputs.begin(), moved.inputs.end(),
+        [](const ReplayInput& input) { return input.kind == ReplayInput::Kind::click; });
+    ASSERT_NE(click, moved.inputs.end());
+    click->tick += 1;
+    EXPECT_EQ(verifyReplay(*checker, moved).code, ReplayVerdict::mismatch);
+}
+
+TEST_F(ReplayGameTest, TheHighScoreTableWatchesAnEntrysReplay)
+{
+    auto settings = lang::make<User>(std::filesystem::path());
+    auto canvas = loadGame(*settings);
+    struct One final : ReplayLibrary {
+        std::string keep(const Replay& replay) override
+        {
+            kept = replay;
+            return "game-1.replay";
+        }
+        bool has(const std::string& name) const override { return kept && name == "game-1.replay"; }
+        std::optional<Replay> find(const std::string& name) const override
+        {
+            return has(name) ? kept : std::nullopt;
+        }
+        std::optional<Replay> kept;
+    } library;
+    canvas->setReplayLibrary(&library);
+    canvas->setSeedOverride(77);
+    playGame(*canvas, 1);
+    HighScoreSprite& scores = *canvas->screen().scoresDialog;
+    ASSERT_TRUE(scores.isEntering());
+    key(*canvas, 'A');
+    key(*canvas, HighScoreSprite::returnKey);
+    ASSERT_EQ(settings->getScoreReplay(0), "game-1.replay");
+
+    const int row = scores.getHighlightedPosition();
+    ASSERT_EQ(row, 0);
+    // The first table row, below the headings.
+    int y = scores.getY();
+    while (scores.rowAt(scores.getX() + 150, y) != 0 && y < scores.getY() + scores.getHeight())
+        ++y;
+    canvas->onPress(scores.getX() + 150, y + 1);
+    ASSERT_TRUE(canvas->isPlayingBack());
+    EXPECT_FALSE(scores.isVisible());
+    EXPECT_EQ(canvas->state(), State::getReady);
+
+    // The watcher's keys: faster, held, and Escape back to the title, no score offered.
+    key(*canvas, '4');
+    canvas->tick();
+    EXPECT_EQ(canvas->frameCount(), 4);
+    key(*canvas, 'p');
+    canvas->tick();
+    EXPECT_EQ(canvas->frameCount(), 4);
+    key(*canvas, BrixfallCanvas::keyEscape);
+    EXPECT_FALSE(canvas->isPlayingBack());
+    EXPECT_EQ(canvas->state(), State::title);
+    EXPECT_FALSE(scores.isVisible());
+    EXPECT_EQ(settings->getScore(1), -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ReplayStoreTest, OnlyNamesTheGameMakesAreUsed)
+{
+    for (const char* good : { "game-20261218-201500-4242.replay", "game-20261218-201500-4242-3.replay" })
+        EXPECT_TRUE(ReplayStore::isReplayName(good)) << good;
+    for (const char* bad : { "", "game-.replay", "../game-1.replay", "game-1/../../x.replay", "game-1.replay.txt",
+             "Game-1.replay", "game-1..replay", "game-1 2.replay", "/tmp/game-1.replay",
+             "game-11111111111111111111111111111111111111111111111111111111111.replay" })
+        EXPECT_FALSE(ReplayStore::isReplayName(bad)) << bad;
+}
+
+TEST(ReplayStoreTest, TheFolderKeepsTheNamedReplaysAndTheLatestFifty)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "brix-replays-XXXXXX").string();
+    ASSERT_TRUE(::mkdtemp(pattern.data()));
+    const std::filesystem::path folder = pattern;
+    ReplayStore store(folder);
+    // 60 older games, a minute apart, oldest first; and a file of someone else's.
+    const auto start = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+    for (int i = 0; i < 60; ++i) {
+        const std::filesystem::path path = folder / ("game-old-" + std::to_string(100 + i) + ".replay");
+        std::ofstream(path) << "x\n";
+        std::filesystem::last_write_time(path, start + std::chrono::minutes(i));
+    }
+    std::ofstream(folder / "notes.txt") << "mine\n";
+
+    Replay replay;
+    replay.gameVersion = "1.10";
+    replay.rows = 3;
+    replay.columns = 3;
+    const std::string name = store.save(replay, { "game-old-100.replay" });
+    ASSERT_FALSE(name.empty());
+    EXPECT_FALSE(store.pathOf(name).empty());
+    ASSERT_TRUE(parseReplay(formatReplay(replay)).replay);
+
+    EXPECT_TRUE(std::filesystem::exists(folder / "game-old-100.replay")) << "a high score's replay stays";
+    EXPECT_TRUE(std::filesystem::exists(folder / "notes.txt"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "game-old-110.replay"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "game-old-111.replay"));
+    int replays = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        replays += entry.path().extension() == ".replay";
+    EXPECT_EQ(replays, 51) << "the latest 50, the new one among them, and the kept one";
+    EXPECT_TRUE(store.pathOf("../" + folder.filename().string() + "/" + name).empty());
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace

@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// A simple player for whole games, with no window: it ticks the game itself
+// and presses and types the way a player would, through the game's own
+// handlers. It clicks the largest group of one plain colour every few ticks,
+// pushes the incoming row now and then, pauses once, can skip levels, takes
+// the level panel's continue, and after a while stops playing so that the
+// board overflows. The replay tests and the recording of the whole-game
+// benchmark use it.
+
+#include "game/BrixfallCanvas.h"
+#include "shell/Event.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace brix::test {
+
+// The game with a started flag of its own (keys are taken only once
+// started) and no sound.
+class BotCanvas final : public BrixfallCanvas {
+public:
+    void markStarted() { started_ = true; }
+    void playSound(int) override { }
+    void loopSound(int) override { }
+    void stopSound(int) override { }
+};
+
+struct BotPlan {
+    int clickEvery = 6;          // ticks between two clicks
+    int pushEvery = 97;          // ticks between two pushes of the incoming row
+    int pauseAt = 200;           // tick of the one pause (40 ticks long)
+    int skipAt = -1;             // tick of a level skip ("4"), -1 for none
+    int quitDialogAt = -1;       // tick the quit dialog opens (and 30 ticks later goes back), -1 for none
+    int stopAt = 1500;           // tick from which the bot only waits for the overflow
+    int longest = 40000;         // ticks at most
+};
+
+inline void press(BrixfallCanvas& canvas, const Sprite* sprite, int dy = 2)
+{
+    if (sprite)
+        canvas.onPress(sprite->getX() + 2, sprite->getY() + dy);
+}
+
+inline void typeKey(BrixfallCanvas& canvas, int code)
+{
+    auto event = lang::make<Event>(Event::KEY_PRESS, &canvas);
+    event->key = code;
+    canvas.keyDown(*event, code);
+}
+
+// The best cell to click: a colour-clear block when there is one, else a
+// cell of the largest group of three or more (bombs and colour-clear blocks
+// join groups of any colour, as the rules say).
+inline std::optional<Board::Position> largestGroup(const Board& board)
+{
+    const int rows = board.rows();
+    const int columns = board.columns();
+    for (int r = 1; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            if (CellValue::isColourClear(board.cell(c, r)))
+                return Board::Position { c, r };
+    std::vector<int> seen(static_cast<size_t>(rows * columns), 0);
+    int pass = 0;
+    auto mark = [&](int c, int r) { seen[static_cast<size_t>(r * columns + c)] = pass; };
+    auto marked = [&](int c, int r) { return seen[static_cast<size_t>(r * columns + c)] == pass; };
+    std::optional<Board::Position> best;
+    size_t bestSize = 2;
+    for (int c = 0; c < columns; ++c)
+        for (int r = 1; r < rows; ++r) {
+            const int colour = board.cell(c, r);
+            if (colour < 0 || colour > 3)
+                continue;
+            ++pass;
+            std::vector<Board::Position> stack { { c, r } };
+            mark(c, r);
+            size_t size = 0;
+            while (!stack.empty()) {
+                const Board::Position at = stack.back();
+                stack.pop_back();
+                ++size;
+                for (const auto& [dc, dr] : { std::pair { 0, -1 }, { 0, 1 }, { -1, 0 }, { 1, 0 } }) {
+                    const int nc = at.column + dc;
+                    const int nr = at.row + dr;
+                    if (nc < 0 || nc >= columns || nr < 1 || nr >= rows || marked(nc, nr)
+                        || !CellValue::joinsColour(board.cell(nc, nr), colour))
+                        continue;
+                    mark(nc, nr);
+                    stack.push_back({ nc, nr });
+                }
+            }
+            if (size > bestSize) {
+                bestSize = size;
+                best = Board::Position { c, r };
+            }
+        }
+    return best;
+}
+
+// One game from the title to its end (while the game records). False when
+// the press on Play did not start a game.
+inline bool playOneGame(BrixfallCanvas& canvas, const BotPlan& plan)
+{
+    const Screen& screen = canvas.screen();
+    if (canvas.state() != BrixfallCanvas::title)
+        return false;
+    press(canvas, screen.playButton.get());
+    if (canvas.state() != BrixfallCanvas::getReady)
+        return false;
+    for (int t = 0; t < plan.longest && canvas.isRecording(); ++t) {
+        canvas.tick();
+        const int state = canvas.state();
+        if (t == plan.pauseAt && state == BrixfallCanvas::playing)
+            typeKey(canvas, 'P');
+        else if (state == BrixfallCanvas::paused && t > plan.pauseAt + 40)
+            typeKey(canvas, ' ');
+        else if (state == BrixfallCanvas::levelComplete && screen.continueButton->getState() != 0 && t % 7 == 0)
+            press(canvas, screen.continueButton.get());
+        else if (t == plan.quitDialogAt)
+            press(canvas, screen.quitButton.get());
+        else if (state == BrixfallCanvas::quitDialog && t >= plan.quitDialogAt + 30)
+            press(canvas, screen.quitBackButton.get());
+        if (state != BrixfallCanvas::playing || t > plan.stopAt)
+            continue;
+        if (t == plan.skipAt) {
+            typeKey(canvas, '4');
+        } else if (t % plan.pushEvery == 0) {
+            press(canvas, screen.board.strip.get(), 6);
+        } else if (t % plan.clickEvery == 0) {
+            if (const auto cell = largestGroup(*canvas.board())) {
+                const BoardGeometry& g = canvas.board()->geometry();
+                canvas.onPress(g.boardLeft + cell->column * g.cellSize + 1, g.rowZeroTop - cell->row * g.cellSize + 1);
+            }
+        }
+    }
+    // The game-over wait, into the high-score table.
+    for (int t = 0; t < 200 && canvas.state() != BrixfallCanvas::title; ++t)
+        canvas.tick();
+    return true;
+}
+
+} // namespace brix::test
