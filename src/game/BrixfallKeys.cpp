@@ -199,6 +199,9 @@ std::vector<BrixfallCanvas::FocusTarget> BrixfallCanvas::focusTargets(FocusScree
     case FocusScreen::scoresTable:
     case FocusScreen::nameEntry:
         if (HighScoreSprite* d = s.scoresDialog.get()) {
+            // A row whose game can be watched is a button: Return plays it.
+            for (const HighScoreSprite::WatchableRow& row : d->watchableRows())
+                targets.push_back({ row.name, TargetKind::button, row.bounds });
             button(d->getClearButton(), d);
             button(d->getOkButton(), d);
             button(d->getCloseButton(), d);

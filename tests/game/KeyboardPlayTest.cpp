@@ -534,3 +534,36 @@ TEST_F(KeyboardPlayTest, AWholeGameWithTheGamepadAlone)
     tick();
     EXPECT_EQ(canvas_->focused(), screen().playButton.get()) << "ready for the next game";
 }
+
+TEST_F(KeyboardPlayTest, ReturnOnAHighScoreRowWithAReplayWatchesIt)
+{
+    struct One final : ReplayLibrary {
+        std::string keep(const Replay& replay) override
+        {
+            kept = replay;
+            return "game-1.replay";
+        }
+        bool has(const std::string& name) const override { return kept && name == "game-1.replay"; }
+        std::optional<Replay> find(const std::string& name) const override { return has(name) ? kept : std::nullopt; }
+        std::optional<Replay> kept;
+    } library;
+    canvas_->setReplayLibrary(&library);
+    startGame();
+    canvas_->levels().scoreRemoval(20, true, 50, 50);
+    press(Key { vk::gamepadBack });
+    press({ Key { vk::down }, Key { vk::enter, "\r" } });   // the quit dialog's end of the game
+    ASSERT_TRUE(library.kept);
+    press({ Key { 'A', "a" }, Key { vk::enter, "\r" } });
+    ASSERT_EQ(settings_.user()->getScoreReplay(0), "game-1.replay");
+    ASSERT_EQ(canvas_->focusScreen(), Focus::scoresTable);
+
+    // The row comes after the table's buttons, going round.
+    ASSERT_EQ(screen().scoresDialog->watchableRows().size(), 1u);
+    for (int i = 0; i < 4 && !canvas_->isPlayingBack(); ++i) {
+        press(Key { vk::tab, "\t" });
+        if (canvas_->focused() == screen().scoresDialog->watchableRows().front().name)
+            press(Key { vk::enter, "\r" });
+    }
+    EXPECT_TRUE(canvas_->isPlayingBack());
+    canvas_->setReplayLibrary(nullptr);
+}
