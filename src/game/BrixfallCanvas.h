@@ -106,6 +106,7 @@ class BrixfallCanvas : public GameCanvas {
         gamepadLost,               // a gamepad was unplugged
     };
     static KeyAction actionFor(const Event& event);
+    static bool typesNothing(const Event& event);              // a key without a character, reported as its code
     // Where the keyboard's focus can be, screen by screen.
     enum class FocusScreen { none, title, play, paused, levelComplete, quit, instructions, options, scoresTable, nameEntry };
     static constexpr int sliderPageSteps = 24;                 // a tenth of the 243 positions

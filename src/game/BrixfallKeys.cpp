@@ -91,6 +91,14 @@ BrixfallCanvas::KeyAction BrixfallCanvas::actionFor(const Event& event)
     }
 }
 
+bool BrixfallCanvas::typesNothing(const Event& event)
+{
+    const int code = event.x;
+    const bool navigation = code >= vk::pageUp && code <= vk::del;
+    const bool keypad = code >= vk::numpad0 && code <= vk::divide;
+    return (navigation || keypad) && event.key == code;
+}
+
 // ---- Where the focus can be
 
 BrixfallCanvas::FocusScreen BrixfallCanvas::focusScreen() const
@@ -521,9 +529,13 @@ bool BrixfallCanvas::keyInGame(Event& event, int key)
     }
     syncFocus();
     if (focusScreen_ == FocusScreen::nameEntry && key != keyEscape && key != keyF1) {
-        // Name entry takes every key; the gamepad's A is its Return.
+        // Name entry takes every key; the gamepad's A is its Return. A key
+        // that gave no character comes as its virtual-key code, which for
+        // Insert, Delete, Home and the keypad without Num Lock is the code of
+        // a letter or a sign ('-', '.', '$', 'a'): those type nothing.
         keyboardInUse_ = true;
-        screen_.scoresDialog->keyTyped(event.x == vk::gamepadA ? keyReturn : key);
+        if (!typesNothing(event))
+            screen_.scoresDialog->keyTyped(event.x == vk::gamepadA ? keyReturn : key);
         return true;
     }
     if (focusScreen_ == FocusScreen::paused) {

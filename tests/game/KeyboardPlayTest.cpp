@@ -327,9 +327,14 @@ TEST_F(KeyboardPlayTest, NameEntryTakesReturnAndTheGamepadsA)
         EXPECT_EQ(canvas_->focusScreen(), Focus::nameEntry);
         press({ Key { 'A', "a" }, Key { vk::space, " " }, Key { 'B', "b" } });
         EXPECT_EQ(std::string(screen().scoresDialog->getName().view()), "a b") << "Space is a letter here";
+        // Keys without a character type nothing, though their codes are those of '-', '.', '$' and 'a';
+        // the keypad's digits with Num Lock on are digits.
+        press({ Key { vk::insert }, Key { vk::del }, Key { vk::home }, Key { vk::numpad0 + 1 },
+            Key { vk::numpad0 + 1, "1" } });
+        EXPECT_EQ(std::string(screen().scoresDialog->getName().view()), "a b1");
         press(Key { code, code == vk::enter ? "\r" : "" });
         EXPECT_FALSE(screen().scoresDialog->isEntering());
-        EXPECT_EQ(std::string(settings_.user()->getScoreName(0).view()), "a b");
+        EXPECT_EQ(std::string(settings_.user()->getScoreName(0).view()), "a b1");
     }
 }
 
