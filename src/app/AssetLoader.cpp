@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "app/AssetLoader.h"
 
+#include "platform/thread_name.h"
 #include "resources/FileInputStream.h"
 #include "runtime/Arrays.h"
 #include "runtime/Exception.h"
 #include "shell/User.h"
+
+#include <algorithm>
+#include <exception>
+#include <thread>
 
 namespace brix {
 
@@ -98,20 +103,68 @@ void appendImagePack(const lang::String& path, uint8_t scramble, const std::atom
 std::vector<lang::Ref<Image>> loadImages(const lang::StringArray& names, const lang::String& programDirectory,
     const User* user, uint8_t scramble, const std::atomic<bool>& cancelled)
 {
-    std::vector<lang::Ref<Image>> images;
-    for (int i = 0; i < names.length(); ++i) {
-        if (cancelled.load(std::memory_order_relaxed))
-            break;
-        const lang::String* entry = names.at(i);
-        if (!entry || entry->isEmpty()) {
-            images.push_back(nullptr);
-            continue;
+    // Decoding is most of the loading and every image stands alone, so a few
+    // threads share it; the list keeps the description's order. Packs, the
+    // longest pieces, go first.
+    struct Entry {
+        lang::String name;                  // empty: "no image"
+        bool pack = false;
+        bool done = false;
+        std::vector<lang::Ref<Image>> images;
+        std::exception_ptr error;
+    };
+    std::vector<Entry> entries(static_cast<size_t>(names.length()));
+    std::vector<size_t> order;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const lang::String* entry = names.at(static_cast<int>(i));
+        if (entry && !entry->isEmpty()) {
+            entries[i].name = entry->startsWith("*") ? entry->substring(1) : *entry;
+            entries[i].pack = entries[i].name.endsWith(".bin");
         }
-        const lang::String name = entry->startsWith("*") ? entry->substring(1) : *entry;
-        if (name.endsWith(".bin"))
-            appendImagePack(inDirectory(programDirectory, name), scramble, cancelled, images);
-        else
-            images.push_back(loadNamedImage(name, programDirectory, user));
+        order.push_back(i);
+    }
+    std::stable_partition(order.begin(), order.end(), [&](size_t i) { return entries[i].pack; });
+
+    std::atomic<size_t> next { 0 };
+    auto work = [&] {
+        for (size_t k = next++; k < order.size() && !cancelled.load(std::memory_order_relaxed); k = next++) {
+            Entry& entry = entries[order[k]];
+            try {
+                if (entry.name.isEmpty())
+                    entry.images.push_back(nullptr);
+                else if (entry.pack)
+                    appendImagePack(inDirectory(programDirectory, entry.name), scramble, cancelled, entry.images);
+                else
+                    entry.images.push_back(loadNamedImage(entry.name, programDirectory, user));
+            } catch (...) {
+                entry.error = std::current_exception();
+            }
+            // A pack cut short by a cancel is not done.
+            entry.done = !cancelled.load(std::memory_order_relaxed);
+        }
+    };
+    const size_t helpers = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), maxImageThreads) - 1;
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < std::min(helpers, order.size()); ++t) {
+        threads.emplace_back([&] {
+            platform::nameCurrentThread("brix-decode");
+            work();
+        });
+    }
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+
+    // What one thread going down the list would have given: the images up
+    // to the first name not reached, or up to a failure, which goes on up.
+    std::vector<lang::Ref<Image>> images;
+    for (Entry& entry : entries) {
+        if (entry.error)
+            std::rethrow_exception(entry.error);
+        if (!entry.done)
+            break;
+        for (lang::Ref<Image>& image : entry.images)
+            images.push_back(std::move(image));
     }
     return images;
 }

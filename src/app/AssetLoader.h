@@ -49,7 +49,9 @@ void appendImagePack(const lang::String& path, uint8_t scramble, const std::atom
 // The images of the description's image list, in order: an empty name
 // stands for "no image" (null), a leading "*" is dropped, a pack gives its
 // entries, any other name its one image, loaded or not. Stops before the
-// next name once cancelled is set, with the images so far.
+// next name once cancelled is set, with the images so far. Decodes on up to
+// maxImageThreads threads (the caller's among them).
+constexpr size_t maxImageThreads = 4;
 std::vector<lang::Ref<Image>> loadImages(const lang::StringArray& names, const lang::String& programDirectory,
     const User* user, uint8_t scramble, const std::atomic<bool>& cancelled);
 

@@ -2,6 +2,7 @@
 #include "platform/sdl_backend.h"
 
 #include "platform/keys.h"
+#include "platform/library_state.h"
 #include "platform/sdl_handles.h"
 #include "platform/sdl_gamepad.h"
 #include "platform/sdl_keys.h"
@@ -359,10 +360,14 @@ public:
         // The wake-up flag is cleared when its event comes by; a post made
         // before that is in the queue the caller reads next, one made after
         // pushes a new wake-up.
+        // One pump of the display per call: SDL_PollEvent would ask the X
+        // server again for every event it hands out.
         std::vector<SDL_Event> batch;
-        SDL_Event event;
-        while (SDL_PollEvent(&event))
-            batch.push_back(event);
+        SDL_PumpEvents();
+        SDL_Event events[64];
+        int got;
+        while ((got = SDL_PeepEvents(events, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
+            batch.insert(batch.end(), events, events + got);
         const uint32_t now = SDL_GetTicks();
         for (size_t i = 0; i < batch.size(); ++i)
             if (!gamepads_.handle(batch[i], now, sink))
@@ -519,11 +524,9 @@ public:
             isOk ? 1 : 2, isOk ? ok : yesNo, nullptr };
         int pressed = -1;
         const int result = SDL_ShowMessageBox(&data, &pressed);
-        if (result != 0) {
-            // No way to show it: the player at least finds it in the terminal.
-            std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-            return MessageBoxResult::failed;
-        }
+        if (result != 0)
+            return MessageBoxResult::failed; // the window system tells the terminal
+
         // The box took the keyboard from our window. The focus losses that
         // caused are waiting in the queue now; they went to our own program.
         SDL_PumpEvents();
@@ -580,6 +583,7 @@ private:
         // A new texture holds whatever its memory held: the first present
         // sends the whole staging copy.
         native.lostTexture = true;
+        keepGlDriversLoaded();
         return true;
     }
 

@@ -43,7 +43,7 @@ class OptionsSprite : public FancyContainer {
     static constexpr int layoutCount = 45;
     static constexpr int maxVolume = 242;
     static constexpr int effectsThumbY = 150;
-    static constexpr int musicThumbY = 194;
+    static constexpr int musicThumbY = 202;                       // below the reach of the effects thumb and the music label
     static constexpr int defaultEffectsVolume = 242;
     static constexpr int defaultMusicVolume = 202;
     static constexpr std::array<int, 3> startLevels { 1, 4, 8 };

@@ -246,6 +246,29 @@ TEST(Images, EveryImageDecodesToTheSizeItsRecordExpects)
     }
 }
 
+// The labels of the options dialog are light on a dark backdrop; where a
+// slider thumb can stand (any volume) the backdrop holds only its groove.
+TEST(Images, NoOptionsLabelLiesWhereASliderThumbCanStand)
+{
+    const Screen& s = screen();
+    const Bytes& bytes = data().items.at("options");
+    const brix::DecodedImage image = brix::decodeImage(bytes.data(), bytes.size());
+    ASSERT_TRUE(image.isLoaded());
+    const struct {
+        int trackX, y;
+    } sliders[] = { { s.effectsTrackX, s.effectsY }, { s.musicTrackX, s.musicY } };
+    for (const auto& slider : sliders) {
+        int light = 0;
+        for (int y = slider.y; y < slider.y + s.thumbSize.height; ++y) {
+            for (int x = slider.trackX; x < slider.trackX + s.sliderTravel - 1 + s.thumbSize.width; ++x) {
+                const uint32_t p = image.pixels[static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)];
+                light += ((p >> 16) & 0xFF) > 120 && ((p >> 8) & 0xFF) > 120;
+            }
+        }
+        EXPECT_EQ(light, 0) << "slider at y " << slider.y;
+    }
+}
+
 TEST(Images, EachFormatTheGameReadsIsUsed)
 {
     const auto& items = data().items;

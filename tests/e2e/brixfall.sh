@@ -21,11 +21,7 @@ fresh_game_settings
 
 # Closed while the loading screen is up: the game ends at once, cleanly,
 # without loading anything.
-"$game" >"$out/stdout.txt" 2>"$out/stderr.txt" &
-pid=$!
-trap 'kill "$pid" 2>/dev/null || true' EXIT
-wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Brixfall$' | head -n1)
-[[ -n "$wid" ]] || fail "no window"
+start_game
 sleep 0.5
 "$closer" "$wid"
 await_clean_exit 40 "the close during the loading screen"

@@ -20,11 +20,7 @@ inside_xvfb 150 "$0" "$@"
 
 fresh_game_settings
 
-"$game" >"$out/stdout.txt" 2>"$out/stderr.txt" &
-pid=$!
-trap 'kill "$pid" 2>/dev/null || true' EXIT
-wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Brixfall$' | head -n1)
-[[ -n "$wid" ]] || fail "no window"
+start_game
 wait_for "the title" 300 shows title 200 344 green
 # There is no window manager to give the window the keyboard.
 xdotool windowfocus --sync "$wid"
@@ -38,7 +34,12 @@ sleep 0.5
 # The first arrow shows the cursor, the next ones move it; Space removes.
 key Up Up Right
 screenshot cursor
-key space
+# Space along the two lowest rows: some group there is big enough, so the
+# game ends with points to enter a name for.
+key Home
+for _ in 1 2 3 4 5 6 7 8 9; do key space Right; done
+key Up
+for _ in 1 2 3 4 5 6 7 8 9; do key space Left; done
 # Tab takes the focus to the pause button: a ring round it.
 key Tab
 wait_for "the focus ring on Pause" 30 shows ring-pause 411 260 yellow
@@ -70,9 +71,18 @@ key Escape
 wait_for "play after the quit dialog" 50 shows after-quit 454 250 orange
 
 # Page Up pushes the incoming row at once, until the glow warns.
-danger() { key Prior; sleep 0.4; screenshot danger; looks danger 56 22 red; }
+# The glow stands over the columns at risk: any of them will do.
+glowing() {
+    local x
+    for x in 56 88 120 152 184 216 248 280 312 344; do looks danger "$x" 22 red && return 0; done
+    return 1
+}
+danger() { key Prior; sleep 0.4; screenshot danger; glowing; }
 wait_for "the danger glow" 60 danger
-looks danger 56 470 red || fail "the strip's arrows are not red: $(rgb danger 56 470)"
+# The glow and the arrows reach the screen as separate rectangles: a
+# screenshot between the two may show one alone.
+poll_for "the strip's arrows to turn red" 10 shows danger-arrows 56 470 red \
+    || fail "the strip's arrows are not red: $(rgb danger-arrows 56 470)"
 sleep 0.13
 screenshot danger-pulse
 over() { key Prior; sleep 0.3; screenshot over; ! looks over 454 250 orange; }

@@ -10,8 +10,9 @@
 //                             (X, Y) shows COLOUR: RRGGBB (within 8 per
 //                             channel) or "green"; stages are waited for in
 //                             the order given. X and Y are in the 640 by 480
-//                             picture, mapped through the window's scale
-//                             (the largest whole factor, centred).
+//                             picture, mapped as the game fits it into the
+//                             window (a whole factor when it fills 90% of the
+//                             height, else the exact fit; centred).
 //   --at MS COMMAND           runs COMMAND (through /bin/sh) MS after the start
 //   --timeout S               gives up after S seconds (default 30)
 // Prints "pid P", "window T ID WxH" and "NAME T" lines; "timeout NAME" when a
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -221,10 +223,14 @@ int main(int argc, char** argv)
                 width = attributes.width;
                 height = attributes.height;
             }
-            const int scale = std::max(1, std::min(width / 640, height / 480));
+            // The game's fit: the largest whole factor when it fills at
+            // least 90% of the height, else the exact fit; centred.
+            const double fit = std::min(width / 640.0, height / 480.0);
+            const double whole = std::floor(fit);
+            const double scale = whole >= 1 && 480 * whole >= 0.9 * height ? whole : fit;
             const Stage& stage = stages[next];
-            const int x = (width - 640 * scale) / 2 + stage.x * scale + scale / 2;
-            const int y = (height - 480 * scale) / 2 + stage.y * scale + scale / 2;
+            const int x = static_cast<int>((width - 640 * scale) / 2 + (stage.x + 0.5) * scale);
+            const int y = static_cast<int>((height - 480 * scale) / 2 + (stage.y + 0.5) * scale);
             if (XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap)) {
                 const unsigned long pixel = XGetPixel(image, 0, 0);
                 XDestroyImage(image);

@@ -6,7 +6,8 @@
 
 # Runs the calling script again inside a fresh virtual X server, at most the
 # given number of seconds; returns at once when already inside one. Exits 77
-# (skipped) when Xvfb, xdotool or ImageMagick is missing.
+# (skipped) when Xvfb, xdotool or ImageMagick is missing. The screen is
+# 1024x768x24 unless BRIX_E2E_SCREEN names another.
 #   inside_xvfb SECONDS "$0" "$@"
 inside_xvfb() {
     local seconds=$1; shift
@@ -17,7 +18,7 @@ inside_xvfb() {
     done
     mkdir -p "$out"
     export BRIX_E2E_INSIDE_X=1
-    exec timeout "$seconds" xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$@"
+    exec timeout "$seconds" xvfb-run -a -s "-screen 0 ${BRIX_E2E_SCREEN:-1024x768x24} -nolisten tcp" "$@"
 }
 
 # Waits up to the given tenths of a second for the program to end, then
@@ -49,6 +50,17 @@ fresh_game_settings() {
         echo "--- stderr"; cat "$out/stderr.txt"
         exit 1
     }
+}
+
+# Starts the game ($game) in the background with its output under `out`,
+# sets `pid` and `wid` (its window, once mapped); the game is killed when the
+# script ends early.
+start_game() {
+    "$game" >"$out/stdout.txt" 2>"$out/stderr.txt" &
+    pid=$!
+    trap 'kill "$pid" 2>/dev/null || true' EXIT
+    wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Brixfall$' | head -n1)
+    [[ -n "$wid" ]] || fail "no window"
 }
 
 # The game's screen, for the scripts that drive it: they keep its window id in

@@ -5,6 +5,7 @@
 #include "TempSettings.h"
 
 #include "app/AssetLoader.h"
+#include "build/BuildSettings.h"
 #include "resources/ResourceFile.h"
 #include "resources/ResourceFileWriter.h"
 #include "shell/User.h"
@@ -160,4 +161,35 @@ TEST_F(AssetLoaderTest, ADamagedPackAddsWhatItCanAndNoMore)
     cancelled_ = true;
     writePack("pages.bin", { redGif(1), redGif(2) }, 0);
     EXPECT_TRUE(readPack("pages.bin", 0).empty()) << "a cancelled load stops before the next entry";
+}
+
+// The list is decoded on several threads and still comes back in the
+// description's order, packs spread in their places.
+TEST_F(AssetLoaderTest, TheImageListKeepsItsOrder)
+{
+    writeFile("wide.gif", redGif(2));
+    writePack("pages.bin", { redGif(2), {}, redGif(1) }, build::packScramble);
+    std::vector<const char*> names;
+    std::vector<int> widths; // 0: no image
+    for (int round = 0; round < 8; ++round) {
+        for (const auto& [name, expected] : std::vector<std::pair<const char*, std::vector<int>>> {
+                 { "+pic", { 1 } }, { "*pages.bin", { 2, 0, 1 } }, { "", { 0 } }, { "wide.gif", { 2 } } }) {
+            names.push_back(name);
+            widths.insert(widths.end(), expected.begin(), expected.end());
+        }
+    }
+    lang::StringArray list(static_cast<int>(names.size()));
+    std::vector<lang::Ref<lang::String>> strings; // the array holds no references
+    for (size_t i = 0; i < names.size(); ++i) {
+        strings.push_back(lang::make<lang::String>(names[i]));
+        list.set(static_cast<int>(i), strings.back().get());
+    }
+
+    const auto images = loadImages(list, dir_, nullptr, build::packScramble, cancelled_);
+    ASSERT_EQ(images.size(), widths.size());
+    for (size_t i = 0; i < widths.size(); ++i)
+        EXPECT_EQ(images[i] ? images[i]->getWidth() : 0, widths[i]) << "image " << i;
+
+    cancelled_ = true;
+    EXPECT_TRUE(loadImages(list, dir_, nullptr, build::packScramble, cancelled_).empty());
 }

@@ -85,7 +85,7 @@ TEST_F(DamagedDataTest, TheReviewedLayoutsPlayOnOrEndWithTheBoardMessage)
         ASSERT_TRUE(canvas->isLoaded());
         // The count is cut to the pages the pack holds, and the rest of the
         // walk keeps its images.
-        EXPECT_EQ(canvas->screen().instructionsDialog->getPageCount(), 4);
+        EXPECT_EQ(canvas->screen().instructionsDialog->getPageCount(), 5);
         EXPECT_EQ(canvas->screen().imagesUsed, static_cast<int>(images.size()));
         EXPECT_EQ(canvas->screen().numbersUsed, static_cast<int>(canvas->getLayoutNumbers().size()));
         canvas->makeOffscreen();

@@ -78,7 +78,7 @@ TEST_F(RealDataTest, TheScreenWalkUsesTheWholeDescription)
         ASSERT_TRUE(sprite->getImage()) << "entry " << i;
         EXPECT_TRUE(sprite->getImage()->isLoaded() || i == entry::timeUpBanner || i == entry::bonusIntro) << "entry " << i;
     }
-    EXPECT_EQ(screen.instructionsDialog->getPageCount(), 4);
+    EXPECT_EQ(screen.instructionsDialog->getPageCount(), 5);
     EXPECT_GE(screen.popups.size(), 1u);
     EXPECT_TRUE(screen.scoresDialog);
     EXPECT_TRUE(screen.optionsDialog);

@@ -642,6 +642,13 @@ TEST_F(WindowLayerTest, AResizedWindowKeepsThePictureCentredBetweenBarsOfTheLett
     pump();
     EXPECT_EQ(headless->screenPixel(top(), 50, 300), 0xFF405060u);
     EXPECT_EQ(system->presentStats().bytes - before.bytes, 2u * 100u * 600u * 4u);
+    // A change sends what it touches on the screen, scaled, and no bar.
+    const platform::PresentStats unchanged = system->presentStats();
+    const platform::Rect corner { 0, 0, 32, 32 };
+    system->invalidate(child->windowHandle(), &corner, true);
+    pump();
+    const platform::Rect touched = placed.toOutput({ 20, 20, 52, 52 });
+    EXPECT_EQ(system->presentStats().bytes - unchanged.bytes, static_cast<uint64_t>(touched.width()) * touched.height() * 4);
 }
 
 TEST_F(WindowLayerTest, AnOddDesktopDepthKeepsTheSwitchedModeOnEscape)

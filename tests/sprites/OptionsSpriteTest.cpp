@@ -129,7 +129,7 @@ TEST_F(OptionsTest, WithNothingStoredTheControlsShowTheDefaults)
     EXPECT_EQ(dialog->getEffectsThumb()->getX(), effectsTrack + 242);
     EXPECT_EQ(dialog->getEffectsThumb()->getY(), 150);
     EXPECT_EQ(dialog->getMusicThumb()->getX(), musicTrack + 202);
-    EXPECT_EQ(dialog->getMusicThumb()->getY(), 194);
+    EXPECT_EQ(dialog->getMusicThumb()->getY(), 202);
     EXPECT_EQ(dialog->getStartLevelButton(0)->getState(), 2);
     EXPECT_EQ(dialog->getStartLevelButton(1)->getState(), 1);
     EXPECT_EQ(dialog->getStartLevelButton(2)->getState(), 1);
@@ -206,7 +206,7 @@ TEST_F(OptionsTest, TheMusicThumbPreviewsOnTheMusicClip)
     EXPECT_TRUE(dialog->mouseDrag(x - 102, y));
     EXPECT_EQ(music->volume(), 100);
     EXPECT_EQ(thumb.getX(), musicTrack + 100);
-    EXPECT_EQ(thumb.getY(), 194);
+    EXPECT_EQ(thumb.getY(), 202);
     dialog->mouseDrag(x + 500, y);
     EXPECT_EQ(music->volume(), 242);
     EXPECT_EQ(dialog->mouseUp(x - 2000, y), 0);

@@ -12,6 +12,7 @@
 #include "graphics/Image.h"
 
 #include <map>
+#include <span>
 
 #include <cmath>
 #include <stdexcept>
@@ -723,7 +724,8 @@ Pixels instructionPage(const Screen& sc, int page)
     l.draw(subtract(roundRect(0, 0, static_cast<float>(size.width), static_cast<float>(size.height), 0),
                roundRect(3, 3, size.width - 6.0f, size.height - 6.0f, 10)),
         solid(Colour::rgb(0x9FC4FF, 0.5f)));
-    static const char* headings[instructionPages] = { "How to play", "Special blocks", "Scoring", "Keys and tips" };
+    static const char* headings[instructionPages] = { "How to play", "Special blocks", "Scoring", "Keys and tips",
+        "Without a mouse" };
     drawText(l, headings[page], size.width / 2.0f, 44, titleStyle(30));
     TextStyle body = bodyStyle(14);
     int y = 80;
@@ -735,6 +737,25 @@ Pixels instructionPage(const Screen& sc, int page)
         y += 8;
     };
     auto pageBlock = [&](int frame, int x, int top) { blockAt(l, frame, static_cast<float>(x), static_cast<float>(top), 32); };
+    struct KeyCap {
+        const char* key;
+        const char* action;
+    };
+    // One key cap and what it does per row, `step` pixels apart.
+    auto keyTable = [&](std::span<const KeyCap> keys, int step) {
+        for (const auto& k : keys) {
+            const int w = std::max(34, textWidth(k.key, 14, true) + 18);
+            const Shape cap = roundRect(18, static_cast<float>(y - 19), static_cast<float>(w), 26, 6);
+            l.shadow(cap, Colour::rgb(0x000000, 0.5f), 1.5f, 0, 2);
+            l.draw(cap, linear(0, static_cast<float>(y - 19), Colour::rgb(0x4A6CB0), 0, static_cast<float>(y + 7),
+                            Colour::rgb(0x1C3470)));
+            l.bevel(cap, 2.5f, 0.5f);
+            TextStyle capText = labelStyle(14);
+            drawText(l, k.key, 18 + w / 2.0f, static_cast<float>(y - 1), capText);
+            drawText(l, k.action, 30.0f + w, static_cast<float>(y - 1), body, Align::Left);
+            y += step;
+        }
+    };
     switch (page) {
     case 0:
         paragraph("Click a group of three or more touching blocks of one colour to remove it.", 18, 284);
@@ -799,34 +820,38 @@ Pixels instructionPage(const Screen& sc, int page)
         paragraph("Bonus stages: a picture of blocks and 15 seconds to clear it!", 18, 284);
         break;
     }
-    default: {
-        const struct {
-            const char* key;
-            const char* action;
-        } keys[] = {
+    case 3: {
+        const KeyCap keys[] = {
             { "P", "pause; any key resumes" },
             { "F2", "pause as well" },
             { "F3", "sound and music on or off" },
             { "Esc", "leave full-screen mode" },
             { "4 8 0", "skip to level 4, 8 or 12" },
         };
-        for (const auto& k : keys) {
-            const int w = std::max(34, textWidth(k.key, 14, true) + 18);
-            const Shape cap = roundRect(18, static_cast<float>(y - 19), static_cast<float>(w), 26, 6);
-            l.shadow(cap, Colour::rgb(0x000000, 0.5f), 1.5f, 0, 2);
-            l.draw(cap, linear(0, static_cast<float>(y - 19), Colour::rgb(0x4A6CB0), 0, static_cast<float>(y + 7),
-                            Colour::rgb(0x1C3470)));
-            l.bevel(cap, 2.5f, 0.5f);
-            TextStyle capText = labelStyle(14);
-            drawText(l, k.key, 18 + w / 2.0f, static_cast<float>(y - 1), capText);
-            drawText(l, k.action, 30.0f + w, static_cast<float>(y - 1), body, Align::Left);
-            y += 34;
-        }
+        keyTable(keys, 34);
         y += 4;
         paragraph("Options set the volumes, the starting level (1, 4 or 8) and full screen.", 18, 284);
         paragraph("Tip: let a colour build up before you click it. One big group scores far more than several small "
                   "ones.",
             18, 284);
+        break;
+    }
+    default: {
+        const KeyCap keys[] = {
+            { "Arrows", "move the cursor" },
+            { "Home End", "first or last column" },
+            { "Space", "remove the group (or Return)" },
+            { "PgUp", "push the row up (or Insert)" },
+            { "Tab", "to the buttons and back" },
+            { "Return", "press the ringed button" },
+            { "Esc", "close a dialog" },
+        };
+        y -= 4;
+        keyTable(keys, 30);
+        paragraph("Gamepad: stick or D-pad moves, A removes and presses, B backs out, X or RB pushes, Start pauses, "
+                  "Back quits.",
+            18, 284);
+        paragraph("When the top glows red, the next push ends the game.", 18, 284);
         break;
     }
     }

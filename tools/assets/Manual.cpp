@@ -84,7 +84,25 @@ clear as much of it as you can. Clearing it all earns a large bonus.</p>
 <tr><td><kbd>F3</kbd></td><td>Sound and music on or off</td></tr>
 <tr><td><kbd>Esc</kbd></td><td>Leave full-screen mode</td></tr>
 <tr><td><kbd>4</kbd>, <kbd>8</kbd>, <kbd>0</kbd></td><td>Skip ahead to level 4, 8 or 12 while playing</td></tr>
+<tr><td>Arrow keys (the keypad's too)</td><td>Move the cell cursor on the board; the first press shows it, moving the mouse
+over the board hides it</td></tr>
+<tr><td><kbd>Home</kbd>, <kbd>End</kbd></td><td>The cursor to the leftmost or rightmost column</td></tr>
+<tr><td><kbd>Space</kbd> or <kbd>Return</kbd></td><td>Remove the group under the cursor, just as a click on it does</td></tr>
+<tr><td><kbd>Page Up</kbd> or <kbd>Insert</kbd></td><td>Push the incoming row in at once</td></tr>
+<tr><td><kbd>Tab</kbd>, <kbd>Shift</kbd>+<kbd>Tab</kbd></td><td>Move the yellow focus ring from the board to the buttons
+beside it and back, or between the buttons of a dialog; the arrow keys move it too</td></tr>
+<tr><td><kbd>Return</kbd> or <kbd>Space</kbd> on a button</td><td>Press the button the ring marks. When a screen or a
+dialog opens, its main button has the ring: Play on the title, OK in name entry, Done or Close in a dialog</td></tr>
+<tr><td><kbd>Esc</kbd> in a dialog</td><td>Close it as its Close or Back button does</td></tr>
+<tr><td>Options sliders</td><td><kbd>Left</kbd> and <kbd>Right</kbd> move the ringed slider one step,
+<kbd>Page Up</kbd> and <kbd>Page Down</kbd> a tenth</td></tr>
 </table>
+<p>A <b>gamepad</b> works as soon as it is plugged in: the left stick or the D-pad moves the cursor or the ring,
+<b>A</b> removes a group or presses the ringed button (and is OK in name entry), <b>B</b> backs out of a dialog,
+<b>X</b> or the right shoulder button pushes the row in, <b>Start</b> pauses and resumes and <b>Back</b> opens the
+quit dialog. Unplugging a gamepad you have used pauses the game.</p>
+<p>When the next push would end the game, the columns at risk <b>glow red</b> from the top and the arrows of the
+strip below the board turn red, with or without sound; remove blocks from those columns to end the danger.</p>
 <p>The round buttons beside the board start, pause and resume a game, open the options, show these rules in the
 game, and quit. In <b>Options</b> you set the volume of the sound effects and of the music, the level a new game
 starts at (1, 4 or 8), and full-screen mode. The high-score table keeps the eight best results; type your name

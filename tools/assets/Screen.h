@@ -72,7 +72,7 @@ struct Geometry {
 
 inline constexpr int patternCells = 130;
 inline constexpr int patternCount = 6;
-inline constexpr int instructionPages = 4;
+inline constexpr int instructionPages = 5;
 inline constexpr int blockFrames = 56;
 
 struct Screen {
@@ -153,7 +153,8 @@ struct Screen {
 
     Panel paused { { 70, 200 }, { 260, 84 } };
 
-    // Options dialog (dialog coordinates); the sliders run 243 pixels at y 150 and 194.
+    // Options dialog (dialog coordinates); the sliders run 243 pixels at y 150 and 202: the
+    // music label between them stays clear of the effects thumb wherever it stands.
     Pos optionsDialog { 40, 17 };
     Size optionsBackdrop() const { return { board.boardWidth(), board.dialogHeight() }; }
     Button optionsClose { { 1, 2 }, { 1, 0, -1 }, { 185, 382 }, { 125, 44 } };
@@ -169,7 +170,7 @@ struct Screen {
     int effectsTrackX = 34;
     int effectsY = 150;
     int musicTrackX = 34;
-    int musicY = 194;
+    int musicY = 202;
     int sliderTravel = 243;
     Size thumbSize { 22, 30 };
 
