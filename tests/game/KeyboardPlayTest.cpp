@@ -214,6 +214,14 @@ TEST_F(KeyboardPlayTest, KeysAndButtonsDoWhatTheMouseWould)
         ASSERT_EQ(state(), State::quitDialog);
         tick();
     };
+    auto levelComplete = [&] {
+        startGame();
+        test::leaveOneRowToPush(*canvas_);
+        ASSERT_TRUE(tickUntilState(State::levelComplete));
+        for (int i = 0; i < 60 && !screen().continueButton->getState(); ++i)
+            tick();
+        tick();
+    };
     auto threeInARow = [&] {
         startGame();
         load({ "111.......", "222......." });
@@ -238,6 +246,10 @@ TEST_F(KeyboardPlayTest, KeysAndButtonsDoWhatTheMouseWould)
                 EXPECT_FALSE(screen().instructionsDialog->isVisible());
                 EXPECT_EQ(state(), State::title);
             } },
+        { "Start on the title starts a game", title, { { vk::gamepadStart } },
+            [&] { EXPECT_EQ(state(), State::getReady); } },
+        { "Return at a level's end presses Continue", levelComplete, { enter },
+            [&] { EXPECT_EQ(state(), State::nextLevel); } },
         { "Escape with no dialog is the frame's", title, { escape }, [&] { EXPECT_EQ(state(), State::title); } },
         { "the first Space shows the cursor, the next removes the group under it", threeInARow,
             { { vk::home }, { vk::left }, space },
