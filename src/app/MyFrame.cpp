@@ -41,6 +41,9 @@ bool MyFrame::create(Component* parent, const lang::Rectangle& bounds)
         return false;
     platform::WindowSystem& system = windowSystem();
     setBackground(Color(static_cast<int32_t>(loadingBackground & 0xFFFFFF)));
+    // The bars beside a scaled loading screen are its own colour; the game
+    // gives them the backdrop's when it shows.
+    system.setLetterboxColour(windowHandle(), loadingBackground);
 
     {
         lang::Synchronized guard(*this);

@@ -158,6 +158,7 @@ class BrixfallCanvas : public GameCanvas {
     bool isRecording() const { return recording_.has_value(); }
     void finishRecording();                                    // the game so far goes to the sink
     ReplayEnd gameSoFar() const;                               // the current game's numbers and board
+    void start() override;                                     // the bars beside the picture take the backdrop's colour
     void stop() override;                                      // a game under way is recorded first
 
     // State, for tests and the frame
@@ -317,6 +318,7 @@ private:
     int lastPointerX_ = -1;
     int lastPointerY_ = -1;
     bool built_ = false;
+    uint32_t letterbox_ = 0;                                   // the bars' colour once the game shows; 0: none
 
     InputRecorder recorder_ { *this };
     ReplayLibrary* replayLibrary_ = nullptr;
