@@ -10,6 +10,7 @@
 #include "graphics/GraphicsI.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "platform/thread_name.h"
 #include "resources/ResourceFile.h"
 #include "runtime/Exception.h"
 #include "shell/Audio.h"
@@ -270,6 +271,7 @@ void MyFrame::loadingFinished()
 
 void MyFrame::run()
 {
+    platform::nameCurrentThread("brix-loader");
     lang::Ref<GameCanvas> canvas;
     {
         lang::Synchronized guard(*this);

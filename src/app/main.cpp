@@ -47,28 +47,46 @@ std::vector<brix::ClassEntry> spriteClasses()
     };
 }
 
-// Opens the data file as the current resource file; says why on standard
-// error (and in a box unless quiet) when it cannot.
-bool openDataFile(platform::WindowSystem& system, const std::string& dataDirectory, bool quiet)
+// Opens the game's data file as the current resource file; what stops the
+// start when it cannot, or "".
+std::string dataFileProblem(const std::string& dataDirectory)
 {
+    const std::string found = platform::searchDataFile(dataFileName, dataDirectory);
+    std::string reason;
     try {
-        const std::string found = platform::searchDataFile(dataFileName, dataDirectory);
-        brix::openResourceFile(found.empty() ? lang::String(dataFileName) : lang::String(found.c_str()));
+        brix::ResourceFile* file
+            = brix::openResourceFile(found.empty() ? lang::String(dataFileName) : lang::String(found.c_str()));
+        if (file->findItem("datfile"))
+            return {};
+        reason = "it holds no data description";
     } catch (lang::Exception* raised) {
         auto failure = lang::adopt(raised);
-        const std::string inFolder = dataDirectory.empty() ? "" : " in " + dataDirectory + ",";
-        const std::string text = std::string(programName) + " cannot start: its data file " + dataFileName
-            + " was not found" + inFolder + " beside the program, in the current folder or in the data folders ("
-            + std::string(failure->message().view()) + ").";
-        // Written to the terminal whether or not the box could be shown: a
-        // run from a script, or one without a display, still says why.
-        std::fprintf(stderr, "%s\n", text.c_str());
-        if (!quiet)
-            system.messageBox(platform::WindowId::none, text, programName, platform::MessageBoxButtons::ok,
-                platform::MessageBoxIcon::error);
-        return false;
+        reason = std::string(failure->message().view());
     }
-    return true;
+    if (!found.empty()) {
+        // There, but empty, cut short or damaged: a new copy is what helps.
+        return std::string(programName) + " cannot start: its data file " + found
+            + " was found but could not be read; it may be empty, cut short or damaged (" + reason
+            + "). Installing the game again restores it.";
+    }
+    const std::string inFolder = dataDirectory.empty() ? "" : " in " + dataDirectory + ",";
+    return std::string(programName) + " cannot start: its data file " + dataFileName + " was not found" + inFolder
+        + " beside the program, in the current folder or in the data folders (" + reason + ").";
+}
+
+// Opens the data file; says why when it cannot: in a box (which also tells
+// the terminal) or, when quiet, on standard error only.
+bool openDataFile(platform::WindowSystem& system, const std::string& dataDirectory, bool quiet)
+{
+    const std::string problem = dataFileProblem(dataDirectory);
+    if (problem.empty())
+        return true;
+    if (quiet)
+        std::fprintf(stderr, "%s: %s\n", programName, problem.c_str());
+    else
+        system.messageBox(platform::WindowId::none, problem, programName, platform::MessageBoxButtons::ok,
+            platform::MessageBoxIcon::error);
+    return false;
 }
 
 // --replay FILE --verify: no window, no sound; the verdict on standard

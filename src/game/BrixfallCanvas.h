@@ -311,6 +311,7 @@ private:
     ButtonSprite* hoveredButton_ = nullptr;                    // one of the screen's buttons; not counted
     Sprite* focus_ = nullptr;                                  // a target of focusTargets; not counted
     FocusScreen focusScreen_ = FocusScreen::none;
+    bool focusMoved_ = false;                                  // the player moved it on this screen
     bool keyboardInUse_ = false;
     int lastPointerX_ = -1;
     int lastPointerY_ = -1;

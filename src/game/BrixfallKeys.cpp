@@ -191,6 +191,9 @@ std::vector<BrixfallCanvas::FocusTarget> BrixfallCanvas::focusTargets(FocusScree
     case FocusScreen::scoresTable:
     case FocusScreen::nameEntry:
         if (HighScoreSprite* d = s.scoresDialog.get()) {
+            // A row whose game can be watched is a button: Return plays it.
+            for (const HighScoreSprite::WatchableRow& row : d->watchableRows())
+                targets.push_back({ row.name, TargetKind::button, row.bounds });
             button(d->getClearButton(), d);
             button(d->getOkButton(), d);
             button(d->getCloseButton(), d);
@@ -255,12 +258,15 @@ void BrixfallCanvas::syncFocus()
     const FocusScreen now = focusScreen();
     if (now != focusScreen_) {
         focusScreen_ = now;
+        focusMoved_ = false;
         focus_ = mainFocus(now);
         return;
     }
-    // A button switched off under the focus gives it back to the main one.
+    // A button switched off under the focus gives it back to the main one,
+    // and a main button that comes on later (Continue, after the level's
+    // banner) takes it while the player has not moved it.
     const std::vector<FocusTarget> targets = focusTargets(now);
-    if (!focusedTarget(targets))
+    if (!focusedTarget(targets) || !focusMoved_)
         focus_ = mainFocus(now);
 }
 
@@ -276,6 +282,7 @@ void BrixfallCanvas::moveFocus(int step)
             index = i;
     index = ((index + step) % count + count) % count;
     focus_ = targets[static_cast<size_t>(index)].sprite;
+    focusMoved_ = true;
 }
 
 // ---- Doing what the mouse does

@@ -524,11 +524,9 @@ public:
             isOk ? 1 : 2, isOk ? ok : yesNo, nullptr };
         int pressed = -1;
         const int result = SDL_ShowMessageBox(&data, &pressed);
-        if (result != 0) {
-            // No way to show it: the player at least finds it in the terminal.
-            std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-            return MessageBoxResult::failed;
-        }
+        if (result != 0)
+            return MessageBoxResult::failed; // the window system tells the terminal
+
         // The box took the keyboard from our window. The focus losses that
         // caused are waiting in the queue now; they went to our own program.
         SDL_PumpEvents();

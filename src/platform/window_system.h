@@ -299,8 +299,14 @@ public:
     bool testDisplayMode(const DisplayMode& mode) const;
     bool enterFullscreen(WindowId window, const DisplayMode& mode);
     void leaveFullscreen(WindowId window);
+    // The text is wrapped to lines of at most messageLineLength characters
+    // (a longer word, such as a path, is broken after a '/' where it can be).
+    // An error also goes to the terminal, once, whether or not the box can
+    // be shown; any other message only when it cannot.
     MessageBoxResult messageBox(WindowId owner, std::string_view text, std::string_view caption,
         MessageBoxButtons buttons, MessageBoxIcon icon = MessageBoxIcon::none);
+    static constexpr size_t messageLineLength = 60;
+    static std::string wrapMessage(std::string_view text, size_t lineLength = messageLineLength);
 
     PresentStats presentStats() const;
 

@@ -244,7 +244,9 @@ int User::addScore(const lang::String& name, const lang::String& mode, int32_t l
     int position = 0;
     while (position < count && entries.elementAs<ScoreEntry>(position)->score >= score)
         ++position;
-    if (position == count && count >= tableSize)
+    // Only the first ten are stored: an entry below them (a table read with
+    // more than ten) would be gone at the next start.
+    if (position >= tableSize)
         return -1;
     entries.insertElementAt(lang::make<ScoreEntry>(name, score, level, setting, replay).get(), position);
 

@@ -405,4 +405,54 @@ TEST(MergeForUpload, KeepsUploadsCloseToTheChangedArea)
     }
 }
 
+// The boxes' texts, wrapped for a screen of any width, and the terminal: an
+// error always once, another message only when no box could be shown.
+TEST_F(WindowSystemTest, MessageBoxesWrapTheirTextAndReachTheTerminalOnce)
+{
+    const std::string path = "/home/someone/.local/share/brixfall/a-folder-with-a-long-name/TDBrixfall.dat";
+    const std::string text = "Brixfall cannot start: its data file " + path
+        + " was found but could not be read; it may be empty, cut short or damaged.\nSecond paragraph.";
+    const std::string wrapped = WindowSystem::wrapMessage(text);
+    std::string joined;
+    size_t start = 0;
+    for (size_t end; start <= wrapped.size(); start = end + 1) {
+        end = std::min(wrapped.find('\n', start), wrapped.size());
+        const std::string line = wrapped.substr(start, end - start);
+        EXPECT_LE(line.size(), WindowSystem::messageLineLength) << line;
+        EXPECT_TRUE(line.empty() || (line.front() != ' ' && line.back() != ' ')) << '"' << line << '"';
+        joined += line;
+    }
+    std::string squeezed = text;
+    std::erase_if(squeezed, [](char c) { return c == ' ' || c == '\n'; });
+    std::erase_if(joined, [](char c) { return c == ' '; });
+    EXPECT_EQ(joined, squeezed) << "no character lost or added";
+    EXPECT_NE(wrapped.find("/home/someone/.local/share/brixfall/\n"), std::string::npos)
+        << "the path breaks after a '/':\n" << wrapped;
+    EXPECT_NE(wrapped.find("damaged.\nSecond paragraph."), std::string::npos) << "its own line breaks stay";
+    EXPECT_EQ(WindowSystem::wrapMessage("short text"), "short text");
+
+    struct Case {
+        const char* what;
+        MessageBoxIcon icon;
+        MessageBoxResult answer;
+        int printed;
+    } cases[] = {
+        { "an error shown", MessageBoxIcon::error, MessageBoxResult::ok, 1 },
+        { "an error with no box", MessageBoxIcon::error, MessageBoxResult::failed, 1 },
+        { "a question shown", MessageBoxIcon::warning, MessageBoxResult::ok, 0 },
+        { "a question with no box", MessageBoxIcon::warning, MessageBoxResult::failed, 1 },
+    };
+    for (const Case& c : cases) {
+        headless->setMessageBoxAnswer(c.answer);
+        testing::internal::CaptureStderr();
+        system->messageBox(WindowId::none, text, "Brixfall", MessageBoxButtons::ok, c.icon);
+        const std::string printed = testing::internal::GetCapturedStderr();
+        int count = 0;
+        for (size_t at = printed.find("cannot start"); at != std::string::npos; at = printed.find("cannot start", at + 1))
+            ++count;
+        EXPECT_EQ(count, c.printed) << c.what << ": " << printed;
+        EXPECT_EQ(headless->messageBoxes().back().text, wrapped) << c.what;
+    }
+}
+
 } // namespace

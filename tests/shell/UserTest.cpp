@@ -211,6 +211,18 @@ TEST_F(UserTest, AnUnusableScoreSlotHidesOnlyItsOwnEntry)
     }
 }
 
+TEST_F(UserTest, AScoreBelowTheTenthOfALongerTableDoesNotQualify)
+{
+    auto store = raw();
+    for (int n = 0; n < 12; ++n)
+        store.set("", "SCORE" + std::to_string(n), SettingsValue::fromDword(1200 - 100 * n));
+    auto user = opened();
+    ASSERT_EQ(table(*user).size(), 12u);
+    EXPECT_EQ(user->addScore("late", 1, 150, 0), -1) << "it would not be stored";
+    EXPECT_EQ(user->addScore("ninth", 1, 350, 0), 9);
+    EXPECT_EQ(table(*opened())[9], "ninth:350");
+}
+
 TEST_F(UserTest, ScoresPastTheTenthSlotFollowWithoutGaps)
 {
     auto store = raw();
