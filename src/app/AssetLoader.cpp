@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/AssetLoader.h"
 
+#include "platform/thread_name.h"
 #include "resources/FileInputStream.h"
 #include "runtime/Arrays.h"
 #include "runtime/Exception.h"
@@ -144,8 +145,12 @@ std::vector<lang::Ref<Image>> loadImages(const lang::StringArray& names, const l
     };
     const size_t helpers = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), maxImageThreads) - 1;
     std::vector<std::thread> threads;
-    for (size_t t = 0; t < std::min(helpers, order.size()); ++t)
-        threads.emplace_back(work);
+    for (size_t t = 0; t < std::min(helpers, order.size()); ++t) {
+        threads.emplace_back([&] {
+            platform::nameCurrentThread("brix-decode");
+            work();
+        });
+    }
     work();
     for (std::thread& thread : threads)
         thread.join();

@@ -10,6 +10,7 @@
 #include "graphics/GraphicsI.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "platform/thread_name.h"
 #include "resources/ResourceFile.h"
 #include "runtime/Exception.h"
 #include "shell/Audio.h"
@@ -40,6 +41,9 @@ bool MyFrame::create(Component* parent, const lang::Rectangle& bounds)
         return false;
     platform::WindowSystem& system = windowSystem();
     setBackground(Color(static_cast<int32_t>(loadingBackground & 0xFFFFFF)));
+    // The bars beside a scaled loading screen are its own colour; the game
+    // gives them the backdrop's when it shows.
+    system.setLetterboxColour(windowHandle(), loadingBackground);
 
     {
         lang::Synchronized guard(*this);
@@ -270,6 +274,7 @@ void MyFrame::loadingFinished()
 
 void MyFrame::run()
 {
+    platform::nameCurrentThread("brix-loader");
     lang::Ref<GameCanvas> canvas;
     {
         lang::Synchronized guard(*this);

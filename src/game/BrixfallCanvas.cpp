@@ -194,10 +194,9 @@ void BrixfallCanvas::buildScreen(const ImageArray& images, std::vector<lang::Ref
         }
         setEffectsVolume(user_ ? user_->getInt("VOLUMEFX", defaultEffectsVolume) : defaultEffectsVolume);
         built_ = true;
-        if (screen_.backdrop && screen_.backdrop->getImage()) {
-            if (platform::WindowSystem* system = platform::WindowSystem::current())
-                system->setLetterboxColour(getWindowHandle(), edgeColour(*screen_.backdrop->getImage()));
-        }
+        // Kept until the game shows: the screen is built behind the loading screen.
+        if (screen_.backdrop && screen_.backdrop->getImage())
+            letterbox_ = edgeColour(*screen_.backdrop->getImage());
         if (screen_.scoresDialog) {
             screen_.scoresDialog->setReplayCheck([this](const lang::String& name) {
                 return replayLibrary_ && replayLibrary_->has(std::string(name.view()));
@@ -210,6 +209,20 @@ void BrixfallCanvas::buildScreen(const ImageArray& images, std::vector<lang::Ref
 }
 
 bool BrixfallCanvas::buildCancelled() const { return isStopRequested(); }
+
+void BrixfallCanvas::start()
+{
+    GameCanvas::start();
+    uint32_t letterbox = 0;
+    {
+        lang::Synchronized guard(*this);
+        letterbox = letterbox_;
+    }
+    if (letterbox != 0) {
+        if (platform::WindowSystem* system = platform::WindowSystem::current())
+            system->setLetterboxColour(getWindowHandle(), letterbox);
+    }
+}
 
 // ---- One tick
 

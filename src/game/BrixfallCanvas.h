@@ -106,6 +106,7 @@ class BrixfallCanvas : public GameCanvas {
         gamepadLost,               // a gamepad was unplugged
     };
     static KeyAction actionFor(const Event& event);
+    static bool typesNothing(const Event& event);              // a key without a character, reported as its code
     // Where the keyboard's focus can be, screen by screen.
     enum class FocusScreen { none, title, play, paused, levelComplete, quit, instructions, options, scoresTable, nameEntry };
     static constexpr int sliderPageSteps = 24;                 // a tenth of the 243 positions
@@ -157,6 +158,7 @@ class BrixfallCanvas : public GameCanvas {
     bool isRecording() const { return recording_.has_value(); }
     void finishRecording();                                    // the game so far goes to the sink
     ReplayEnd gameSoFar() const;                               // the current game's numbers and board
+    void start() override;                                     // the bars beside the picture take the backdrop's colour
     void stop() override;                                      // a game under way is recorded first
 
     // State, for tests and the frame
@@ -311,10 +313,12 @@ private:
     ButtonSprite* hoveredButton_ = nullptr;                    // one of the screen's buttons; not counted
     Sprite* focus_ = nullptr;                                  // a target of focusTargets; not counted
     FocusScreen focusScreen_ = FocusScreen::none;
+    bool focusMoved_ = false;                                  // the player moved it on this screen
     bool keyboardInUse_ = false;
     int lastPointerX_ = -1;
     int lastPointerY_ = -1;
     bool built_ = false;
+    uint32_t letterbox_ = 0;                                   // the bars' colour once the game shows; 0: none
 
     InputRecorder recorder_ { *this };
     ReplayLibrary* replayLibrary_ = nullptr;

@@ -91,6 +91,14 @@ BrixfallCanvas::KeyAction BrixfallCanvas::actionFor(const Event& event)
     }
 }
 
+bool BrixfallCanvas::typesNothing(const Event& event)
+{
+    const int code = event.x;
+    const bool navigation = code >= vk::pageUp && code <= vk::del;
+    const bool keypad = code >= vk::numpad0 && code <= vk::divide;
+    return (navigation || keypad) && event.key == code;
+}
+
 // ---- Where the focus can be
 
 BrixfallCanvas::FocusScreen BrixfallCanvas::focusScreen() const
@@ -191,6 +199,9 @@ std::vector<BrixfallCanvas::FocusTarget> BrixfallCanvas::focusTargets(FocusScree
     case FocusScreen::scoresTable:
     case FocusScreen::nameEntry:
         if (HighScoreSprite* d = s.scoresDialog.get()) {
+            // A row whose game can be watched is a button: Return plays it.
+            for (const HighScoreSprite::WatchableRow& row : d->watchableRows())
+                targets.push_back({ row.name, TargetKind::button, row.bounds });
             button(d->getClearButton(), d);
             button(d->getOkButton(), d);
             button(d->getCloseButton(), d);
@@ -255,12 +266,15 @@ void BrixfallCanvas::syncFocus()
     const FocusScreen now = focusScreen();
     if (now != focusScreen_) {
         focusScreen_ = now;
+        focusMoved_ = false;
         focus_ = mainFocus(now);
         return;
     }
-    // A button switched off under the focus gives it back to the main one.
+    // A button switched off under the focus gives it back to the main one,
+    // and a main button that comes on later (Continue, after the level's
+    // banner) takes it while the player has not moved it.
     const std::vector<FocusTarget> targets = focusTargets(now);
-    if (!focusedTarget(targets))
+    if (!focusedTarget(targets) || !focusMoved_)
         focus_ = mainFocus(now);
 }
 
@@ -276,6 +290,7 @@ void BrixfallCanvas::moveFocus(int step)
             index = i;
     index = ((index + step) % count + count) % count;
     focus_ = targets[static_cast<size_t>(index)].sprite;
+    focusMoved_ = true;
 }
 
 // ---- Doing what the mouse does
@@ -514,9 +529,13 @@ bool BrixfallCanvas::keyInGame(Event& event, int key)
     }
     syncFocus();
     if (focusScreen_ == FocusScreen::nameEntry && key != keyEscape && key != keyF1) {
-        // Name entry takes every key; the gamepad's A is its Return.
+        // Name entry takes every key; the gamepad's A is its Return. A key
+        // that gave no character comes as its virtual-key code, which for
+        // Insert, Delete, Home and the keypad without Num Lock is the code of
+        // a letter or a sign ('-', '.', '$', 'a'): those type nothing.
         keyboardInUse_ = true;
-        screen_.scoresDialog->keyTyped(event.x == vk::gamepadA ? keyReturn : key);
+        if (!typesNothing(event))
+            screen_.scoresDialog->keyTyped(event.x == vk::gamepadA ? keyReturn : key);
         return true;
     }
     if (focusScreen_ == FocusScreen::paused) {

@@ -560,6 +560,7 @@ private:
         std::vector<uint32_t> converted;        // otherwise the picture is made here first
         std::vector<Rect> written;
         std::vector<SDL_Rect> sent;
+        bool exposed = false;                   // the screen lost what it showed: all of it goes again
     };
 
     bool makeNative(Native& native, const std::string& title, const Rect& client, bool framed)
@@ -625,8 +626,9 @@ private:
         }
         if (SDL_MUSTLOCK(screen))
             SDL_UnlockSurface(screen);
-        if (n.written.empty()) {
-            // Nothing new: the screen lost what it showed.
+        if (n.written.empty() || n.exposed) {
+            // The screen lost what it showed (and then the changed rectangles
+            // alone would leave the rest of it lost).
             SDL_UpdateWindowSurface(n.window.get());
         } else {
             n.sent.clear();
@@ -634,6 +636,7 @@ private:
                 n.sent.push_back(sdlRect(r));
             SDL_UpdateWindowSurfaceRects(n.window.get(), n.sent.data(), static_cast<int>(n.sent.size()));
         }
+        n.exposed = false;
         stats.presents = 1;
         return stats;
     }
@@ -832,6 +835,8 @@ private:
         switch (e.event) {
         case SDL_WINDOWEVENT_EXPOSED:
             out.kind = NativeEvent::Kind::exposed;
+            if (Native* n = native(out.window))
+                n->exposed = true;
             break;
         case SDL_WINDOWEVENT_MOVED:
             out.kind = NativeEvent::Kind::moved;

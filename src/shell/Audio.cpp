@@ -2,6 +2,7 @@
 #include "shell/Audio.h"
 
 #include "platform/audio_kit.h"
+#include "platform/thread_name.h"
 
 #include <atomic>
 #include <chrono>
@@ -100,6 +101,7 @@ void AudioStartup::begin(int mixBuffer, bool useWaveOut, AudioStarter start, int
         return;
     began_ = true;
     thread_ = std::thread([this, mixBuffer, useWaveOut, pauseMs, start = std::move(start)] {
+        platform::nameCurrentThread("brix-audiostart");
         initAudio(
             mixBuffer, useWaveOut,
             [this, &start](int buffer, bool waveOut) {

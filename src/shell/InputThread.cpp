@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "shell/InputThread.h"
 
+#include "platform/thread_name.h"
 #include "runtime/Exception.h"
 
 namespace brix {
@@ -37,6 +38,7 @@ void InputThread::requestStop()
 
 void InputThread::run()
 {
+    platform::nameCurrentThread("brix-input");
     if (owner_)
         runLoop(*owner_, stopRequested_);
 }

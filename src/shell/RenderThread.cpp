@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "shell/RenderThread.h"
 
+#include "platform/thread_name.h"
 #include "runtime/Exception.h"
 
 namespace brix {
@@ -32,6 +33,7 @@ void RenderThread::requestStop()
 
 void RenderThread::run()
 {
+    platform::nameCurrentThread("brix-render");
     if (owner_)
         runLoop(*owner_, *clock_, stopRequested_);
 }

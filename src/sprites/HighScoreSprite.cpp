@@ -94,6 +94,7 @@ void HighScoreSprite::showTable()
 {
     lang::Synchronized guard(children_);
     removeAll();
+    rowNames_.fill(nullptr);
     if (backdrop_) {
         backdrop_->setLocation(0, 0);
         backdrop_->setColorScales(130, 180, 180, 180);
@@ -117,7 +118,8 @@ void HighScoreSprite::showTable()
         const int x = x0 + column * cw;
         auto heading = addText(headingFont_.get(), text(firstHeadingText + column), x, y0);
         int y = y0 + heading->getHeight();
-        rows_ = lang::Rectangle(x0 - cw / 2, y, 3 * cw, shownPositions * rowHeight_);
+        // A text's y is the bottom of its line: row i is the line above y + i * rowHeight.
+        rows_ = lang::Rectangle(x0 - cw / 2, y - rowHeight_, 3 * cw, shownPositions * rowHeight_);
         for (int i = 0; i < shownPositions; ++i, y += rowHeight) {
             lang::String cell;
             if (column == 0) {
@@ -133,7 +135,9 @@ void HighScoreSprite::showTable()
                     break;
                 cell.setInt(score);
             }
-            addText(rowFont_.get(), cell, x, y, i == highlighted_);
+            auto row = addText(rowFont_.get(), cell, x, y, i == highlighted_);
+            if (column == 0)
+                rowNames_[static_cast<size_t>(i)] = row.get();
         }
     }
 
@@ -307,6 +311,17 @@ int HighScoreSprite::rowAt(int x, int y) const
     if (!rows_.contains(u, v))
         return -1;
     return (v - rows_.y) / rowHeight_;
+}
+
+std::vector<HighScoreSprite::WatchableRow> HighScoreSprite::watchableRows() const
+{
+    std::vector<WatchableRow> rows;
+    if (entering_)
+        return rows;
+    for (int i = 0; i < shownPositions; ++i)
+        if (Sprite* name = rowNames_[static_cast<size_t>(i)]; name && canWatch(i))
+            rows.push_back({ name, lang::Rectangle(x_ + rows_.x, y_ + rows_.y + i * rowHeight_, rows_.width, rowHeight_) });
+    return rows;
 }
 
 bool HighScoreSprite::canWatch(int row) const

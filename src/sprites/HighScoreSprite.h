@@ -23,6 +23,7 @@
 #include "runtime/String.h"
 #include "sprites/FancyContainer.h"
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -101,6 +102,13 @@ class HighScoreSprite : public FancyContainer {
     ButtonSprite* getCloseButton() const { return closeButton_.get(); }
     const lang::String& getChosenReplay() const { return chosenReplay_; } // after replayChosen
     int rowAt(int x, int y) const;                                // the table row under a canvas point, or -1
+    // The rows of the table that can be watched, top to bottom: the row's
+    // name text (a child) and the row's bounds in canvas coordinates.
+    struct WatchableRow {
+        Sprite* name;
+        lang::Rectangle bounds;
+    };
+    std::vector<WatchableRow> watchableRows() const;
 
 private:
     lang::Ref<TextSprite> addText(Font* font, const lang::String& text, int x, int y, bool highlighted = false);
@@ -130,6 +138,7 @@ private:
     lang::String chosenReplay_;
     lang::Rectangle rows_;                                        // the table's rows, in the dialog's coordinates
     int rowHeight_ = 1;
+    std::array<Sprite*, shownPositions> rowNames_ {};            // the name texts of the table's rows (children)
 
     // The entry being made: the displays show it, these are what is stored.
     lang::String name_;

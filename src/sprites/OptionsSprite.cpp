@@ -284,6 +284,10 @@ void OptionsSprite::setVisible(bool visible)
         scores_->resume();
     } else if (isVisible()) {
         dragged_ = nullptr;
+        // The button pressed to close it has the pointer on it: unlit, so
+        // that it is not lit when the dialog opens again.
+        close_->suspend();
+        scores_->suspend();
         storeVolumes();
         // The preview must not play on under the game (which starts its own
         // music) or over the title.

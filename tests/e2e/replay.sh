@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Black-box run of a replay's life under a virtual X server: play a short
-# seeded game by mouse and quit, find the replay the game left in the data
+# seeded game by mouse and end it, enter a name, watch the game again from
+# the high-score table, quit; find the replay the game left in the data
 # folder, check it with --verify, then watch it at four times the speed and
 # look at a screenshot of the game being played back.
 #
@@ -40,6 +41,23 @@ for spot in "60 420" "100 400" "180 410" "260 420" "320 400" "140 380" "200 380"
     xdotool mousemove --window "$wid" --sync $spot click 1
     sleep 1
 done
+# Quit, "End this game": the score asks for a name; Return shows the table.
+xdotool mousemove --window "$wid" --sync 558 350 click 1
+wait_for "the quit dialog" 50 shows quit 110 318 red
+xdotool mousemove --window "$wid" --sync 200 261 click 1
+sleep 1
+xdotool type --window "$wid" e2e
+xdotool key --window "$wid" Return
+sleep 1
+screenshot table
+# The table's first row knows its replay: a click on it plays the game back
+# (the pause button is up again), Escape goes back to the title.
+xdotool mousemove --window "$wid" --sync 200 112 click 1
+wait_for "the game played back from the table" 50 shows table-watch 454 250 orange
+xdotool key --window "$wid" Escape
+wait_for "the title after the watch" 50 shows after-watch 200 344 green
+grep -q '"SCOREREPLAY0"="game-' "$XDG_CONFIG_HOME/Orbelwick/TandrifelBrixfall.reg" || fail "the entry does not name its replay"
+# Quit Brixfall.
 xdotool mousemove --window "$wid" --sync 558 350 click 1
 wait_for "the quit dialog" 50 shows quit 110 318 red
 xdotool mousemove --window "$wid" --sync 110 318 click 1
@@ -74,4 +92,4 @@ looks watch 454 250 orange || fail "the replay is not in play at 4x: $(rgb watch
 await_clean_exit 100 "closing the replay's window"
 trap - EXIT
 [[ $(ls "$replays" | wc -l) -eq 1 ]] || fail "watching a replay left a replay of its own"
-echo "replay: played, quit, verified ($verdict), watched at 4x; screenshots in $out"
+echo "replay: played, ended, watched from the table, quit, verified ($verdict), watched at 4x; screenshots in $out"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "BoardScript.h"
 #include "game/Board.h"
 #include "game/Random.h"
 
@@ -864,4 +865,40 @@ TEST_F(BoardTest, AFillEndsARunningPaintEffect)
     owner_.clear();
     board_->stepPaint();
     EXPECT_TRUE(owner_.events.empty());
+}
+
+// ---- The fuzzer's invariants
+
+TEST_F(BoardTest, TheInvariantChecksRejectBoardsTheRulesCannotLeave)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        std::string fault;   // a part of the message; empty: the board passes
+    };
+    const Case cases[] = {
+        { "a settled board", { ". . . .", "G B . .", "R R G .", ". . . ." }, "" },
+        { "a hole under a block", { "R . . .", ". . . .", "R G B .", ". . . ." }, "a hole under the block at (0,3)" },
+        { "an empty column short of the middle", { ". . . .", "R . G .", "R . G .", ". . . ." }, "an empty column" },
+        { "a fourth colour in a game of three", { ". . . .", ". . . .", "R Y G .", ". . . ." }, "value 3 at (1,1)" },
+        { "flashing with no paint effect", { ". . . .", ". . . .", "R F G .", ". . . ." }, "value 33 at (1,1)" },
+        { "an incoming block past the count", { ". . . .", ". . . .", "R G B .", "R . . ." }, "incoming row" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(c.rows);
+        const std::string fault = boardScript::checkBoard(*board_, 3, true);
+        if (c.fault.empty())
+            EXPECT_EQ(fault, "");
+        else
+            EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+    }
+    // A hole is fine while the blocks are still falling.
+    load({ "R . . .", ". . . .", ". . . .", "R G B .", ". . . ." });
+    ASSERT_TRUE(board_->gravityStep());
+    EXPECT_EQ(boardScript::checkBoard(*board_, 3, true), "");
+    // A bomb is stored as the first value of its range.
+    load({ ". . . .", ". . . .", "R * B .", ". . . ." });
+    board_->setCell(1, 1, CellValue::bomb + 1);
+    EXPECT_NE(boardScript::checkBoard(*board_, 3, true), "");
 }

@@ -132,12 +132,7 @@ protected:
     // the last one pushed by the board, whose upper rows have been cleared.
     void finishLevel()
     {
-        Board& board = *canvas_->board();
-        for (int r = 3; r < board.rows(); ++r)
-            for (int c = 0; c < board.columns(); ++c)
-                board.setCell(c, r, CellValue::empty);
-        while (canvas_->levels().rowsLeft() > 1)
-            canvas_->levels().rowPushed();
+        test::leaveOneRowToPush(*canvas_);
         ASSERT_TRUE(tickUntilState(State::levelEndFill));
     }
 

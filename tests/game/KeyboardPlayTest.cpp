@@ -214,6 +214,14 @@ TEST_F(KeyboardPlayTest, KeysAndButtonsDoWhatTheMouseWould)
         ASSERT_EQ(state(), State::quitDialog);
         tick();
     };
+    auto levelComplete = [&] {
+        startGame();
+        test::leaveOneRowToPush(*canvas_);
+        ASSERT_TRUE(tickUntilState(State::levelComplete));
+        for (int i = 0; i < 60 && !screen().continueButton->getState(); ++i)
+            tick();
+        tick();
+    };
     auto threeInARow = [&] {
         startGame();
         load({ "111.......", "222......." });
@@ -238,6 +246,10 @@ TEST_F(KeyboardPlayTest, KeysAndButtonsDoWhatTheMouseWould)
                 EXPECT_FALSE(screen().instructionsDialog->isVisible());
                 EXPECT_EQ(state(), State::title);
             } },
+        { "Start on the title starts a game", title, { { vk::gamepadStart } },
+            [&] { EXPECT_EQ(state(), State::getReady); } },
+        { "Return at a level's end presses Continue", levelComplete, { enter },
+            [&] { EXPECT_EQ(state(), State::nextLevel); } },
         { "Escape with no dialog is the frame's", title, { escape }, [&] { EXPECT_EQ(state(), State::title); } },
         { "the first Space shows the cursor, the next removes the group under it", threeInARow,
             { { vk::home }, { vk::left }, space },
@@ -315,9 +327,14 @@ TEST_F(KeyboardPlayTest, NameEntryTakesReturnAndTheGamepadsA)
         EXPECT_EQ(canvas_->focusScreen(), Focus::nameEntry);
         press({ Key { 'A', "a" }, Key { vk::space, " " }, Key { 'B', "b" } });
         EXPECT_EQ(std::string(screen().scoresDialog->getName().view()), "a b") << "Space is a letter here";
+        // Keys without a character type nothing, though their codes are those of '-', '.', '$' and 'a';
+        // the keypad's digits with Num Lock on are digits.
+        press({ Key { vk::insert }, Key { vk::del }, Key { vk::home }, Key { vk::numpad0 + 1 },
+            Key { vk::numpad0 + 1, "1" } });
+        EXPECT_EQ(std::string(screen().scoresDialog->getName().view()), "a b1");
         press(Key { code, code == vk::enter ? "\r" : "" });
         EXPECT_FALSE(screen().scoresDialog->isEntering());
-        EXPECT_EQ(std::string(settings_.user()->getScoreName(0).view()), "a b");
+        EXPECT_EQ(std::string(settings_.user()->getScoreName(0).view()), "a b1");
     }
 }
 
@@ -516,4 +533,37 @@ TEST_F(KeyboardPlayTest, AWholeGameWithTheGamepadAlone)
     EXPECT_TRUE(screen().titlePanel->isVisible());
     tick();
     EXPECT_EQ(canvas_->focused(), screen().playButton.get()) << "ready for the next game";
+}
+
+TEST_F(KeyboardPlayTest, ReturnOnAHighScoreRowWithAReplayWatchesIt)
+{
+    struct One final : ReplayLibrary {
+        std::string keep(const Replay& replay) override
+        {
+            kept = replay;
+            return "game-1.replay";
+        }
+        bool has(const std::string& name) const override { return kept && name == "game-1.replay"; }
+        std::optional<Replay> find(const std::string& name) const override { return has(name) ? kept : std::nullopt; }
+        std::optional<Replay> kept;
+    } library;
+    canvas_->setReplayLibrary(&library);
+    startGame();
+    canvas_->levels().scoreRemoval(20, true, 50, 50);
+    press(Key { vk::gamepadBack });
+    press({ Key { vk::down }, Key { vk::enter, "\r" } });   // the quit dialog's end of the game
+    ASSERT_TRUE(library.kept);
+    press({ Key { 'A', "a" }, Key { vk::enter, "\r" } });
+    ASSERT_EQ(settings_.user()->getScoreReplay(0), "game-1.replay");
+    ASSERT_EQ(canvas_->focusScreen(), Focus::scoresTable);
+
+    // The row comes after the table's buttons, going round.
+    ASSERT_EQ(screen().scoresDialog->watchableRows().size(), 1u);
+    for (int i = 0; i < 4 && !canvas_->isPlayingBack(); ++i) {
+        press(Key { vk::tab, "\t" });
+        if (canvas_->focused() == screen().scoresDialog->watchableRows().front().name)
+            press(Key { vk::enter, "\r" });
+    }
+    EXPECT_TRUE(canvas_->isPlayingBack());
+    canvas_->setReplayLibrary(nullptr);
 }

@@ -121,17 +121,29 @@ protected:
     {
         test::BotPlan plan;
         plan.clickEvery = 6 + game % 5;
-        plan.stopAt = 1500 + 150 * game;
-        plan.pauseAt = 200 + 13 * game;
-        plan.skipAt = game % 3 == 0 ? 400 : -1;
-        plan.quitDialogAt = game % 4 == 1 ? 700 + 37 * game : -1;
+        plan.stopAt = 700 + 60 * game;
+        plan.pauseAt = 150 + 13 * game;
+        plan.skipAt = game % 3 == 0 ? 300 : -1;
+        // The games that skip to level 4 push fast, through its 30 rows into its bonus stage.
+        plan.pushEvery = game % 3 == 0 ? 31 : 97;
+        if (game % 3 == 0)
+            plan.stopAt += 1500;
+        plan.quitDialogAt = game % 4 == 1 ? 400 + 17 * game : -1;
         ASSERT_TRUE(test::playOneGame(canvas, plan));
     }
     static void key(BotCanvas& canvas, int code) { test::typeKey(canvas, code); }
 };
 
-TEST_F(ReplayGameTest, BotGamesReplayToTheSameEndAndOneMovedTickBreaksThat)
+// Twenty bot games in four runs of five (so that slow sanitizer builds run
+// them side by side), each run on one canvas, game after game.
+class ReplayBotGamesTest : public ReplayGameTest, public ::testing::WithParamInterface<int> {
+};
+
+INSTANTIATE_TEST_SUITE_P(Twenty, ReplayBotGamesTest, ::testing::Values(0, 5, 10, 15));
+
+TEST_P(ReplayBotGamesTest, BotGamesReplayToTheSameEndAndOneMovedTickBreaksThat)
 {
+    const int first = GetParam();
     auto settings = lang::make<User>(std::filesystem::path());
     auto player = loadGame(*settings);
     struct Kept final : ReplayLibrary {
@@ -146,10 +158,10 @@ TEST_F(ReplayGameTest, BotGamesReplayToTheSameEndAndOneMovedTickBreaksThat)
     } library;
     std::vector<Replay>& games = library.games;
     player->setReplayLibrary(&library);
-    for (int game = 0; game < 20; ++game) {
+    for (int game = first; game < first + 5; ++game) {
         player->setSeedOverride(1000u + static_cast<uint32_t>(game) * 7919u);
         playGame(*player, game);
-        ASSERT_EQ(games.size(), static_cast<size_t>(game + 1)) << "game " << game << " left no replay";
+        ASSERT_EQ(games.size(), static_cast<size_t>(game - first + 1)) << "game " << game << " left no replay";
         // Back to the title for the next game, past the name entry.
         HighScoreSprite& scores = *player->screen().scoresDialog;
         if (scores.isEntering())
@@ -166,14 +178,17 @@ TEST_F(ReplayGameTest, BotGamesReplayToTheSameEndAndOneMovedTickBreaksThat)
     auto checker = loadGame(*settings);
     for (size_t i = 0; i < games.size(); ++i) {
         const Replay& replay = games[i];
-        EXPECT_EQ(replay.seed, 1000u + static_cast<uint32_t>(i) * 7919u);
+        EXPECT_EQ(replay.seed, 1000u + static_cast<uint32_t>(first + static_cast<int>(i)) * 7919u);
         for (const ReplayInput& input : replay.inputs) {
             sawPause = sawPause || input.kind == ReplayInput::Kind::pause;
             sawSkip = sawSkip || input.kind == ReplayInput::Kind::skip;
         }
-        sawBonusStage = sawBonusStage || replay.end.level >= 3;
+        // A bonus stage follows levels 2 and 4: level 3 (or 5 after a skip to 4) is past one.
+        const bool skipped = std::any_of(replay.inputs.begin(), replay.inputs.end(),
+            [](const ReplayInput& input) { return input.kind == ReplayInput::Kind::skip; });
+        sawBonusStage = sawBonusStage || replay.end.level >= (skipped ? 5 : 3);
         const ReplayVerdict verdict = verifyReplay(*checker, replay);
-        EXPECT_EQ(verdict.code, ReplayVerdict::match) << "game " << i << ": " << verdict.line << "\n" << formatReplay(replay);
+        EXPECT_EQ(verdict.code, ReplayVerdict::match) << "game " << first + static_cast<int>(i) << ": " << verdict.line << "\n" << formatReplay(replay);
         EXPECT_EQ(verdict.line,
             std::to_string(replay.end.score) + " " + std::to_string(replay.end.level) + " "
                 + std::to_string(replay.end.rows) + " match");

@@ -66,4 +66,9 @@ struct ScreenData {
 bool buildGame(BrixfallCanvas& canvas, const ScreenData& data, const std::filesystem::path& folder, User* user,
     const char* descriptionName);
 
+// Brings a game in play to its level's end: every row but the last counted
+// at once, the last one left for the board to push, with the upper rows
+// cleared so that the push does not overflow.
+void leaveOneRowToPush(BrixfallCanvas& canvas);
+
 } // namespace brix::test

@@ -197,6 +197,44 @@ TEST_F(StartupTest, ANoSoundDeviceHoldsUpNeitherTheGameNorItsEnd)
     EXPECT_FALSE(frame_->isAudioStarting());
 }
 
+// In a window wider than the picture the bars beside the loading screen are
+// its own grey; the backdrop's edge colour comes with the game, not with the
+// end of loading behind the loading screen.
+TEST_F(StartupTest, TheBarsMatchTheLoadingScreenUntilTheGameShows)
+{
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    const uint32_t grey = MyFrame::loadingBackground;
+    std::atomic<uint32_t> barWhileLoading { 0 };
+    helper_ = std::thread([&] {
+        while (frame_->windowHandle() == platform::WindowId::none)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        system_->runOnWindowThread([&] { headless_->resizeByUser(frame_->windowHandle(), 800, 480); });
+        while (!frame_->isGameReady())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // A few rounds of the loading screen's loop, with the game ready behind it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        system_->runOnWindowThread([&] {
+            barWhileLoading = headless_->screenPixel(frame_->windowHandle(), 10, 240);
+            give(Input::click);
+        });
+    });
+    ASSERT_TRUE(frame_->create(nullptr, lang::Rectangle(0, 0, MyFrame::screenWidth, MyFrame::screenHeight)));
+    ASSERT_TRUE(pumpUntilTheGameShows());
+    uint32_t barWithTheGame = grey;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (barWithTheGame == grey && std::chrono::steady_clock::now() < deadline) {
+        platform::MessageRecord message;
+        while (system_->peekMessage(message, true))
+            system_->dispatchMessage(message);
+        barWithTheGame = headless_->screenPixel(frame_->windowHandle(), 10, 240);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(barWhileLoading.load(), grey);
+    EXPECT_NE(barWithTheGame, grey);
+    EXPECT_EQ(barWithTheGame, headless_->screenPixel(frame_->windowHandle(), 790, 240));
+    closeAndEnd();
+}
+
 // ---- Damaged data
 
 namespace {

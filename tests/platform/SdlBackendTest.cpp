@@ -36,7 +36,6 @@ TEST(SdlKeys, MapsKeysToVirtualKeyCodes)
 TEST(SdlBackend, PresentsChangedRectanglesWithoutADisplay)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
     std::string error;
     auto backend = createSdlBackend(&error);
     if (!backend)
@@ -65,6 +64,21 @@ TEST(SdlBackend, PresentsChangedRectanglesWithoutADisplay)
     EXPECT_GE(after.presents - before.presents, 1u);
     EXPECT_FALSE(system.displayModes().empty());
     EXPECT_GT(system.desktopMode().bitsPerPixel, 0);
+
+    // At twice the size the window surface gets the change scaled, and only that.
+    ASSERT_TRUE(system.setOutputSize(top, 1280, 960));
+    int width = 0, height = 0;
+    system.outputSize(top, width, height);
+    EXPECT_EQ(width, 1280);
+    EXPECT_EQ(height, 960);
+    EXPECT_EQ(system.placement(top).integerScale, 2);
+    while (system.peekMessage(m, true))
+        system.dispatchMessage(m);
+    const PresentStats resized = system.presentStats();
+    target.changed(Rect { 10, 10, 42, 42 });
+    while (system.peekMessage(m, true))
+        system.dispatchMessage(m);
+    EXPECT_EQ(system.presentStats().bytes - resized.bytes, 64u * 64u * 4u);
     system.destroyWindow(top);
 }
 

@@ -382,7 +382,8 @@ TEST_F(HighScoreTest, ARowWhoseReplayExistsCanBeChosen)
     dialog->showTable();
     const auto rows = lines();
     ASSERT_GE(rows.size(), 4u);
-    auto rowY = [&](size_t i) { return dialogY + std::next(rows.begin(), static_cast<long>(i + 1))->first + 2; };
+    // A text stands on its y: a point just above it is on its line.
+    auto rowY = [&](size_t i) { return dialogY + std::next(rows.begin(), static_cast<long>(i + 1))->first - 2; };
     const int x = dialogX + 150;
 
     EXPECT_TRUE(dialog->mouseMove(x, rowY(0))) << "the hand over a row that can be watched";
@@ -392,6 +393,12 @@ TEST_F(HighScoreTest, ARowWhoseReplayExistsCanBeChosen)
     EXPECT_EQ(dialog->mouseUp(x, rowY(1)), HighScoreSprite::handled) << "its file is gone";
     EXPECT_EQ(dialog->mouseUp(x, rowY(2)), HighScoreSprite::handled) << "an entry without a replay";
     EXPECT_EQ(dialog->mouseUp(x, rowY(4)), HighScoreSprite::handled) << "an empty row";
+    // For the keyboard: the one row that can be watched, its bounds over it.
+    const auto watchable = dialog->watchableRows();
+    ASSERT_EQ(watchable.size(), 1u);
+    const lang::Rectangle& r = watchable[0].bounds;
+    EXPECT_EQ(dialog->rowAt(r.x + r.width / 2, r.y + r.height / 2), 0);
+    EXPECT_EQ(dialog->mouseUp(r.x + r.width / 2, r.y + r.height / 2), HighScoreSprite::replayChosen);
 
     // An entry made after a game carries that game's replay.
     dialog->setPendingReplay("game-new.replay");

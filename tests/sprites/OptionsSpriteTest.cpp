@@ -371,3 +371,19 @@ TEST_F(OptionsTest, ThePointerLightsTheButtonsAndAsksForTheHandOverControls)
     drag(*dialog->getEffectsThumb(), 0, false);
     EXPECT_TRUE(dialog->mouseDrag(dialogX + 5, dialogY + 5));
 }
+
+// The dialog closes by a press of one of its buttons, with the pointer on
+// it: that button must not come back lit when the dialog opens again
+// somewhere the pointer is not.
+TEST_F(OptionsTest, AButtonLitAsTheDialogClosesIsNotLitWhenItOpensAgain)
+{
+    dialog = make();
+    dialog->setVisible(true);
+    for (ButtonSprite* button : { dialog->getScoresButton(), dialog->getCloseButton() }) {
+        dialog->mouseDrag(xOn(*button), yOn(*button));
+        ASSERT_EQ(button->getState(), 2);
+        dialog->setVisible(false);
+        dialog->setVisible(true);
+        EXPECT_EQ(button->getState(), 1);
+    }
+}

@@ -5,13 +5,14 @@
 // and presses and types the way a player would, through the game's own
 // handlers. It clicks the largest group of one plain colour every few ticks,
 // pushes the incoming row now and then, pauses once, can skip levels, takes
-// the level panel's continue, and after a while stops playing so that the
-// board overflows. The replay tests and the recording of the whole-game
+// the level panel's continue, and after a while gives up and pushes rows
+// until the board overflows. The replay tests and the recording of the whole-game
 // benchmark use it.
 
 #include "game/BrixfallCanvas.h"
 #include "shell/Event.h"
 
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -34,7 +35,7 @@ struct BotPlan {
     int pauseAt = 200;           // tick of the one pause (40 ticks long)
     int skipAt = -1;             // tick of a level skip ("4"), -1 for none
     int quitDialogAt = -1;       // tick the quit dialog opens (and 30 ticks later goes back), -1 for none
-    int stopAt = 1500;           // tick from which the bot only waits for the overflow
+    int stopAt = 1500;           // tick from which the bot gives up: it only pushes rows, until the overflow
     int longest = 40000;         // ticks at most
 };
 
@@ -62,10 +63,13 @@ inline std::optional<Board::Position> largestGroup(const Board& board)
         for (int c = 0; c < columns; ++c)
             if (CellValue::isColourClear(board.cell(c, r)))
                 return Board::Position { c, r };
-    std::vector<int> seen(static_cast<size_t>(rows * columns), 0);
-    int pass = 0;
-    auto mark = [&](int c, int r) { seen[static_cast<size_t>(r * columns + c)] = pass; };
-    auto marked = [&](int c, int r) { return seen[static_cast<size_t>(r * columns + c)] == pass; };
+    // Cells already counted into a group of a colour, per colour: a bomb or
+    // a colour-clear block can belong to a group of each colour.
+    std::vector<uint8_t> seen(static_cast<size_t>(4 * rows * columns), 0);
+    int colourNow = 0;
+    auto slot = [&](int c, int r) { return static_cast<size_t>((colourNow * rows + r) * columns + c); };
+    auto mark = [&](int c, int r) { seen[slot(c, r)] = 1; };
+    auto marked = [&](int c, int r) { return seen[slot(c, r)] != 0; };
     std::optional<Board::Position> best;
     size_t bestSize = 2;
     for (int c = 0; c < columns; ++c)
@@ -73,7 +77,9 @@ inline std::optional<Board::Position> largestGroup(const Board& board)
             const int colour = board.cell(c, r);
             if (colour < 0 || colour > 3)
                 continue;
-            ++pass;
+            colourNow = colour;
+            if (marked(c, r))
+                continue;
             std::vector<Board::Position> stack { { c, r } };
             mark(c, r);
             size_t size = 0;
@@ -122,8 +128,13 @@ inline bool playOneGame(BrixfallCanvas& canvas, const BotPlan& plan)
             press(canvas, screen.quitButton.get());
         else if (state == BrixfallCanvas::quitDialog && t >= plan.quitDialogAt + 30)
             press(canvas, screen.quitBackButton.get());
-        if (state != BrixfallCanvas::playing || t > plan.stopAt)
+        if (state != BrixfallCanvas::playing)
             continue;
+        if (t > plan.stopAt) {
+            if (t % 15 == 0)
+                press(canvas, screen.board.strip.get(), 6);
+            continue;
+        }
         if (t == plan.skipAt) {
             typeKey(canvas, '4');
         } else if (t % plan.pushEvery == 0) {
