@@ -70,19 +70,20 @@ screenshot quit-focus
 key Escape
 wait_for "play after the quit dialog" 50 shows after-quit 454 250 orange
 
-# Page Up pushes the incoming row at once, until the glow warns.
-# The glow stands over the columns at risk: any of them will do.
+# Page Up pushes the incoming row at once, until the warning shows. The red
+# arrows of the strip are the sign to wait for: a red block in the top row
+# looks like the glow, and one push past the warning ends the game.
 glowing() {
     local x
-    for x in 56 88 120 152 184 216 248 280 312 344; do looks danger "$x" 22 red && return 0; done
+    for x in 56 88 120 152 184 216 248 280 312 344; do looks "$1" "$x" 22 red && return 0; done
     return 1
 }
-danger() { key Prior; sleep 0.4; screenshot danger; glowing; }
-wait_for "the danger glow" 60 danger
+danger() { key Prior; sleep 0.4; screenshot danger; looks danger 56 470 red; }
+wait_for "the strip's arrows to turn red" 60 danger
 # The glow and the arrows reach the screen as separate rectangles: a
 # screenshot between the two may show one alone.
-poll_for "the strip's arrows to turn red" 10 shows danger-arrows 56 470 red \
-    || fail "the strip's arrows are not red: $(rgb danger-arrows 56 470)"
+poll_for "the danger glow" 10 eval 'screenshot danger-glow && glowing danger-glow' \
+    || fail "no column glows while the strip warns"
 sleep 0.13
 screenshot danger-pulse
 over() { key Prior; sleep 0.3; screenshot over; ! looks over 454 250 orange; }
