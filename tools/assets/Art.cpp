@@ -830,7 +830,7 @@ Pixels instructionPage(const Screen& sc, int page)
     }
     case 3: {
         const KeyCap keys[] = {
-            { "P", "pause; any key resumes" },
+            { "P", "pause; any key but Esc, F3 resumes" },
             { "F2", "pause as well" },
             { "F3", "sound and music on or off" },
             { "Esc", "leave full-screen mode" },
