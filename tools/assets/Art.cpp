@@ -835,6 +835,7 @@ Pixels instructionPage(const Screen& sc, int page)
             { "F3", "sound and music on or off" },
             { "Esc", "leave full-screen mode" },
             { "4 8 0", "skip to level 4, 8 or 12" },
+            { "Ctrl = -", "a larger or smaller window" },
         };
         keyTable(keys, 34);
         y += 4;
