@@ -89,9 +89,12 @@ bool LoaderFrame::keyDown(Event& event, int key)
     // Full screen fits the picture to the screen; the steps are the window's.
     if (fullscreen_)
         return true;
-    const int asked = step == resetScale ? 0 : std::max(windowScale() + step, 1);
+    const int before = windowScale();
+    const int asked = step == resetScale ? 0 : std::max(before + step, 1);
     const int chosen = setWindowScale(asked);
-    if (user_)
+    // A step the screen has no room for (or none below 1) leaves the stored
+    // choice alone: an automatic size stays automatic.
+    if (user_ && (asked == 0 || chosen != before))
         user_->setInt(windowScaleValue, asked == 0 ? 0 : chosen);
     return true;
 }

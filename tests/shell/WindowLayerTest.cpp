@@ -571,6 +571,8 @@ TEST_F(WindowLayerTest, TheWindowScaleStepsWithControlKeysAndIsKept)
     EXPECT_EQ(withControl(platform::vk::equals, '='), 4);   // no larger than fits
     EXPECT_EQ(withControl('0', '0'), 4);                     // automatic again
     EXPECT_EQ(user->getInt("WINDOWSCALE", -1), 0);
+    EXPECT_EQ(withControl(platform::vk::equals, '='), 4);   // a step that changes nothing keeps it automatic
+    EXPECT_EQ(user->getInt("WINDOWSCALE", -1), 0);
     // Without Ctrl the keys are the game's.
     headless->pressKey(top(), platform::vk::minus, "-", '-');
     pump();

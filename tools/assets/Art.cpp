@@ -830,11 +830,12 @@ Pixels instructionPage(const Screen& sc, int page)
     }
     case 3: {
         const KeyCap keys[] = {
-            { "P", "pause; any key resumes" },
+            { "P", "pause; any key but Esc, F3 resumes" },
             { "F2", "pause as well" },
             { "F3", "sound and music on or off" },
             { "Esc", "leave full-screen mode" },
             { "4 8 0", "skip to level 4, 8 or 12" },
+            { "Ctrl = -", "a larger or smaller window" },
         };
         keyTable(keys, 34);
         y += 4;
