@@ -801,8 +801,16 @@ bool BrixfallCanvas::pressDialogs(int x, int y)
         case OptionsSprite::scoresPressed:
             state_ = dialogState_;
             openOptions(false);
-            if (isPausable(state_))
+            if (state_ == levelComplete) {
+                // A level's end cannot pause: it comes back from the dialog
+                // through the one resume every way back (a replay's too)
+                // takes, its panel on the next tick.
+                pausedState_ = state_;
+                state_ = paused;
                 togglePause();
+            } else if (isPausable(state_)) {
+                togglePause();
+            }
             showScores(true);
             break;
         default:
@@ -835,8 +843,9 @@ bool BrixfallCanvas::pressDialogs(int x, int y)
             playSound(soundDialogButton);
             scoresClosed_ = true;
             showScores(false);
-            if (isPausable(dialogState_)) {
-                state_ = paused;
+            // Only a game the table holds resumes: one that went on under it
+            // (a level's end into the next level) stays where it is.
+            if (isPausable(dialogState_) && state_ == paused) {
                 togglePause();
             } else if (state_ == gameOver || state_ == title) {
                 endGame();

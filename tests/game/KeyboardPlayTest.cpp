@@ -7,6 +7,7 @@
 
 #include "ScreenData.h"
 #include "TempSettings.h"
+#include "support/last_game.h"
 
 #include "game/BrixfallCanvas.h"
 #include "platform/headless_backend.h"
@@ -537,16 +538,7 @@ TEST_F(KeyboardPlayTest, AWholeGameWithTheGamepadAlone)
 
 TEST_F(KeyboardPlayTest, ReturnOnAHighScoreRowWithAReplayWatchesIt)
 {
-    struct One final : ReplayLibrary {
-        std::string keep(const Replay& replay) override
-        {
-            kept = replay;
-            return "game-1.replay";
-        }
-        bool has(const std::string& name) const override { return kept && name == "game-1.replay"; }
-        std::optional<Replay> find(const std::string& name) const override { return has(name) ? kept : std::nullopt; }
-        std::optional<Replay> kept;
-    } library;
+    test::LastGame library;
     canvas_->setReplayLibrary(&library);
     startGame();
     canvas_->levels().scoreRemoval(20, true, 50, 50);

@@ -5,6 +5,7 @@
 
 #include "RealData.h"
 #include "support/game_bot.h"
+#include "support/last_game.h"
 
 #include "app/ReplayCheck.h"
 #include "app/ReplayStore.h"
@@ -14,6 +15,7 @@
 #include "shell/Event.h"
 #include "shell/User.h"
 #include "sprites/HighScoreSprite.h"
+#include "sprites/OptionsSprite.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,7 @@
 using namespace brix;
 using State = BrixfallCanvas::State;
 using test::BotCanvas;
+using test::LastGame;
 
 namespace {
 
@@ -208,19 +211,7 @@ TEST_F(ReplayGameTest, TheHighScoreTableWatchesAnEntrysReplay)
 {
     auto settings = lang::make<User>(std::filesystem::path());
     auto canvas = loadGame(*settings);
-    struct One final : ReplayLibrary {
-        std::string keep(const Replay& replay) override
-        {
-            kept = replay;
-            return "game-1.replay";
-        }
-        bool has(const std::string& name) const override { return kept && name == "game-1.replay"; }
-        std::optional<Replay> find(const std::string& name) const override
-        {
-            return has(name) ? kept : std::nullopt;
-        }
-        std::optional<Replay> kept;
-    } library;
+    LastGame library;
     canvas->setReplayLibrary(&library);
     canvas->setSeedOverride(77);
     playGame(*canvas, 1);
@@ -253,6 +244,79 @@ TEST_F(ReplayGameTest, TheHighScoreTableWatchesAnEntrysReplay)
     EXPECT_EQ(canvas->state(), State::title);
     EXPECT_FALSE(scores.isVisible());
     EXPECT_EQ(settings->getScore(1), -1);
+}
+
+// The high-score table opened from the options dialog while a finished
+// level waits for its bonus stage: the game after it must replay the same.
+TEST_F(ReplayGameTest, TheScoresTableOverALevelsEndReplaysTheSame)
+{
+    auto settings = lang::make<User>(std::filesystem::path());
+    auto canvas = loadGame(*settings);
+    LastGame library;
+    canvas->setReplayLibrary(&library);
+    canvas->setSeedOverride(4242);
+    const Screen& screen = canvas->screen();
+    test::press(*canvas, screen.playButton.get());
+    ASSERT_EQ(canvas->state(), State::getReady);
+    // Played to the end of level 2, a few ticks into the wait before its bonus stage.
+    const auto clickLargestGroup = [&] {
+        if (const auto cell = test::largestGroup(*canvas->board())) {
+            const BoardGeometry& g = canvas->board()->geometry();
+            canvas->onPress(g.boardLeft + cell->column * g.cellSize + 1, g.rowZeroTop - cell->row * g.cellSize + 1);
+        }
+    };
+    const auto waitsForBonus = [&] { return canvas->state() == State::levelComplete && canvas->levels().bonusPending(); };
+    for (int t = 0; t < 20000 && !waitsForBonus(); ++t) {
+        canvas->tick();
+        if (canvas->state() == State::levelComplete && screen.continueButton->getState() != 0)
+            test::press(*canvas, screen.continueButton.get());
+        if (canvas->state() != State::playing)
+            continue;
+        if (t % 9 == 0)
+            test::press(*canvas, screen.board.strip.get(), 6);
+        else if (t % 3 == 0)
+            clickLargestGroup();
+    }
+    ASSERT_EQ(canvas->state(), State::levelComplete);
+    ASSERT_TRUE(canvas->levels().bonusPending());
+    for (int t = 0; t < 5; ++t)
+        canvas->tick();
+    OptionsSprite& options = *screen.optionsDialog;
+    test::press(*canvas, screen.optionsButton.get());
+    ASSERT_EQ(canvas->state(), State::optionsDialog);
+    for (int t = 0; t < 3; ++t)
+        canvas->tick();
+    // The dialog turns its scores button off while the level's banner shows;
+    // on, it must still bring the game back the way a replay does.
+    options.getScoresButton()->setState(1);
+    canvas->onPress(options.getX() + options.getScoresButton()->getX() + 2, options.getY() + options.getScoresButton()->getY() + 2);
+    HighScoreSprite& scores = *screen.scoresDialog;
+    ASSERT_TRUE(scores.isVisible());
+    // Back from the dialog the wait ends on the next tick, as every resume (and a replay's) makes it.
+    canvas->tick();
+    EXPECT_EQ(canvas->state(), State::nextLevel);
+    // Open past the wait, into the bonus stage's start.
+    for (int t = 0; t < BrixfallCanvas::transitionTicks + 10; ++t)
+        canvas->tick();
+    canvas->onPress(scores.getX() + 190, scores.getY() + 358);
+    ASSERT_FALSE(scores.isVisible());
+    EXPECT_EQ(canvas->state(), State::bonusIntro) << "closing the table leaves the game where it went on to";
+    // On into the bonus stage, with clicks only in its last half second: a
+    // replay that came to the stage a tick early or late would not take them.
+    for (int t = 0; t < 1000 && canvas->state() != State::playing; ++t)
+        canvas->tick();
+    ASSERT_TRUE(canvas->levels().inBonusStage());
+    const int stageTicks = Levels::bonusSeconds * 1000 / BrixfallCanvas::gameTickPeriod;
+    for (int t = 0; t < stageTicks + 30; ++t) {
+        canvas->tick();
+        if (canvas->state() == State::playing && t > stageTicks - 15)
+            clickLargestGroup();
+    }
+    canvas->finishRecording();
+    ASSERT_TRUE(library.kept);
+    auto checker = loadGame(*settings);
+    const ReplayVerdict verdict = verifyReplay(*checker, *library.kept);
+    EXPECT_EQ(verdict.code, ReplayVerdict::match) << verdict.line << "\n" << formatReplay(*library.kept);
 }
 
 } // namespace
