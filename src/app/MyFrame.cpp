@@ -450,13 +450,8 @@ void MyFrame::setFullscreen(bool on, bool force)
 
 void MyFrame::setFullscreen(bool on)
 {
-    platform::WindowSystem& system = windowSystem();
-    if (system.isWindowThread()) {
-        setFullscreen(on, false);
-        return;
-    }
     lang::Ref<MyFrame> self(this);
-    system.runOnWindowThread([self, on] { self->setFullscreen(on, false); });
+    windowSystem().onWindowThread([self, on] { self->setFullscreen(on, false); });
 }
 
 bool MyFrame::askYesNo(const lang::String& question, const lang::String& title)

@@ -1004,6 +1004,14 @@ void WindowSystem::runOnWindowThread(std::function<void()> task)
     backend_->wake();
 }
 
+void WindowSystem::onWindowThread(std::function<void()> task)
+{
+    if (isWindowThread())
+        task();
+    else
+        runOnWindowThread(std::move(task));
+}
+
 void WindowSystem::requestPresent()
 {
     if (!presentRequested_.exchange(true))

@@ -300,7 +300,8 @@ public:
     int64_t defaultWindowProc(WindowId window, Message message, const MessageData& data);
     bool setTimer(WindowId window, uint32_t id, uint32_t periodMs);  // replaces a timer of the same id
     bool killTimer(WindowId window, uint32_t id);
-    void runOnWindowThread(std::function<void()> task);              // any thread
+    void runOnWindowThread(std::function<void()> task);              // any thread; always later, in order
+    void onWindowThread(std::function<void()> task);                 // any thread; at once when called on it
 
     // Keyboard and mouse, as of the input message being handled.
     bool setFocus(WindowId window);                                  // false off the window thread

@@ -71,10 +71,7 @@ Component::~Component()
     if (window == WindowId::none || !system)
         return;
     system->setUserData(window, nullptr);
-    if (system->isWindowThread())
-        system->destroyWindow(window);
-    else
-        system->runOnWindowThread([system, window] { system->destroyWindow(window); });
+    system->onWindowThread([system, window] { system->destroyWindow(window); });
 }
 
 // The routing procedure of "GHWND": the component in the window's user-data
@@ -450,11 +447,8 @@ void Component::setCursor(Cursor* cursor)
     if (window == WindowId::none)
         return;
     WindowSystem& system = windowSystem();
-    if (system.isWindowThread()) {
-        system.setCursor(cursor->handle());
-    } else {
-        system.postMessage(window, Message::setCursor, platform::CursorQuery { window, platform::hit::client, Message::mouseMove });
-    }
+    const platform::CursorQuery query { window, platform::hit::client, Message::mouseMove };
+    system.onWindowThread([&system, window, query] { system.sendMessage(window, Message::setCursor, query); });
 }
 
 void Component::setVisible(bool visible)
@@ -476,13 +470,9 @@ void Component::setSize(int width, int height)
     if (window == WindowId::none)
         return;
     WindowSystem& system = windowSystem();
-    const auto resize = [&system, window, width, height] {
+    system.onWindowThread([&system, window, width, height] {
         system.setWindowPos(window, 0, 0, width, height, platform::pos::noMove | platform::pos::noZOrder);
-    };
-    if (system.isWindowThread())
-        resize();
-    else
-        system.runOnWindowThread(resize);
+    });
 }
 
 lang::Ref<lang::Dimension> Component::getSizeCopy()

@@ -328,6 +328,24 @@ TEST_F(WindowSystemTest, DrawingFromAnotherThreadReachesTheScreen)
     EXPECT_EQ(headless->screenPixel(top, 7, 7), 0xFF00FF00u);
 }
 
+TEST_F(WindowSystemTest, WorkForTheWindowThreadRunsAtOnceThereAndInOrderFromElsewhere)
+{
+    std::vector<std::string> ran;
+    const auto runner = [&](std::string name) {
+        return [this, &ran, name] { ran.push_back(name + (system->isWindowThread() ? "" : " on another thread")); };
+    };
+    system->onWindowThread(runner("here"));
+    EXPECT_EQ(ran, (std::vector<std::string> { "here" }));
+    std::thread([&] {
+        system->onWindowThread(runner("first"));
+        system->onWindowThread(runner("second"));
+    }).join();
+    EXPECT_EQ(ran.size(), 1u); // nothing runs on the other thread, nor before the loop turns
+    MessageRecord m;
+    system->peekMessage(m, false);
+    EXPECT_EQ(ran, (std::vector<std::string> { "here", "first", "second" }));
+}
+
 TEST_F(WindowSystemTest, PostedMessagesWakeTheLoopAndQuitEndsIt)
 {
     const WindowId top = makeTop();
