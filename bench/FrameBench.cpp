@@ -25,9 +25,9 @@ namespace {
 class QuietCanvas final : public BrixfallCanvas {
 public:
     void markStarted() { started_ = true; }
-    void playSound(int) override { }
-    void loopSound(int) override { }
-    void stopSound(int) override { }
+    void playSound(Sound) override { }
+    void loopSound(Sound) override { }
+    void stopSound(Sound) override { }
     bool pointerInside() override { return false; }
     void showCursor(bool) override { }
 };

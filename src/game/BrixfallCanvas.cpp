@@ -185,10 +185,10 @@ void BrixfallCanvas::buildScreen(const ImageArray& images, std::vector<lang::Ref
         if (screen_.scoreDisplay)
             screen_.scoreDisplay->setValue(levels_.score());
 
-        levels_.setLevelMusic(levelSound::secondLevelMusic);
+        levels_.setLevelMusic(Sound::secondLevelMusic);
         const int musicVolume = user_ ? user_->getInt("VOLUMEMUSIC", defaultMusicVolume) : defaultMusicVolume;
-        for (int music = levelSound::bonusMusic; music <= levelSound::musicStopJingle; ++music) {
-            const size_t index = static_cast<size_t>(music);
+        for (Sound music : musicSounds) {
+            const size_t index = static_cast<size_t>(soundIndex(music));
             if (index < clips.size() && clips[index])
                 clips[index]->setVolume(musicVolume);
         }
@@ -256,7 +256,7 @@ void BrixfallCanvas::tickOnce()
         if (hoveredButton_ && !pointerInside()) {
             if (hoveredButton_->getState() != 0)
                 hoveredButton_->setState(1);
-            stopSound(soundButtonHover);
+            stopSound(Sound::buttonHover);
             hoveredButton_ = nullptr;
         }
         if (board_->paintActive())
@@ -301,7 +301,7 @@ void BrixfallCanvas::stepState()
         if (--countdown_ <= 0) {
             countdown_ = transitionTicks;
             display_->dropAway(false);
-            playSound(levelSound::blocksDropAway);
+            playSound(Sound::blocksDropAway);
             enterLevelComplete();
         }
         break;
@@ -355,7 +355,7 @@ void BrixfallCanvas::stepState()
                 screen_.glows[0]->setVisible(true);
             refreshButtons();
         } else if (countdown_ % 4 == 0) {
-            playSound(soundGetReady);
+            playSound(Sound::push);
         }
         break;
     case levelComplete:
@@ -408,7 +408,7 @@ void BrixfallCanvas::gameIsOver()
         screen_.pauseButton->setState(0);
     display_->hideHover();
     gameOverTicks_ = gameOverWait;
-    playSound(soundGameOver);
+    playSound(Sound::danger);
     recordingEnds_ = recording_.has_value();
 }
 
@@ -420,7 +420,7 @@ void BrixfallCanvas::levelIsFinished()
     if (screen_.pauseButton)
         screen_.pauseButton->setState(0);
     display_->hideHover();
-    playSound(levelSound::levelComplete);
+    playSound(Sound::levelComplete);
     levels_.startLevelEndFill();
     levels_.showLevelValue(levels_.level());
 }
@@ -602,7 +602,7 @@ void BrixfallCanvas::hideLevelPanel()
 
 void BrixfallCanvas::showScores(bool on)
 {
-    stopSound(soundButtonHover);
+    stopSound(Sound::buttonHover);
     HighScoreSprite* scores = screen_.scoresDialog.get();
     if (!scores)
         return;
@@ -626,7 +626,7 @@ void BrixfallCanvas::closeQuitDialog()
 
 void BrixfallCanvas::openQuit(bool on)
 {
-    stopSound(soundButtonHover);
+    stopSound(Sound::buttonHover);
     if (!on) {
         closeQuitDialog();
         return;
@@ -652,7 +652,7 @@ void BrixfallCanvas::openQuit(bool on)
 
 void BrixfallCanvas::openOptions(bool on)
 {
-    stopSound(soundButtonHover);
+    stopSound(Sound::buttonHover);
     if (on) {
         if (screen_.instructionsDialog)
             screen_.instructionsDialog->setVisible(false);
@@ -786,10 +786,10 @@ bool BrixfallCanvas::pressDialogs(int x, int y)
     if (OptionsSprite* options = screen_.optionsDialog.get(); shows(options)) {
         switch (options->mouseDown(x, y)) {
         case OptionsSprite::inside:
-            playSound(soundDialogButton);
+            playSound(Sound::dialogButton);
             break;
         case OptionsSprite::closePressed:
-            playSound(soundDialogButton);
+            playSound(Sound::dialogButton);
             state_ = dialogState_;
             if (isPausable(state_)) {
                 state_ = paused;
@@ -821,7 +821,7 @@ bool BrixfallCanvas::pressDialogs(int x, int y)
     if (InstructDialog* instructions = screen_.instructionsDialog.get(); shows(instructions)) {
         if (instructions->mouseUp(x, y) != InstructDialog::closed)
             return true;
-        playSound(soundDialogButton);
+        playSound(Sound::dialogButton);
         instructions->setVisible(false);
         state_ = dialogState_;
         if (isPausable(state_)) {
@@ -834,13 +834,13 @@ bool BrixfallCanvas::pressDialogs(int x, int y)
     if (HighScoreSprite* scores = screen_.scoresDialog.get(); shows(scores)) {
         const int answer = scores->mouseUp(x, y);
         if (answer == HighScoreSprite::replayChosen && state_ == title && replayLibrary_) {
-            playSound(soundDialogButton);
+            playSound(Sound::dialogButton);
             if (const auto replay = replayLibrary_->find(std::string(scores->getChosenReplay().view())))
                 startPlayback(*replay);
             return true;
         }
         if (answer == HighScoreSprite::closed) {
-            playSound(soundDialogButton);
+            playSound(Sound::dialogButton);
             scoresClosed_ = true;
             showScores(false);
             // Only a game the table holds resumes: one that went on under it
@@ -899,7 +899,7 @@ bool BrixfallCanvas::pressInQuitDialog(int x, int y)
     const Screen& s = screen_;
     if (pressed(s.resumeButton.get(), x, y) || pressed(s.startButton.get(), x, y)
         || hits(s.instructionsButton.get(), x, y) || hits(s.optionsButton.get(), x, y)) {
-        playSound(soundDialogButton);
+        playSound(Sound::dialogButton);
         state_ = dialogState_;
         openQuit(false);
         refreshButtons();
@@ -908,7 +908,7 @@ bool BrixfallCanvas::pressInQuitDialog(int x, int y)
         return false;
     }
     if (pressed(s.quitBackButton.get(), x, y)) {
-        playSound(soundDialogButton);
+        playSound(Sound::dialogButton);
         openQuit(false);
         if (dialogState_ == title && !shows(s.scoresDialog.get())) {
             state_ = title;
@@ -925,7 +925,7 @@ bool BrixfallCanvas::pressInQuitDialog(int x, int y)
         return true;
     }
     if (pressed(s.quitEndButton.get(), x, y)) {
-        playSound(soundDialogButton);
+        playSound(Sound::dialogButton);
         openQuit(false);
         endGame();
         if (enabled(s.resumeButton.get()))
@@ -933,7 +933,7 @@ bool BrixfallCanvas::pressInQuitDialog(int x, int y)
         return true;
     }
     if (pressed(s.quitProgramButton.get(), x, y)) {
-        playSound(soundDialogButton);
+        playSound(Sound::dialogButton);
         requestExit();
         return true;
     }
@@ -944,8 +944,8 @@ bool BrixfallCanvas::pressMainButtons(int x, int y)
 {
     const Screen& s = screen_;
     if (pressed(s.instructionsButton.get(), x, y)) {
-        stopSound(soundButtonHover);
-        playSound(soundMainButton);
+        stopSound(Sound::buttonHover);
+        playSound(Sound::mainButton);
         dialogState_ = state_;
         hideLevelPanel();
         refreshButtons();
@@ -959,8 +959,8 @@ bool BrixfallCanvas::pressMainButtons(int x, int y)
     if (pressed(s.quitButton.get(), x, y)) {
         if (shows(s.quitBackdrop.get()))
             return true;
-        stopSound(soundButtonHover);
-        playSound(soundMainButton);
+        stopSound(Sound::buttonHover);
+        playSound(Sound::mainButton);
         dialogState_ = state_;
         if (state_ != paused)
             togglePause();
@@ -968,8 +968,8 @@ bool BrixfallCanvas::pressMainButtons(int x, int y)
         return true;
     }
     if (pressed(s.optionsButton.get(), x, y)) {
-        stopSound(soundButtonHover);
-        playSound(soundMainButton);
+        stopSound(Sound::buttonHover);
+        playSound(Sound::mainButton);
         dialogState_ = state_;
         if (state_ != paused)
             togglePause();
@@ -989,8 +989,8 @@ void BrixfallCanvas::pressByState(int x, int y)
 {
     const Screen& s = screen_;
     if (isPausable(state_) && s.pauseButton && s.pauseButton->hitTest(x, y) && s.pauseButton->isVisible()) {
-        stopSound(soundButtonHover);
-        playSound(soundMainButton);
+        stopSound(Sound::buttonHover);
+        playSound(Sound::mainButton);
         togglePause();
         return;
     }
@@ -1002,8 +1002,8 @@ void BrixfallCanvas::pressByState(int x, int y)
     case title:
         if (pressed(s.startButton.get(), x, y)
             || (shows(s.titlePanel.get()) && pressed(s.playButton.get(), x, y))) {
-            stopSound(soundButtonHover);
-            playSound(soundMainButton);
+            stopSound(Sound::buttonHover);
+            playSound(Sound::mainButton);
             if (s.titlePanel) {
                 if (s.playButton)
                     s.playButton->setState(0);
@@ -1015,8 +1015,8 @@ void BrixfallCanvas::pressByState(int x, int y)
     case paused:
         if (pressed(s.resumeButton.get(), x, y)) {
             dialogState_ = state_;
-            stopSound(soundButtonHover);
-            playSound(soundMainButton);
+            stopSound(Sound::buttonHover);
+            playSound(Sound::mainButton);
             togglePause();
         }
         requestFocus();
@@ -1056,7 +1056,7 @@ void BrixfallCanvas::pressInGame(int x, int y)
     case optionsDialog:
         if (pressed(screen_.resumeButton.get(), x, y) || pressed(screen_.startButton.get(), x, y)
             || hits(screen_.instructionsButton.get(), x, y) || hits(screen_.quitButton.get(), x, y)) {
-            playSound(soundDialogButton);
+            playSound(Sound::dialogButton);
             state_ = dialogState_;
             openOptions(false);
             if (isPausable(state_))
@@ -1101,14 +1101,14 @@ void BrixfallCanvas::lightGlows(int x, int y)
             lit = true;
             g.glow->setFrameDelay(glowFrameDelay);
             g.glow->setAnimation(1, true);
-            loopSound(soundButtonHover);
+            loopSound(Sound::buttonHover);
         } else if (!here) {
             g.glow->setFrameDelay(0);
             g.glow->setAnimation(0, false);
         }
     }
     if (!anyOver)
-        stopSound(soundButtonHover);
+        stopSound(Sound::buttonHover);
 }
 
 void BrixfallCanvas::onPointer(int x, int y)
@@ -1285,7 +1285,7 @@ void BrixfallCanvas::stop()
 void BrixfallCanvas::levelPanelContinue()
 {
     record({ .kind = ReplayInput::Kind::proceed });
-    playSound(soundDialogButton);
+    playSound(Sound::dialogButton);
     hideLevelPanel();
     state_ = nextLevel;
     startMusic();

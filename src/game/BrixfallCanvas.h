@@ -78,13 +78,6 @@ class BrixfallCanvas : public GameCanvas {
     static constexpr int defaultMusicVolume = 120;
     static constexpr int defaultEffectsVolume = 255;
 
-    // Sounds the flow plays
-    static constexpr int soundGetReady = 8;
-    static constexpr int soundGameOver = 12;
-    static constexpr int soundDialogButton = 14;
-    static constexpr int soundMainButton = 17;
-    static constexpr int soundButtonHover = 18;
-
     // Keys (translated codes)
     static constexpr int keyEscape = 27;
     static constexpr int keyF1 = 1112;
@@ -204,9 +197,9 @@ private:
     class LevelBridge final : public LevelHost {
     public:
         explicit LevelBridge(BrixfallCanvas& canvas) : canvas_(canvas) { }
-        void playSound(int sound) override { canvas_.playSound(sound); }
-        void loopSound(int sound) override { canvas_.loopSound(sound); }
-        void stopSound(int sound) override { canvas_.stopSound(sound); }
+        void playSound(Sound sound) override { canvas_.playSound(sound); }
+        void loopSound(Sound sound) override { canvas_.loopSound(sound); }
+        void stopSound(Sound sound) override { canvas_.stopSound(sound); }
         void bonusStageOver() override { canvas_.bonusStageOver(); }
 
     private:

@@ -39,9 +39,9 @@ public:
     bool pointerInside() override { return true; }
     void openAddress(const std::string&) override { }
     void showCursor(bool) override { }
-    void playSound(int index) override { played.push_back(index); }
-    void loopSound(int) override { }
-    void stopSound(int) override { }
+    void playSound(Sound sound) override { played.push_back(soundIndex(sound)); }
+    void loopSound(Sound) override { }
+    void stopSound(Sound) override { }
     int playedCount(int sound) const { return static_cast<int>(std::count(played.begin(), played.end(), sound)); }
 
     uint32_t now = 10000;

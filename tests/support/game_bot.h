@@ -24,9 +24,9 @@ namespace brix::test {
 class BotCanvas final : public BrixfallCanvas {
 public:
     void markStarted() { started_ = true; }
-    void playSound(int) override { }
-    void loopSound(int) override { }
-    void stopSound(int) override { }
+    void playSound(Sound) override { }
+    void loopSound(Sound) override { }
+    void stopSound(Sound) override { }
 };
 
 struct BotPlan {
