@@ -78,7 +78,7 @@ protected:
     }
 
     const Screen& screen() const { return canvas_->screen(); }
-    int state() const { return canvas_->state(); }
+    State state() const { return canvas_->state(); }
 
     void tick(int ticks = 1)
     {
@@ -97,7 +97,7 @@ protected:
         }
         return condition();
     }
-    bool tickUntilState(int wanted, int limit = 2000)
+    bool tickUntilState(State wanted, int limit = 2000)
     {
         return tickUntil([&] { return state() == wanted; }, limit);
     }

@@ -142,7 +142,7 @@ protected:
             canvas_->now += BrixfallCanvas::gameTickPeriod;
         }
     }
-    bool tickUntilState(int wanted, int limit = 2000)
+    bool tickUntilState(State wanted, int limit = 2000)
     {
         for (int i = 0; i < limit && canvas_->state() != wanted; ++i)
             tick();
@@ -179,7 +179,7 @@ protected:
     int cellY(int row) const { return data_->geometry.rowZeroTop - row * data_->geometry.cellSize + 5; }
 
     const Screen& screen() const { return canvas_->screen(); }
-    int state() const { return canvas_->state(); }
+    State state() const { return canvas_->state(); }
 
     test::TempSettings settings_;
     std::unique_ptr<ScreenData> data_;
