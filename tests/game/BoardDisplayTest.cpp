@@ -27,7 +27,7 @@ lang::Ref<Image> blankImage(int width, int height) { return test::makeFilled(wid
 // The game's side of the board, quiet: sounds and points go nowhere.
 class QuietOwner : public BoardOwner {
 public:
-    void playSound(int) override { }
+    void playSound(Sound) override { }
     void scoreRemoval(int, bool, int, int) override { }
     void boardClearBonus() override { }
     bool rowPushed() override { return false; }
