@@ -17,8 +17,6 @@ namespace {
 
 std::atomic<WindowSystem*> currentSystem { nullptr };
 
-Rect offsetRect(const Rect& r, int dx, int dy) { return { r.left + dx, r.top + dy, r.right + dx, r.bottom + dy }; }
-
 bool isInputMessage(Message m)
 {
     switch (m) {
@@ -120,33 +118,6 @@ void surfaceToOutput(const Placement& p, int sx, int sy, int& ox, int& oy)
 
 } // namespace
 
-struct WindowSystem::Window {
-    WindowId id = WindowId::none;
-    WindowProc proc = nullptr;
-    std::string className;
-    WindowId parent = WindowId::none;
-    std::vector<WindowId> children;            // bottom to top
-    uint32_t style = 0;
-    bool topmost = false;
-    Rect rect;                                 // client area in the parent (screen for a top-level)
-    bool shown = false;
-    bool minimized = false;
-    bool dying = false;
-    void* userData = nullptr;
-    std::string title;
-    RegionData update;                         // client coordinates
-    bool erase = false;
-    std::shared_ptr<WindowSurface> surface;    // top-level windows only
-    // Top-level windows: the native client area and the picture in it.
-    int outputWidth = 0;
-    int outputHeight = 0;
-    double pixelsPerPoint = 1;
-    Placement placement;
-    uint32_t letterbox = 0xFF000000;
-
-    bool isTopLevel() const { return parent == WindowId::none; }
-};
-
 // DrawTarget
 
 Surface DrawTarget::pixels() const
@@ -182,7 +153,7 @@ WindowSystem::~WindowSystem()
     std::vector<WindowId> tops;
     {
         std::lock_guard lock(mutex_);
-        tops = topLevels_;
+        tops = tree_.topLevels();
     }
     for (auto it = tops.rbegin(); it != tops.rend(); ++it)
         destroyTree(*it);
@@ -209,10 +180,8 @@ bool WindowSystem::unregisterClass(std::string_view name)
     const auto it = classes_.find(std::string(name));
     if (it == classes_.end())
         return false;
-    for (const auto& [id, window] : windows_) {
-        if (window->className == name)
-            return false;
-    }
+    if (tree_.usesClass(name))
+        return false;
     classes_.erase(it);
     return true;
 }
@@ -221,151 +190,6 @@ bool WindowSystem::isClassRegistered(std::string_view name) const
 {
     std::lock_guard lock(mutex_);
     return classes_.contains(std::string(name));
-}
-
-// Lookups (mutex_ held)
-
-WindowSystem::Window* WindowSystem::find(WindowId window) const
-{
-    const auto it = windows_.find(static_cast<uint32_t>(window));
-    return it == windows_.end() ? nullptr : it->second.get();
-}
-
-WindowSystem::Window* WindowSystem::topOf(Window* window) const
-{
-    while (window && !window->isTopLevel())
-        window = find(window->parent);
-    return window;
-}
-
-bool WindowSystem::isShownChain(const Window& window) const
-{
-    for (const Window* w = &window; w; w = w->isTopLevel() ? nullptr : find(w->parent)) {
-        if (!w->shown)
-            return false;
-    }
-    return true;
-}
-
-void WindowSystem::originOf(const Window& window, int& x, int& y) const
-{
-    x = 0;
-    y = 0;
-    for (const Window* w = &window; w && !w->isTopLevel(); w = find(w->parent)) {
-        x += w->rect.left;
-        y += w->rect.top;
-    }
-}
-
-RegionData WindowSystem::visibleRegion(const Window& window) const
-{
-    if (!isShownChain(window))
-        return {};
-    Window* top = topOf(const_cast<Window*>(&window));
-    if (!top || !top->surface)
-        return {};
-    int x, y;
-    originOf(window, x, y);
-    RegionData region(Rect { x, y, x + window.rect.width(), y + window.rect.height() }.intersected(top->surface->bounds()));
-    // Ancestors clip, and so do the siblings above each window of the chain.
-    const Window* w = &window;
-    int wx = x, wy = y;
-    while (!w->isTopLevel() && !region.isEmpty()) {
-        const Window* parent = find(w->parent);
-        const int px = wx - w->rect.left;
-        const int py = wy - w->rect.top;
-        region.intersect(Rect { px, py, px + parent->rect.width(), py + parent->rect.height() });
-        const auto self = std::find(parent->children.begin(), parent->children.end(), w->id);
-        for (auto it = self == parent->children.end() ? self : self + 1; it != parent->children.end(); ++it) {
-            const Window* sibling = find(*it);
-            if (sibling && sibling->shown)
-                region.subtract(offsetRect(sibling->rect, px, py));
-        }
-        w = parent;
-        wx = px;
-        wy = py;
-    }
-    // A window never paints over its own children.
-    for (WindowId id : window.children) {
-        const Window* child = find(id);
-        if (child && child->shown)
-            region.subtract(offsetRect(child->rect, x, y));
-    }
-    return region;
-}
-
-void WindowSystem::invalidateLocked(Window& window, const RegionData& surfaceArea, bool erase)
-{
-    RegionData area = visibleRegion(window);
-    area.intersect(surfaceArea);
-    if (area.isEmpty())
-        return;
-    int x, y;
-    originOf(window, x, y);
-    area.offset(-x, -y);
-    for (const Rect& r : area.rects())
-        window.update.unite(r);
-    window.erase = window.erase || erase;
-}
-
-void WindowSystem::invalidateSubtreeLocked(Window& root, const RegionData& area)
-{
-    std::vector<Window*> stack { &root };
-    while (!stack.empty()) {
-        Window* w = stack.back();
-        stack.pop_back();
-        invalidateLocked(*w, area, true);
-        for (WindowId id : w->children) {
-            if (Window* child = find(id))
-                stack.push_back(child);
-        }
-    }
-}
-
-void WindowSystem::exposeLocked(Window& top, const Rect& surfaceRect)
-{
-    invalidateSubtreeLocked(top, RegionData(surfaceRect));
-}
-
-void WindowSystem::invalidateTreeLocked(Window& window)
-{
-    Window* top = topOf(&window);
-    if (!top || !top->surface)
-        return;
-    invalidateSubtreeLocked(window, RegionData(top->surface->bounds()));
-}
-
-void WindowSystem::clearUpdateTreeLocked(Window& window)
-{
-    window.update.clear();
-    window.erase = false;
-    for (WindowId id : window.children) {
-        if (Window* child = find(id))
-            clearUpdateTreeLocked(*child);
-    }
-}
-
-WindowId WindowSystem::hitTestLocked(Window& top, int x, int y) const
-{
-    if (!top.surface || !top.surface->bounds().contains(x, y))
-        return WindowId::none;
-    const Window* w = &top;
-    int ox = 0, oy = 0;
-    for (;;) {
-        const Window* hit = nullptr;
-        for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
-            const Window* child = find(*it);
-            if (child && child->shown && offsetRect(child->rect, ox, oy).contains(x, y)) {
-                hit = child;
-                break;
-            }
-        }
-        if (!hit)
-            return w->id;
-        ox += hit->rect.left;
-        oy += hit->rect.top;
-        w = hit;
-    }
 }
 
 // Windows
@@ -382,10 +206,10 @@ WindowId WindowSystem::createWindow(const WindowSpec& spec)
         const auto cls = classes_.find(std::string(spec.className));
         if (cls == classes_.end())
             return WindowId::none;
-        Window* parent = find(spec.parent);
+        Window* parent = tree_.find(spec.parent);
         if (isChild && (!parent || parent->dying))
             return WindowId::none;
-        id = static_cast<WindowId>(nextId_++);
+        id = tree_.newId();
         auto window = std::make_unique<Window>();
         window->id = id;
         window->proc = cls->second;
@@ -397,21 +221,18 @@ WindowId WindowSystem::createWindow(const WindowSpec& spec)
         window->title = spec.title;
         if (isChild) {
             window->parent = spec.parent;
-            parent->children.push_back(id);
         } else {
             surface = std::make_shared<WindowSurface>(window->rect.width(), window->rect.height());
             surface->setPresentRequest([this] { requestPresent(); });
             window->surface = surface;
-            topLevels_.push_back(id);
         }
-        windows_.emplace(static_cast<uint32_t>(id), std::move(window));
+        tree_.insert(std::move(window));
     }
     if (!isChild) {
         if (!backend_->createWindow(id, std::string(spec.title), spec.rect, (spec.style & style::caption) != 0)) {
             std::lock_guard lock(mutex_);
             surface->setPresentRequest(nullptr);
-            std::erase(topLevels_, id);
-            windows_.erase(static_cast<uint32_t>(id));
+            tree_.erase(id);
             return WindowId::none;
         }
         if (spec.topmost)
@@ -440,7 +261,7 @@ bool WindowSystem::destroyWindow(WindowId window)
         return false;
     {
         std::lock_guard lock(mutex_);
-        const Window* w = find(window);
+        const Window* w = tree_.find(window);
         if (!w || w->dying)
             return false;
     }
@@ -455,18 +276,18 @@ void WindowSystem::destroyTree(WindowId id)
     std::vector<WindowId> children;
     {
         std::lock_guard lock(mutex_);
-        Window* w = find(id);
+        Window* w = tree_.find(id);
         if (!w || w->dying)
             return;
         w->dying = true;
         topLevel = w->isTopLevel();
         wasShown = w->shown;
-        if (!topLevel && isShownChain(*w)) {
+        if (!topLevel && tree_.isShownChain(*w)) {
             int x, y;
-            originOf(*w, x, y);
+            tree_.originOf(*w, x, y);
             w->shown = false;
-            if (Window* top = topOf(w))
-                exposeLocked(*top, offsetRect(w->rect, x - w->rect.left, y - w->rect.top));
+            if (Window* top = tree_.topOf(w))
+                tree_.expose(*top, offsetRect(w->rect, x - w->rect.left, y - w->rect.top));
         }
         children = w->children;
     }
@@ -481,18 +302,14 @@ void WindowSystem::destroyTree(WindowId id)
         focus_ = WindowId::none;
     if (active_ == id)
         active_ = WindowId::none;
-    std::erase_if(timers_, [id](const Timer& t) { return t.window == id; });
+    queue_.killTimersOf(id);
     sendMessage(id, Message::nonClientDestroy);
     {
         std::lock_guard lock(mutex_);
-        Window* w = find(id);
-        if (Window* parent = w ? find(w->parent) : nullptr)
-            std::erase(parent->children, id);
-        if (w && w->surface)
+        if (Window* w = tree_.find(id); w && w->surface)
             w->surface->setPresentRequest(nullptr);
-        std::erase(topLevels_, id);
         std::erase(exposed_, id);
-        windows_.erase(static_cast<uint32_t>(id));
+        tree_.erase(id);
     }
     if (topLevel)
         backend_->destroyWindow(id);
@@ -501,31 +318,31 @@ void WindowSystem::destroyTree(WindowId id)
 bool WindowSystem::isWindow(WindowId window) const
 {
     std::lock_guard lock(mutex_);
-    return find(window) != nullptr;
+    return tree_.find(window) != nullptr;
 }
 
 WindowId WindowSystem::parentOf(WindowId window) const
 {
     std::lock_guard lock(mutex_);
-    const Window* w = find(window);
+    const Window* w = tree_.find(window);
     return w ? w->parent : WindowId::none;
 }
 
 WindowId WindowSystem::topLevelOf(WindowId window) const
 {
     std::lock_guard lock(mutex_);
-    const Window* top = topOf(find(window));
+    const Window* top = tree_.topOf(tree_.find(window));
     return top ? top->id : WindowId::none;
 }
 
 bool WindowSystem::isDescendant(WindowId ancestor, WindowId window) const
 {
     std::lock_guard lock(mutex_);
-    const Window* w = find(window);
+    const Window* w = tree_.find(window);
     while (w && !w->isTopLevel()) {
         if (w->parent == ancestor)
             return true;
-        w = find(w->parent);
+        w = tree_.find(w->parent);
     }
     return false;
 }
@@ -533,14 +350,14 @@ bool WindowSystem::isDescendant(WindowId ancestor, WindowId window) const
 void* WindowSystem::userData(WindowId window) const
 {
     std::lock_guard lock(mutex_);
-    const Window* w = find(window);
+    const Window* w = tree_.find(window);
     return w ? w->userData : nullptr;
 }
 
 void WindowSystem::setUserData(WindowId window, void* data)
 {
     std::lock_guard lock(mutex_);
-    if (Window* w = find(window))
+    if (Window* w = tree_.find(window))
         w->userData = data;
 }
 
@@ -548,7 +365,7 @@ bool WindowSystem::setTitle(WindowId window, std::string_view title)
 {
     {
         std::lock_guard lock(mutex_);
-        Window* w = find(window);
+        Window* w = tree_.find(window);
         if (!w)
             return false;
         w->title = title;
@@ -564,7 +381,7 @@ bool WindowSystem::setIcon(WindowId window, const uint32_t* argb, int width, int
 {
     {
         std::lock_guard lock(mutex_);
-        const Window* w = find(window);
+        const Window* w = tree_.find(window);
         if (!w || !w->isTopLevel() || !argb || width <= 0 || height <= 0)
             return false;
     }
@@ -585,7 +402,7 @@ bool WindowSystem::showWindow(WindowId window, ShowCommand command)
     WindowPos pos;
     {
         std::lock_guard lock(mutex_);
-        Window* w = find(window);
+        Window* w = tree_.find(window);
         if (!w || w->dying)
             return false;
         topLevel = w->isTopLevel();
@@ -593,15 +410,15 @@ bool WindowSystem::showWindow(WindowId window, ShowCommand command)
         switch (command) {
         case ShowCommand::hide:
             if (w->shown) {
-                if (!topLevel && isShownChain(*w)) {
+                if (!topLevel && tree_.isShownChain(*w)) {
                     int x, y;
-                    originOf(*w, x, y);
+                    tree_.originOf(*w, x, y);
                     w->shown = false;
-                    if (Window* top = topOf(w))
-                        exposeLocked(*top, { x, y, x + w->rect.width(), y + w->rect.height() });
+                    if (Window* top = tree_.topOf(w))
+                        tree_.expose(*top, { x, y, x + w->rect.width(), y + w->rect.height() });
                 }
                 w->shown = false;
-                clearUpdateTreeLocked(*w);
+                tree_.clearUpdates(*w);
                 changed = true;
             }
             break;
@@ -625,7 +442,7 @@ bool WindowSystem::showWindow(WindowId window, ShowCommand command)
                 changed = true;
             }
             if (changed && !w->minimized)
-                invalidateTreeLocked(*w);
+                tree_.invalidateWhole(*w);
             break;
         }
     }
@@ -660,14 +477,14 @@ bool WindowSystem::showWindow(WindowId window, ShowCommand command)
 bool WindowSystem::isVisible(WindowId window) const
 {
     std::lock_guard lock(mutex_);
-    const Window* w = find(window);
-    return w && isShownChain(*w);
+    const Window* w = tree_.find(window);
+    return w && tree_.isShownChain(*w);
 }
 
 bool WindowSystem::isMinimized(WindowId window) const
 {
     std::lock_guard lock(mutex_);
-    const Window* top = topOf(find(window));
+    const Window* top = tree_.topOf(tree_.find(window));
     return top && top->minimized;
 }
 
@@ -679,7 +496,7 @@ bool WindowSystem::setWindowPos(WindowId window, int x, int y, int width, int he
     bool topLevel = false;
     {
         std::lock_guard lock(mutex_);
-        Window* w = find(window);
+        Window* w = tree_.find(window);
         if (!w || w->dying)
             return false;
         topLevel = w->isTopLevel();
@@ -692,20 +509,20 @@ bool WindowSystem::setWindowPos(WindowId window, int x, int y, int width, int he
         pos = { next.left, next.top, next.width(), next.height(), next.left != w->rect.left || next.top != w->rect.top,
             next.width() != w->rect.width() || next.height() != w->rect.height() };
         if (!topLevel && !(flags & pos::noZOrder)) {
-            Window* parent = find(w->parent);
+            Window* parent = tree_.find(w->parent);
             std::erase(parent->children, window);
             parent->children.push_back(window);
         }
-        if (!topLevel && (pos.moved || pos.sized) && isShownChain(*w)) {
+        if (!topLevel && (pos.moved || pos.sized) && tree_.isShownChain(*w)) {
             int ox, oy;
-            originOf(*w, ox, oy);
+            tree_.originOf(*w, ox, oy);
             const Rect before { ox, oy, ox + w->rect.width(), oy + w->rect.height() };
             w->rect = next;
-            originOf(*w, ox, oy);
+            tree_.originOf(*w, ox, oy);
             const Rect after { ox, oy, ox + w->rect.width(), oy + w->rect.height() };
-            if (Window* top = topOf(w)) {
-                exposeLocked(*top, before);
-                exposeLocked(*top, after);
+            if (Window* top = tree_.topOf(w)) {
+                tree_.expose(*top, before);
+                tree_.expose(*top, after);
             }
         } else {
             w->rect = next;
@@ -728,7 +545,7 @@ template <class T, class Get>
 T WindowSystem::read(WindowId window, T fallback, Get get) const
 {
     std::lock_guard lock(mutex_);
-    const Window* w = find(window);
+    const Window* w = tree_.find(window);
     return w ? get(*w) : fallback;
 }
 
@@ -750,11 +567,11 @@ Insets WindowSystem::frameExtents(WindowId window) const
 bool WindowSystem::screenOffset(WindowId window, int& dx, int& dy) const
 {
     std::lock_guard lock(mutex_);
-    const Window* w = find(window);
-    Window* top = topOf(const_cast<Window*>(w));
+    const Window* w = tree_.find(window);
+    Window* top = tree_.topOf(const_cast<Window*>(w));
     if (!w || !top)
         return false;
-    originOf(*w, dx, dy);
+    tree_.originOf(*w, dx, dy);
     dx += top->rect.left;
     dy += top->rect.top;
     return true;
@@ -763,12 +580,12 @@ bool WindowSystem::screenOffset(WindowId window, int& dx, int& dy) const
 bool WindowSystem::clientToScreen(WindowId window, int& x, int& y) const
 {
     std::lock_guard lock(mutex_);
-    const Window* w = find(window);
-    const Window* top = topOf(const_cast<Window*>(w));
+    const Window* w = tree_.find(window);
+    const Window* top = tree_.topOf(const_cast<Window*>(w));
     if (!w || !top)
         return false;
     int dx, dy;
-    originOf(*w, dx, dy);
+    tree_.originOf(*w, dx, dy);
     int ox, oy;
     surfaceToOutput(top->placement, x + dx, y + dy, ox, oy);
     x = top->rect.left + static_cast<int>(std::floor(ox / top->pixelsPerPoint));
@@ -779,8 +596,8 @@ bool WindowSystem::clientToScreen(WindowId window, int& x, int& y) const
 bool WindowSystem::screenToClient(WindowId window, int& x, int& y) const
 {
     std::lock_guard lock(mutex_);
-    const Window* w = find(window);
-    const Window* top = topOf(const_cast<Window*>(w));
+    const Window* w = tree_.find(window);
+    const Window* top = tree_.topOf(const_cast<Window*>(w));
     if (!w || !top)
         return false;
     const int ox = static_cast<int>(std::floor((x - top->rect.left) * top->pixelsPerPoint));
@@ -788,7 +605,7 @@ bool WindowSystem::screenToClient(WindowId window, int& x, int& y) const
     int sx, sy;
     outputToSurface(top->placement, ox, oy, sx, sy);
     int dx, dy;
-    originOf(*w, dx, dy);
+    tree_.originOf(*w, dx, dy);
     x = sx - dx;
     y = sy - dy;
     return true;
@@ -804,7 +621,7 @@ void WindowSystem::refreshOutput(WindowId window)
     bool changed = false;
     {
         std::lock_guard lock(mutex_);
-        Window* w = find(window);
+        Window* w = tree_.find(window);
         if (!w || !w->isTopLevel() || !w->surface)
             return;
         w->outputWidth = width;
@@ -851,7 +668,7 @@ bool WindowSystem::setLetterboxColour(WindowId window, uint32_t argb)
 {
     {
         std::lock_guard lock(mutex_);
-        Window* w = find(window);
+        Window* w = tree_.find(window);
         if (!w || !w->isTopLevel())
             return false;
         argb |= 0xFF000000u;
@@ -879,16 +696,16 @@ bool WindowSystem::invalidate(WindowId window, const Rect* rect, bool erase)
 {
     {
         std::lock_guard lock(mutex_);
-        Window* w = find(window);
+        Window* w = tree_.find(window);
         if (!w)
             return false;
         int x, y;
-        originOf(*w, x, y);
+        tree_.originOf(*w, x, y);
         const Rect client { 0, 0, w->rect.width(), w->rect.height() };
         const Rect area = rect ? rect->intersected(client) : client;
         if (area.isEmpty())
             return true;
-        invalidateLocked(*w, RegionData(offsetRect(area, x, y)), erase);
+        tree_.invalidate(*w, RegionData(offsetRect(area, x, y)), erase);
     }
     if (!isWindowThread())
         backend_->wake();
@@ -898,7 +715,7 @@ bool WindowSystem::invalidate(WindowId window, const Rect* rect, bool erase)
 bool WindowSystem::validate(WindowId window)
 {
     std::lock_guard lock(mutex_);
-    Window* w = find(window);
+    Window* w = tree_.find(window);
     if (!w)
         return false;
     w->update.clear();
@@ -909,7 +726,7 @@ bool WindowSystem::validate(WindowId window)
 bool WindowSystem::hasUpdate(WindowId window) const
 {
     std::lock_guard lock(mutex_);
-    const Window* w = find(window);
+    const Window* w = tree_.find(window);
     return w && !w->update.isEmpty();
 }
 
@@ -918,12 +735,12 @@ bool WindowSystem::beginPaint(WindowId window, PaintInfo& info)
     bool erase = false;
     {
         std::lock_guard lock(mutex_);
-        Window* w = find(window);
+        Window* w = tree_.find(window);
         if (!w)
             return false;
-        Window* top = topOf(w);
+        Window* top = tree_.topOf(w);
         int x, y;
-        originOf(*w, x, y);
+        tree_.originOf(*w, x, y);
         info.region = std::move(w->update);
         w->update.clear();
         erase = w->erase;
@@ -933,7 +750,7 @@ bool WindowSystem::beginPaint(WindowId window, PaintInfo& info)
         if (top && top->surface) {
             RegionData clip = info.region;
             clip.offset(x, y);
-            clip.intersect(visibleRegion(*w));
+            clip.intersect(tree_.visibleRegion(*w));
             info.target = { top->surface, x, y, std::move(clip) };
         }
     }
@@ -951,13 +768,13 @@ void WindowSystem::endPaint(WindowId, const PaintInfo&)
 DrawTarget WindowSystem::drawTarget(WindowId window) const
 {
     std::lock_guard lock(mutex_);
-    Window* w = find(window);
-    Window* top = topOf(w);
+    Window* w = tree_.find(window);
+    Window* top = tree_.topOf(w);
     if (!w || !top || !top->surface)
         return {};
     int x, y;
-    originOf(*w, x, y);
-    return { top->surface, x, y, visibleRegion(*w) };
+    tree_.originOf(*w, x, y);
+    return { top->surface, x, y, tree_.visibleRegion(*w) };
 }
 
 // Messages
@@ -970,16 +787,16 @@ void WindowSystem::enqueue(const MessageRecord& record)
 void WindowSystem::enqueue(const MessageRecord& record, const KeyText& keyText)
 {
     std::lock_guard lock(mutex_);
-    queue_.push_back({ record, keyText });
+    queue_.push(record, keyText);
 }
 
 bool WindowSystem::postMessage(WindowId window, Message message, MessageData data)
 {
     {
         std::lock_guard lock(mutex_);
-        if (window != WindowId::none && !find(window))
+        if (window != WindowId::none && !tree_.find(window))
             return false;
-        queue_.push_back({ { window, message, std::move(data), tickCount(), 0 }, {} });
+        queue_.push({ window, message, std::move(data), tickCount(), 0 });
     }
     backend_->wake();
     return true;
@@ -989,8 +806,7 @@ void WindowSystem::postQuitMessage(int exitCode)
 {
     {
         std::lock_guard lock(mutex_);
-        quitPending_ = true;
-        quitCode_ = exitCode;
+        queue_.requestQuit(exitCode);
     }
     backend_->wake();
 }
@@ -999,7 +815,7 @@ void WindowSystem::runOnWindowThread(std::function<void()> task)
 {
     {
         std::lock_guard lock(mutex_);
-        tasks_.push_back(std::move(task));
+        queue_.addTask(std::move(task));
     }
     backend_->wake();
 }
@@ -1028,8 +844,8 @@ void WindowSystem::presentPending()
     std::vector<Target> targets;
     {
         std::lock_guard lock(mutex_);
-        for (WindowId id : topLevels_) {
-            const Window* w = find(id);
+        for (WindowId id : tree_.topLevels()) {
+            const Window* w = tree_.find(id);
             if (!w || !w->shown || !w->surface)
                 continue;
             const bool exposed = std::find(exposed_.begin(), exposed_.end(), id) != exposed_.end();
@@ -1054,7 +870,7 @@ void WindowSystem::processNative()
     std::vector<std::function<void()>> tasks;
     {
         std::lock_guard lock(mutex_);
-        tasks.swap(tasks_);
+        tasks = queue_.takeTasks();
     }
     for (auto& task : tasks)
         task();
@@ -1064,12 +880,34 @@ void WindowSystem::processNative()
 
 bool WindowSystem::nextMessage(MessageRecord& out, bool remove)
 {
+    // Queued messages first, then the quit request, then painting, then timers.
     std::lock_guard lock(mutex_);
+    if (takeQueued(out, remove))
+        return true;
+    if (const auto exitCode = queue_.quitRequest()) {
+        out = { WindowId::none, Message::quit, QuitCode { *exitCode }, tickCount(), 0 };
+        if (remove)
+            queue_.clearQuit();
+        return true;
+    }
+    if (const Window* w = tree_.nextToPaint()) {
+        out = { w->id, Message::paint, {}, tickCount(), 0 };
+        return true;
+    }
+    if (auto timer = queue_.dueTimer(tickCount(), remove)) {
+        out = std::move(*timer);
+        return true;
+    }
+    return false;
+}
+
+bool WindowSystem::takeQueued(MessageRecord& out, bool remove)
+{
     while (!queue_.empty()) {
-        Queued& front = queue_.front();
+        const MessageQueue::Queued& front = queue_.front();
         const WindowId target = front.record.window;
-        if (target != WindowId::none && !find(target)) {
-            queue_.pop_front();
+        if (target != WindowId::none && !tree_.find(target)) {
+            queue_.popFront();
             continue;
         }
         out = front.record;
@@ -1080,62 +918,11 @@ bool WindowSystem::nextMessage(MessageRecord& out, bool remove)
                 currentKey_ = std::get<KeyPress>(out.data).virtualKey;
                 currentKeyText_ = front.keyText;
             }
-            queue_.pop_front();
+            queue_.popFront();
         }
         return true;
-    }
-    if (quitPending_) {
-        out = { WindowId::none, Message::quit, QuitCode { quitCode_ }, tickCount(), 0 };
-        if (remove)
-            quitPending_ = false;
-        return true;
-    }
-    for (WindowId id : topLevels_) {
-        Window* top = find(id);
-        if (!top || !top->shown || top->minimized)
-            continue;
-        if (Window* w = findPaintLocked(*top)) {
-            out = { w->id, Message::paint, {}, tickCount(), 0 };
-            return true;
-        }
-    }
-    const auto now = std::chrono::steady_clock::now();
-    for (Timer& timer : timers_) {
-        if (timer.due <= now) {
-            out = { timer.window, Message::timer, TimerTick { timer.id }, tickCount(), 0 };
-            if (remove)
-                timer.due = now + std::chrono::milliseconds(timer.period);
-            return true;
-        }
     }
     return false;
-}
-
-WindowSystem::Window* WindowSystem::findPaintLocked(Window& window) const
-{
-    if (!window.shown)
-        return nullptr;
-    if (!window.update.isEmpty())
-        return &window;
-    for (WindowId id : window.children) {
-        if (Window* child = find(id)) {
-            if (Window* w = findPaintLocked(*child))
-                return w;
-        }
-    }
-    return nullptr;
-}
-
-int WindowSystem::msUntilNextTimer() const
-{
-    if (timers_.empty())
-        return -1;
-    const auto now = std::chrono::steady_clock::now();
-    auto soonest = timers_.front().due;
-    for (const Timer& t : timers_)
-        soonest = std::min(soonest, t.due);
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(soonest - now).count();
-    return static_cast<int>(std::clamp<long long>(wait + 1, 0, 60000));
 }
 
 bool WindowSystem::peekMessage(MessageRecord& out, bool remove)
@@ -1151,7 +938,7 @@ bool WindowSystem::getMessage(MessageRecord& out)
     for (;;) {
         if (peekMessage(out, true))
             return out.message != Message::quit;
-        backend_->waitEvents(msUntilNextTimer());
+        backend_->waitEvents(queue_.msUntilNextTimer());
     }
 }
 
@@ -1159,7 +946,7 @@ void WindowSystem::waitMessage()
 {
     MessageRecord ignored;
     if (!peekMessage(ignored, false))
-        backend_->waitEvents(msUntilNextTimer());
+        backend_->waitEvents(queue_.msUntilNextTimer());
 }
 
 int64_t WindowSystem::dispatchMessage(const MessageRecord& record)
@@ -1176,7 +963,7 @@ int64_t WindowSystem::sendMessage(WindowId window, Message message, const Messag
     WindowProc proc = nullptr;
     {
         std::lock_guard lock(mutex_);
-        if (const Window* w = find(window))
+        if (const Window* w = tree_.find(window))
             proc = w->proc;
     }
     return proc ? proc(*this, window, message, data) : 0;
@@ -1184,23 +971,12 @@ int64_t WindowSystem::sendMessage(WindowId window, Message message, const Messag
 
 bool WindowSystem::setTimer(WindowId window, uint32_t id, uint32_t periodMs)
 {
-    if (!isWindowThread() || !isWindow(window))
-        return false;
-    const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(periodMs);
-    for (Timer& t : timers_) {
-        if (t.window == window && t.id == id) {
-            t.period = periodMs;
-            t.due = due;
-            return true;
-        }
-    }
-    timers_.push_back({ window, id, periodMs, due });
-    return true;
+    return isWindowThread() && isWindow(window) && queue_.setTimer(window, id, periodMs);
 }
 
 bool WindowSystem::killTimer(WindowId window, uint32_t id)
 {
-    return std::erase_if(timers_, [&](const Timer& t) { return t.window == window && t.id == id; }) > 0;
+    return queue_.killTimer(window, id);
 }
 
 int64_t WindowSystem::setCursorDefault(WindowId window, const CursorQuery& query)
@@ -1278,14 +1054,14 @@ int64_t WindowSystem::defaultWindowProc(WindowId window, Message message, const 
 WindowId WindowSystem::keyTarget(WindowId top) const
 {
     std::lock_guard lock(mutex_);
-    const Window* focused = find(focus_);
-    if (focused && (top == WindowId::none || topOf(const_cast<Window*>(focused))->id == top))
+    const Window* focused = tree_.find(focus_);
+    if (focused && (top == WindowId::none || tree_.topOf(const_cast<Window*>(focused))->id == top))
         return focus_;
-    if (find(top))
+    if (tree_.find(top))
         return top;
-    if (find(active_))
+    if (tree_.find(active_))
         return active_;
-    return topLevels_.empty() ? WindowId::none : topLevels_.back();
+    return tree_.topLevels().empty() ? WindowId::none : tree_.topLevels().back();
 }
 
 void WindowSystem::sendMouseMessage(Window& top, const NativeEvent& event)
@@ -1294,13 +1070,13 @@ void WindowSystem::sendMouseMessage(Window& top, const NativeEvent& event)
     WindowId target = WindowId::none;
     int x, y;
     outputToSurface(top.placement, event.x, event.y, x, y);
-    const bool captured = capture_ != WindowId::none && find(capture_);
+    const bool captured = capture_ != WindowId::none && tree_.find(capture_);
     if (captured) {
         target = capture_;
-        Window* holder = find(capture_);
-        Window* holderTop = topOf(holder);
+        Window* holder = tree_.find(capture_);
+        Window* holderTop = tree_.topOf(holder);
         int ox, oy;
-        originOf(*holder, ox, oy);
+        tree_.originOf(*holder, ox, oy);
         if (holderTop != &top) {
             x += top.rect.left - holderTop->rect.left;
             y += top.rect.top - holderTop->rect.top;
@@ -1308,11 +1084,11 @@ void WindowSystem::sendMouseMessage(Window& top, const NativeEvent& event)
         x -= ox;
         y -= oy;
     } else {
-        target = hitTestLocked(top, x, y);
+        target = tree_.hitTest(top, x, y);
         if (target == WindowId::none)
             return;
         int ox, oy;
-        originOf(*find(target), ox, oy);
+        tree_.originOf(*tree_.find(target), ox, oy);
         x -= ox;
         y -= oy;
     }
@@ -1336,9 +1112,9 @@ void WindowSystem::sendMouseMessage(Window& top, const NativeEvent& event)
     }
     const uint32_t now = tickCount();
     if (message == Message::mouseMove && !captured)
-        queue_.push_back({ { target, Message::setCursor, CursorQuery { target, hit::client, Message::mouseMove }, now, event.input }, {} });
+        queue_.push({ target, Message::setCursor, CursorQuery { target, hit::client, Message::mouseMove }, now, event.input });
     if (message != Message::none)
-        queue_.push_back({ { target, message, MousePoint { x, y, mouseKeysFor(event.input) }, now, event.input }, {} });
+        queue_.push({ target, message, MousePoint { x, y, mouseKeysFor(event.input) }, now, event.input });
 }
 
 void WindowSystem::loseCapture()
@@ -1346,7 +1122,7 @@ void WindowSystem::loseCapture()
     const WindowId holder = std::exchange(capture_, WindowId::none);
     backend_->captureMouse(false);
     std::lock_guard lock(mutex_);
-    queue_.push_back({ { holder, Message::captureChanged, CaptureChange {}, tickCount(), input_ }, {} });
+    queue_.push({ holder, Message::captureChanged, CaptureChange {}, tickCount(), input_ });
 }
 
 void WindowSystem::handleNative(const NativeEvent& event)
@@ -1396,9 +1172,9 @@ void WindowSystem::handleNative(const NativeEvent& event)
 void WindowSystem::routeMouse(const NativeEvent& event)
 {
     std::lock_guard lock(mutex_);
-    Window* top = find(event.window);
-    if (!top && !topLevels_.empty())
-        top = find(active_) ? find(active_) : find(topLevels_.back());
+    Window* top = tree_.find(event.window);
+    if (!top && !tree_.topLevels().empty())
+        top = tree_.find(active_) ? tree_.find(active_) : tree_.find(tree_.topLevels().back());
     if (top && top->isTopLevel())
         sendMouseMessage(*top, event);
 }
@@ -1440,7 +1216,7 @@ void WindowSystem::windowMoved(WindowId window, int x, int y)
     WindowPos pos;
     {
         std::lock_guard lock(mutex_);
-        Window* w = find(window);
+        Window* w = tree_.find(window);
         if (!w || !w->isTopLevel() || (w->rect.left == x && w->rect.top == y))
             return;
         w->rect = offsetRect(w->rect, x - w->rect.left, y - w->rect.top);
@@ -1454,12 +1230,12 @@ void WindowSystem::windowMinimized(WindowId window, bool minimize)
     WindowPos pos;
     {
         std::lock_guard lock(mutex_);
-        Window* w = find(window);
+        Window* w = tree_.find(window);
         if (!w || !w->isTopLevel() || w->minimized == minimize)
             return;
         w->minimized = minimize;
         if (!minimize)
-            invalidateTreeLocked(*w);
+            tree_.invalidateWhole(*w);
         pos = { w->rect.left, w->rect.top, w->rect.width(), w->rect.height(), false, true };
     }
     if (!minimize)
@@ -1470,7 +1246,7 @@ void WindowSystem::windowMinimized(WindowId window, bool minimize)
 void WindowSystem::windowExposed(WindowId window)
 {
     std::lock_guard lock(mutex_);
-    if (find(window))
+    if (tree_.find(window))
         exposed_.push_back(window);
     presentRequested_ = true;
 }
@@ -1479,8 +1255,8 @@ void WindowSystem::closeAllTopLevels()
 {
     const uint32_t now = tickCount();
     std::lock_guard lock(mutex_);
-    for (WindowId id : topLevels_)
-        queue_.push_back({ { id, Message::close, {}, now, input_ }, {} });
+    for (WindowId id : tree_.topLevels())
+        queue_.push({ id, Message::close, {}, now, input_ });
 }
 
 // Keyboard and mouse
