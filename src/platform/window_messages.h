@@ -46,6 +46,23 @@ enum class Message : uint32_t {
     user = 1024,         // the first number free for a program's own messages (nothing)
 };
 
+// Keys and mouse buttons: the messages that carry the input state with them.
+constexpr bool isInputMessage(Message m)
+{
+    switch (m) {
+    case Message::keyDown:
+    case Message::keyUp:
+    case Message::mouseMove:
+    case Message::leftButtonDown:
+    case Message::leftButtonUp:
+    case Message::rightButtonDown:
+    case Message::rightButtonUp:
+        return true;
+    default:
+        return false;
+    }
+}
+
 constexpr Message userMessage(uint32_t offset) { return static_cast<Message>(static_cast<uint32_t>(Message::user) + offset); }
 
 enum class SizeKind : uint8_t { restored = 0, minimized = 1, maximized = 2 };

@@ -24,9 +24,7 @@
 #include "platform/window_tree.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -34,7 +32,6 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
-#include <variant>
 #include <vector>
 
 namespace platform {
@@ -216,35 +213,43 @@ public:
     PresentStats presentStats() const;
 
 private:
-    bool screenOffset(WindowId window, int& dx, int& dy) const; // where the client area's (0, 0) lies on the screen
-
     using Window = WindowTree::Window;
 
+    // The windows (window_system.cpp).
     template <class T, class Get>
     T read(WindowId window, T fallback, Get get) const;      // get(window) under mutex_, or fallback without one
     void destroyTree(WindowId window);
+    bool applyShowLocked(Window& window, ShowCommand command, WindowPos& pos);   // true when it changed
+    void showNative(WindowId window, ShowCommand command);
+    int64_t setCursorDefault(WindowId window, const CursorQuery& query);
+    void positionChangedDefault(WindowId window, const WindowPos& pos);   // the move and size messages
+    void sysCommandDefault(WindowId window, SysCommand command);
+
+    // The message loop (message_queue.cpp).
     void enqueue(const MessageRecord& record);
     void enqueue(const MessageRecord& record, const KeyText& keyText);
     void processNative();                                    // pump, run tasks, present
-    void refreshOutput(WindowId window);                     // ask the backend what the client area is now
+    bool nextMessage(MessageRecord& out, bool remove);
+    bool takeQueued(MessageRecord& out, bool remove);        // mutex_ held
+
+    // Native events and input routing (input_router.cpp).
     void handleNative(const NativeEvent& event);
     void routeMouse(const NativeEvent& event);
     void routeKey(const NativeEvent& event);
     void windowActivated(WindowId window, bool active, bool otherIsOurs);
-    void windowMoved(WindowId window, int x, int y);     // by the user, to this screen position
-    void windowMinimized(WindowId window, bool minimize);  // or restored
+    void windowMoved(WindowId window, int x, int y);         // by the user, to this screen position
+    void windowMinimized(WindowId window, bool minimize);    // or restored
     void windowExposed(WindowId window);
     void closeAllTopLevels();
-    void presentPending();
-    void requestPresent();
-    bool nextMessage(MessageRecord& out, bool remove);
-    bool takeQueued(MessageRecord& out, bool remove);        // mutex_ held
-    void sendMouseMessage(Window& top, const NativeEvent& event);
+    void sendMouseMessage(Window& top, const NativeEvent& event);   // mutex_ held
     WindowId keyTarget(WindowId top) const;
     void loseCapture();
-    int64_t setCursorDefault(WindowId window, const CursorQuery& query);
-    void positionChangedDefault(WindowId window, const WindowPos& pos);   // the move and size messages
-    void sysCommandDefault(WindowId window, SysCommand command);
+
+    // The display front (display_front.cpp).
+    bool screenOffset(WindowId window, int& dx, int& dy) const; // where the client area's (0, 0) lies on the screen
+    void refreshOutput(WindowId window);                     // ask the backend what the client area is now
+    void presentPending();
+    void requestPresent();
 
     std::unique_ptr<WindowBackend> backend_;
     const std::thread::id windowThread_;
@@ -254,19 +259,27 @@ private:
     WindowTree tree_;
     MessageQueue queue_;
 
-    // Window thread only, with the queue's timers.
+    // Input routing; window thread only, as are the queue's timers.
     WindowId focus_ = WindowId::none;
     WindowId capture_ = WindowId::none;
     WindowId active_ = WindowId::none;
     uint32_t input_ = 0;
     int currentKey_ = 0;
     KeyText currentKeyText_;
-    std::vector<NativeEvent> nativeEvents_;
     std::unordered_map<SystemCursor, NativeCursor*> systemCursors_;
 
+    // The display front.
     std::vector<WindowId> exposed_;                          // to be shown again without uploads
     std::atomic<bool> presentRequested_ { false };
     PresentStats stats_;                                     // guarded by mutex_
 };
+
+template <class T, class Get>
+T WindowSystem::read(WindowId window, T fallback, Get get) const
+{
+    std::lock_guard lock(mutex_);
+    const Window* w = tree_.find(window);
+    return w ? get(*w) : fallback;
+}
 
 } // namespace platform

@@ -2,6 +2,7 @@
 #include "platform/window_tree.h"
 
 #include "platform/window_surface.h"
+#include "platform/window_system.h"
 
 #include <algorithm>
 
@@ -212,5 +213,93 @@ WindowTree::Window* WindowTree::findPaint(Window& window) const
     }
     return nullptr;
 }
+
+// The window system's painting, over the tree
+
+bool WindowSystem::invalidate(WindowId window, const Rect* rect, bool erase)
+{
+    {
+        std::lock_guard lock(mutex_);
+        Window* w = tree_.find(window);
+        if (!w)
+            return false;
+        int x, y;
+        tree_.originOf(*w, x, y);
+        const Rect client { 0, 0, w->rect.width(), w->rect.height() };
+        const Rect area = rect ? rect->intersected(client) : client;
+        if (area.isEmpty())
+            return true;
+        tree_.invalidate(*w, RegionData(offsetRect(area, x, y)), erase);
+    }
+    if (!isWindowThread())
+        backend_->wake();
+    return true;
+}
+
+bool WindowSystem::validate(WindowId window)
+{
+    std::lock_guard lock(mutex_);
+    Window* w = tree_.find(window);
+    if (!w)
+        return false;
+    w->update.clear();
+    w->erase = false;
+    return true;
+}
+
+bool WindowSystem::hasUpdate(WindowId window) const
+{
+    std::lock_guard lock(mutex_);
+    const Window* w = tree_.find(window);
+    return w && !w->update.isEmpty();
+}
+
+bool WindowSystem::beginPaint(WindowId window, PaintInfo& info)
+{
+    bool erase = false;
+    {
+        std::lock_guard lock(mutex_);
+        Window* w = tree_.find(window);
+        if (!w)
+            return false;
+        Window* top = tree_.topOf(w);
+        int x, y;
+        tree_.originOf(*w, x, y);
+        info.region = std::move(w->update);
+        w->update.clear();
+        erase = w->erase;
+        w->erase = false;
+        info.bounds = info.region.bounds();
+        info.target = {};
+        if (top && top->surface) {
+            RegionData clip = info.region;
+            clip.offset(x, y);
+            clip.intersect(tree_.visibleRegion(*w));
+            info.target = { top->surface, x, y, std::move(clip) };
+        }
+    }
+    info.erased = false;
+    if (erase && info.target && !info.target.clip.isEmpty())
+        info.erased = sendMessage(window, Message::eraseBackground, &std::as_const(info.target)) != 0;
+    return true;
+}
+
+void WindowSystem::endPaint(WindowId, const PaintInfo&)
+{
+    // Drawing reported its own changes; nothing is held between the two.
+}
+
+DrawTarget WindowSystem::drawTarget(WindowId window) const
+{
+    std::lock_guard lock(mutex_);
+    Window* w = tree_.find(window);
+    Window* top = tree_.topOf(w);
+    if (!w || !top || !top->surface)
+        return {};
+    int x, y;
+    tree_.originOf(*w, x, y);
+    return { top->surface, x, y, tree_.visibleRegion(*w) };
+}
+
 
 } // namespace platform
