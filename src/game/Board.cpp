@@ -10,20 +10,6 @@ namespace brix {
 
 namespace {
 
-// Sounds of the data description that the rules ask for.
-namespace sound {
-constexpr int miss = 1;             // a click that removes nothing
-constexpr int landed = 2;           // a gravity pass found nothing to move
-constexpr int closed = 4;           // a closing step found no gap
-constexpr int push = 8;             // the incoming row moves up (or a click on its strip)
-constexpr int incomingCell = 9;
-constexpr int danger = 12;          // a block now stands in the top row
-constexpr int removal = 15;
-constexpr int blast = 16;
-constexpr int paint = 19;
-constexpr int stone = 20;
-} // namespace sound
-
 constexpr int minimumGroup = 3;
 constexpr int blastRadiusSquaredLimit = 20;    // cells at squared distance below this are blasted
 constexpr int paintRadiusSquared = 4;          // cells at squared distance up to this are painted
@@ -131,7 +117,7 @@ void Board::pushNow()
         inputListener_->incomingPushed();
     while (incomingCount_ < columns())
         addIncomingCell();
-    owner_.playSound(sound::push);
+    owner_.playSound(Sound::push);
 }
 
 void Board::click(Cell clicked, ScreenPoint pointer)
@@ -154,7 +140,7 @@ void Board::click(Cell clicked, ScreenPoint pointer)
             // Stones are removed only by bombs.
         } else if (value == CellValue::paint) {
             used_.paint = true;
-            owner_.playSound(sound::paint);
+            owner_.playSound(Sound::paint);
             view_.paintFlash(pointer.x, pointer.y);
             startPaint(column, row);
         } else if (CellValue::isBomb(value)) {
@@ -169,17 +155,17 @@ void Board::click(Cell clicked, ScreenPoint pointer)
     const int count = countMarked();
     if (count < minimumGroup && !used_.colourClear) {
         if (value == CellValue::stone)
-            owner_.playSound(sound::stone);
+            owner_.playSound(Sound::stone);
         else if (!used_.paint)
-            owner_.playSound(sound::miss);
+            owner_.playSound(Sound::miss);
         clearMarks();
         return;
     }
 
     removeMarked();
-    owner_.playSound(sound::removal);
+    owner_.playSound(Sound::removal);
     if (used_.bomb)
-        owner_.playSound(sound::blast);
+        owner_.playSound(Sound::blast);
     owner_.scoreRemoval(count, used_.group, pointer.x, pointer.y);
     falling_ = false;
     closing_ = false;
@@ -410,11 +396,11 @@ PushResult Board::stepPlaying()
         if (falling_) {
             falling_ = false;
             if (!gravityStep())
-                owner_.playSound(sound::landed);
+                owner_.playSound(Sound::landed);
         } else {
             closing_ = false;
             if (!closeColumnsStep())
-                owner_.playSound(sound::closed);
+                owner_.playSound(Sound::closed);
         }
     }
 
@@ -509,7 +495,7 @@ void Board::addIncomingCell()
     at(incomingCount_, 0) = chooseIncomingValue();
     view_.showCell(incomingCount_, 0);
     ++incomingCount_;
-    owner_.playSound(sound::incomingCell);
+    owner_.playSound(Sound::incomingCell);
 }
 
 bool Board::nextPushOverflows() const
@@ -527,7 +513,7 @@ PushResult Board::pushRow()
     const bool overflow = nextPushOverflows();
 
     ++pushes_;
-    owner_.playSound(sound::push);
+    owner_.playSound(Sound::push);
     if (paintActive_) {
         for (Cell& entry : paintList_) {
             if (entry.column < 0)
@@ -553,7 +539,7 @@ PushResult Board::pushRow()
     if (overflow)
         return PushResult::overflow;
     if (nextPushOverflows())
-        owner_.playSound(sound::danger);
+        owner_.playSound(Sound::danger);
     return owner_.rowPushed() ? PushResult::levelFinished : PushResult::continuePlaying;
 }
 

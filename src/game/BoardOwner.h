@@ -7,6 +7,8 @@
 // Every call arrives with the game canvas monitor held, like the board's own
 // operations.
 
+#include "resources/Sounds.h"
+
 namespace brix {
 
 // A point on the screen, in pixels.
@@ -42,7 +44,7 @@ struct BoardLevel {
 class BoardOwner {
 public:
     virtual ~BoardOwner() = default;
-    virtual void playSound(int sound) = 0;                                    // sound n of the data description
+    virtual void playSound(Sound sound) = 0;
     virtual void scoreRemoval(int count, bool wasGroup, int x, int y) = 0;    // points for a removal; (x, y): the pointer
     virtual void boardClearBonus() = 0;                                       // a removal emptied the playing rows
     virtual bool rowPushed() = 0;                                             // counts a push; true when the level is finished

@@ -3,12 +3,6 @@
 
 namespace brix {
 
-namespace {
-
-constexpr int pushSound = 8;   // the incoming row moves up, or the strip's top is pressed
-
-} // namespace
-
 Cell cellAt(const BoardGeometry& geometry, ScreenPoint point)
 {
     return { (point.x - geometry.boardLeft) / geometry.cellSize, (geometry.baseY() - point.y) / geometry.cellSize };
@@ -28,7 +22,7 @@ void pressBoard(Board& board, BoardOwner& owner, StripHit strip, ScreenPoint poi
         return;
     case StripHit::upper:
         if (!owner.inBonusStage())
-            owner.playSound(pushSound);
+            owner.playSound(Sound::push);
         return;
     case StripHit::none:
         board.click(cellAt(board.geometry(), point), point);

@@ -57,16 +57,16 @@ uint32_t edgeColour(const Image& image)
 
 } // namespace
 
-bool BrixfallCanvas::isPausable(int state)
+bool BrixfallCanvas::isPausable(State state)
 {
     switch (state) {
-    case playing:
-    case levelEndFill:
-    case levelEndDrop:
-    case nextLevel:
-    case bonusIntro:
-    case getReady:
-    case levelComplete:
+    case State::playing:
+    case State::levelEndFill:
+    case State::levelEndDrop:
+    case State::nextLevel:
+    case State::bonusIntro:
+    case State::getReady:
+    case State::levelComplete:
         return true;
     default:
         return false;
@@ -186,10 +186,10 @@ void BrixfallCanvas::buildScreen(const ImageArray& images, std::vector<lang::Ref
         if (screen_.scoreDisplay)
             screen_.scoreDisplay->setValue(levels_.score());
 
-        levels_.setLevelMusic(levelSound::secondLevelMusic);
+        levels_.setLevelMusic(Sound::secondLevelMusic);
         const int musicVolume = user_ ? user_->getInt("VOLUMEMUSIC", defaultMusicVolume) : defaultMusicVolume;
-        for (int music = levelSound::bonusMusic; music <= levelSound::musicStopJingle; ++music) {
-            const size_t index = static_cast<size_t>(music);
+        for (Sound music : musicSounds) {
+            const size_t index = static_cast<size_t>(soundIndex(music));
             if (index < clips.size() && clips[index])
                 clips[index]->setVolume(musicVolume);
         }
@@ -232,7 +232,7 @@ void BrixfallCanvas::tick()
     lang::Synchronized guard(*this);
     // A watch from the command line stays on its last picture (the game-over
     // banner still fades in) until the watcher leaves.
-    const bool heldAtEnd = playbackDone_ && playbackEndsProgram_ && state_ != gameOver;
+    const bool heldAtEnd = playbackDone_ && playbackEndsProgram_ && state_ != State::gameOver;
     if (playback_ && (playbackHeld_ || heldAtEnd))
         return;
     if (playback_ && !playbackDone_) {
@@ -250,19 +250,19 @@ void BrixfallCanvas::tickOnce()
         levels_.hideFadedPopups();
         if (frameCount_ % 3 == 0)
             display_->stepExplosions();
-        display_->checkHover(state_ == playing);
+        display_->checkHover(state_ == State::playing);
         updateKeyboardMarks();
         levels_.stepClearBanner();
         display_->finishPaintFlash();
         if (hoveredButton_ && !pointerInside()) {
             if (hoveredButton_->getState() != 0)
                 hoveredButton_->setState(1);
-            stopSound(soundButtonHover);
+            stopSound(Sound::buttonHover);
             hoveredButton_ = nullptr;
         }
         if (board_->paintActive())
             board_->stepPaint();
-        if (state_ == levelEndFill || state_ == levelEndDrop)
+        if (state_ == State::levelEndFill || state_ == State::levelEndDrop)
             display_->stepSparkles();
         stepState();
     }
@@ -281,10 +281,10 @@ void BrixfallCanvas::tickOnce()
 void BrixfallCanvas::stepState()
 {
     switch (state_) {
-    case playing:
+    case State::playing:
         stepPlayingState();
         break;
-    case gameOver:
+    case State::gameOver:
         if (playback_ && playbackEndsProgram_)
             break;
         if (--gameOverTicks_ <= 0) {
@@ -292,21 +292,21 @@ void BrixfallCanvas::stepState()
             endGame();
         }
         break;
-    case levelEndFill:
+    case State::levelEndFill:
         if (frameCount_ % 2 == 0 && levels_.stepLevelEndFill()) {
-            state_ = levelEndDrop;
+            state_ = State::levelEndDrop;
             countdown_ = transitionTicks;
         }
         break;
-    case levelEndDrop:
+    case State::levelEndDrop:
         if (--countdown_ <= 0) {
             countdown_ = transitionTicks;
             display_->dropAway(false);
-            playSound(levelSound::blocksDropAway);
+            playSound(Sound::blocksDropAway);
             enterLevelComplete();
         }
         break;
-    case nextLevel:
+    case State::nextLevel:
         if (--countdown_ > 0)
             break;
         if (screen_.levelCompleteBanner)
@@ -314,7 +314,7 @@ void BrixfallCanvas::stepState()
         if (screen_.timeUpBanner)
             screen_.timeUpBanner->setVisible(false);
         if (levels_.bonusPending()) {
-            state_ = bonusIntro;
+            state_ = State::bonusIntro;
             countdown_ = transitionTicks;
             if (screen_.bonusBanner)
                 screen_.bonusBanner->setVisible(true);
@@ -329,43 +329,43 @@ void BrixfallCanvas::stepState()
         } else {
             countdown_ = board_->fillBoard(true);
             levels_.setInBonusStage(false);
-            state_ = getReady;
+            state_ = State::getReady;
             if (screen_.bonusBanner)
                 screen_.bonusBanner->setVisible(false);
             levels_.clearBeeps();
             levels_.showLevelNumbers();
         }
         break;
-    case bonusIntro:
+    case State::bonusIntro:
         if (--countdown_ <= 0) {
             countdown_ = board_->fillBoard(true);
-            state_ = getReady;
+            state_ = State::getReady;
             if (screen_.bonusIntro) {
                 screen_.bonusIntro->setVisible(false);
                 screen_.bonusIntro->suspend();
             }
         }
         break;
-    case getReady:
+    case State::getReady:
         --countdown_;
         board_->stopMovement();
         if (countdown_ <= 0) {
             levels_.startBonusClock();
-            state_ = playing;
+            state_ = State::playing;
             if (screen_.glows[0])
                 screen_.glows[0]->setVisible(true);
             refreshButtons();
         } else if (countdown_ % 4 == 0) {
-            playSound(soundGetReady);
+            playSound(Sound::push);
         }
         break;
-    case levelComplete:
+    case State::levelComplete:
         --countdown_;
         if (panelWait_ && --panelTicks_ <= 0) {
             if (screen_.levelCompleteBanner)
                 screen_.levelCompleteBanner->setVisible(false);
             if (levels_.bonusPending()) {
-                state_ = nextLevel;
+                state_ = State::nextLevel;
             } else {
                 if (shows(screen_.timeUpBanner.get()))
                     screen_.timeUpBanner->setVisible(false);
@@ -398,7 +398,7 @@ void BrixfallCanvas::stepPlayingState()
 
 void BrixfallCanvas::gameIsOver()
 {
-    state_ = gameOver;
+    state_ = State::gameOver;
     stopMusic();
     if (AnimateSprite* banner = screen_.gameOverBanner.get()) {
         banner->setColorScales(0, 128, 128, 128);
@@ -409,19 +409,19 @@ void BrixfallCanvas::gameIsOver()
         screen_.pauseButton->setState(0);
     display_->hideHover();
     gameOverTicks_ = gameOverWait;
-    playSound(soundGameOver);
+    playSound(Sound::danger);
     recordingEnds_ = recording_.has_value();
 }
 
 void BrixfallCanvas::levelIsFinished()
 {
-    state_ = levelEndFill;
+    state_ = State::levelEndFill;
     if (screen_.levelCompleteBanner)
         screen_.levelCompleteBanner->setVisible(true);
     if (screen_.pauseButton)
         screen_.pauseButton->setState(0);
     display_->hideHover();
-    playSound(levelSound::levelComplete);
+    playSound(Sound::levelComplete);
     levels_.startLevelEndFill();
     levels_.showLevelValue(levels_.level());
 }
@@ -437,7 +437,7 @@ void BrixfallCanvas::enterLevelComplete()
     if (shows(screen_.pauseButton.get()))
         screen_.pauseButton->setState(0);
     messageIndex_ = messageIndex_ >= lastMessage ? firstMessage : messageIndex_ + 1;
-    state_ = levelComplete;
+    state_ = State::levelComplete;
     panelTicks_ = panelDelay;
     panelWait_ = true;
 }
@@ -449,7 +449,7 @@ void BrixfallCanvas::togglePause()
     lang::Synchronized guard(*this);
     if (!built_)
         return;
-    if (state_ == paused) {
+    if (state_ == State::paused) {
         if (screen_.pausedLabel)
             screen_.pausedLabel->setVisible(false);
         if (screen_.pauseCover)
@@ -463,25 +463,25 @@ void BrixfallCanvas::togglePause()
         if (screen_.optionsDialog)
             screen_.optionsDialog->setVisible(false);
         state_ = pausedState_;
-        if (state_ != title)
+        if (state_ != State::title)
             startMusic();
-        if (state_ == levelComplete) {
+        if (state_ == State::levelComplete) {
             // The level panel shows on the next tick.
             panelWait_ = true;
             panelTicks_ = 1;
         }
         switchOff(screen_.resumeButton.get());
-        if (state_ != title)
+        if (state_ != State::title)
             switchOn(screen_.pauseButton.get());
         else
             switchOn(screen_.startButton.get());
-    } else if (state_ != title && state_ != gameOver && state_ != levelComplete) {
+    } else if (state_ != State::title && state_ != State::gameOver && state_ != State::levelComplete) {
         stopMusic();
         showButtons(ButtonSet::resume);
         if (screen_.pauseCover)
             screen_.pauseCover->setVisible(true);
         pausedState_ = state_;
-        state_ = paused;
+        state_ = State::paused;
         if (screen_.pausedLabel)
             screen_.pausedLabel->setVisible(true);
         showBoard(false);
@@ -532,11 +532,11 @@ void BrixfallCanvas::refreshButtons()
     for (const auto& glow : screen_.glows)
         if (glow)
             glow->setColorScales(255, 128, 128, 128);
-    if (state_ == title)
+    if (state_ == State::title)
         showButtons(ButtonSet::start);
-    else if (state_ == paused)
+    else if (state_ == State::paused)
         showButtons(ButtonSet::resume);
-    else if (isPausable(state_) && state_ != levelComplete)
+    else if (isPausable(state_) && state_ != State::levelComplete)
         showButtons(ButtonSet::pause);
 }
 
@@ -571,7 +571,7 @@ Sprite* BrixfallCanvas::messageSprite(int index) const
 void BrixfallCanvas::showLevelPanel()
 {
     if (shows(screen_.instructionsDialog.get())) {
-        state_ = paused;
+        state_ = State::paused;
         return;
     }
     if (enabled(screen_.pauseButton.get()))
@@ -603,7 +603,7 @@ void BrixfallCanvas::hideLevelPanel()
 
 void BrixfallCanvas::showScores(bool on)
 {
-    stopSound(soundButtonHover);
+    stopSound(Sound::buttonHover);
     HighScoreSprite* scores = screen_.scoresDialog.get();
     if (!scores)
         return;
@@ -627,7 +627,7 @@ void BrixfallCanvas::closeQuitDialog()
 
 void BrixfallCanvas::openQuit(bool on)
 {
-    stopSound(soundButtonHover);
+    stopSound(Sound::buttonHover);
     if (!on) {
         closeQuitDialog();
         return;
@@ -639,21 +639,21 @@ void BrixfallCanvas::openQuit(bool on)
     showTitlePanel(false);
     hideLevelPanel();
     refreshButtons();
-    state_ = quitDialog;
+    state_ = State::quitDialog;
     if (screen_.quitBackdrop)
         screen_.quitBackdrop->setVisible(true);
     for (ButtonSprite* button : { screen_.quitProgramButton.get(), screen_.quitBackButton.get() })
         if (button)
             button->setState(1);
     if (screen_.quitEndButton) {
-        const bool inGame = dialogState_ == playing || dialogState_ == paused || dialogState_ == levelComplete;
+        const bool inGame = dialogState_ == State::playing || dialogState_ == State::paused || dialogState_ == State::levelComplete;
         screen_.quitEndButton->setState(inGame ? 1 : 0);
     }
 }
 
 void BrixfallCanvas::openOptions(bool on)
 {
-    stopSound(soundButtonHover);
+    stopSound(Sound::buttonHover);
     if (on) {
         if (screen_.instructionsDialog)
             screen_.instructionsDialog->setVisible(false);
@@ -661,7 +661,7 @@ void BrixfallCanvas::openOptions(bool on)
         showTitlePanel(false);
         hideLevelPanel();
         refreshButtons();
-        state_ = optionsDialog;
+        state_ = State::optionsDialog;
     }
     lang::Synchronized guard(*this);
     if (screen_.optionsDialog)
@@ -677,7 +677,7 @@ void BrixfallCanvas::enterTitle()
     if (screen_.glows[0])
         screen_.glows[0]->setVisible(true);
     showButtons(ButtonSet::start);
-    state_ = title;
+    state_ = State::title;
 }
 
 void BrixfallCanvas::newGame(int startLevel, uint32_t seed)
@@ -713,7 +713,7 @@ void BrixfallCanvas::newGame(int startLevel, uint32_t seed)
     countdown_ = board_->fillBoard(true);
     startMusic();
     requestFocus();
-    state_ = getReady;
+    state_ = State::getReady;
 }
 
 void BrixfallCanvas::endGame()
@@ -723,7 +723,7 @@ void BrixfallCanvas::endGame()
     // A game played back is not the player's: it offers no score.
     const bool offerScore = !scoresClosed_ && !playback_;
     playback_.reset();
-    state_ = title;
+    state_ = State::title;
     if (screen_.bonusBanner)
         screen_.bonusBanner->setVisible(false);
     if (screen_.gameOverBanner)
@@ -734,7 +734,7 @@ void BrixfallCanvas::endGame()
         showBoard(true);
         showTitlePanel(true);
     } else {
-        dialogState_ = title;
+        dialogState_ = State::title;
         if (screen_.scoresDialog) {
             screen_.scoresDialog->setPendingReplay(lang::String(lastReplayName_.c_str()));
             screen_.scoresDialog->enterScore(levels_.level(), levels_.score());
@@ -777,7 +777,7 @@ void BrixfallCanvas::dispatchEvent()
 
 void BrixfallCanvas::commonDialogEnding()
 {
-    if (state_ == title && !shows(screen_.scoresDialog.get()))
+    if (state_ == State::title && !shows(screen_.scoresDialog.get()))
         showTitlePanel(true);
     refreshButtons();
 }
@@ -787,13 +787,13 @@ bool BrixfallCanvas::pressDialogs(int x, int y)
     if (OptionsSprite* options = screen_.optionsDialog.get(); shows(options)) {
         switch (options->mouseDown(x, y)) {
         case OptionsSprite::inside:
-            playSound(soundDialogButton);
+            playSound(Sound::dialogButton);
             break;
         case OptionsSprite::closePressed:
-            playSound(soundDialogButton);
+            playSound(Sound::dialogButton);
             state_ = dialogState_;
             if (isPausable(state_)) {
-                state_ = paused;
+                state_ = State::paused;
                 togglePause();
             }
             openOptions(false);
@@ -802,12 +802,12 @@ bool BrixfallCanvas::pressDialogs(int x, int y)
         case OptionsSprite::scoresPressed:
             state_ = dialogState_;
             openOptions(false);
-            if (state_ == levelComplete) {
+            if (state_ == State::levelComplete) {
                 // A level's end cannot pause: it comes back from the dialog
                 // through the one resume every way back (a replay's too)
                 // takes, its panel on the next tick.
                 pausedState_ = state_;
-                state_ = paused;
+                state_ = State::paused;
                 togglePause();
             } else if (isPausable(state_)) {
                 togglePause();
@@ -822,11 +822,11 @@ bool BrixfallCanvas::pressDialogs(int x, int y)
     if (InstructDialog* instructions = screen_.instructionsDialog.get(); shows(instructions)) {
         if (instructions->mouseUp(x, y) != InstructDialog::closed)
             return true;
-        playSound(soundDialogButton);
+        playSound(Sound::dialogButton);
         instructions->setVisible(false);
         state_ = dialogState_;
         if (isPausable(state_)) {
-            state_ = paused;
+            state_ = State::paused;
             togglePause();
         }
         commonDialogEnding();
@@ -834,24 +834,24 @@ bool BrixfallCanvas::pressDialogs(int x, int y)
     }
     if (HighScoreSprite* scores = screen_.scoresDialog.get(); shows(scores)) {
         const int answer = scores->mouseUp(x, y);
-        if (answer == HighScoreSprite::replayChosen && state_ == title && replayLibrary_) {
-            playSound(soundDialogButton);
+        if (answer == HighScoreSprite::replayChosen && state_ == State::title && replayLibrary_) {
+            playSound(Sound::dialogButton);
             if (const auto replay = replayLibrary_->find(std::string(scores->getChosenReplay().view())))
                 startPlayback(*replay);
             return true;
         }
         if (answer == HighScoreSprite::closed) {
-            playSound(soundDialogButton);
+            playSound(Sound::dialogButton);
             scoresClosed_ = true;
             showScores(false);
             // Only a game the table holds resumes: one that went on under it
             // (a level's end into the next level) stays where it is.
-            if (isPausable(dialogState_) && state_ == paused) {
+            if (isPausable(dialogState_) && state_ == State::paused) {
                 togglePause();
-            } else if (state_ == gameOver || state_ == title) {
+            } else if (state_ == State::gameOver || state_ == State::title) {
                 endGame();
             }
-            if (enabled(screen_.resumeButton.get()) && state_ != paused)
+            if (enabled(screen_.resumeButton.get()) && state_ != State::paused)
                 switchOff(screen_.resumeButton.get());
             return true;
         }
@@ -900,23 +900,23 @@ bool BrixfallCanvas::pressInQuitDialog(int x, int y)
     const Screen& s = screen_;
     if (pressed(s.resumeButton.get(), x, y) || pressed(s.startButton.get(), x, y)
         || hits(s.instructionsButton.get(), x, y) || hits(s.optionsButton.get(), x, y)) {
-        playSound(soundDialogButton);
+        playSound(Sound::dialogButton);
         state_ = dialogState_;
         openQuit(false);
         refreshButtons();
-        if (state_ != paused)
+        if (state_ != State::paused)
             togglePause();
         return false;
     }
     if (pressed(s.quitBackButton.get(), x, y)) {
-        playSound(soundDialogButton);
+        playSound(Sound::dialogButton);
         openQuit(false);
-        if (dialogState_ == title && !shows(s.scoresDialog.get())) {
-            state_ = title;
+        if (dialogState_ == State::title && !shows(s.scoresDialog.get())) {
+            state_ = State::title;
             showTitlePanel(true);
             refreshButtons();
         } else if (isPausable(dialogState_)) {
-            state_ = paused;
+            state_ = State::paused;
             togglePause();
             refreshButtons();
         } else {
@@ -926,7 +926,7 @@ bool BrixfallCanvas::pressInQuitDialog(int x, int y)
         return true;
     }
     if (pressed(s.quitEndButton.get(), x, y)) {
-        playSound(soundDialogButton);
+        playSound(Sound::dialogButton);
         openQuit(false);
         endGame();
         if (enabled(s.resumeButton.get()))
@@ -934,7 +934,7 @@ bool BrixfallCanvas::pressInQuitDialog(int x, int y)
         return true;
     }
     if (pressed(s.quitProgramButton.get(), x, y)) {
-        playSound(soundDialogButton);
+        playSound(Sound::dialogButton);
         requestExit();
         return true;
     }
@@ -945,13 +945,13 @@ bool BrixfallCanvas::pressMainButtons(int x, int y)
 {
     const Screen& s = screen_;
     if (pressed(s.instructionsButton.get(), x, y)) {
-        stopSound(soundButtonHover);
-        playSound(soundMainButton);
+        stopSound(Sound::buttonHover);
+        playSound(Sound::mainButton);
         dialogState_ = state_;
         hideLevelPanel();
         refreshButtons();
         showTitlePanel(false);
-        if (state_ != paused)
+        if (state_ != State::paused)
             togglePause();
         if (s.instructionsDialog)
             s.instructionsDialog->setVisible(true);
@@ -960,19 +960,19 @@ bool BrixfallCanvas::pressMainButtons(int x, int y)
     if (pressed(s.quitButton.get(), x, y)) {
         if (shows(s.quitBackdrop.get()))
             return true;
-        stopSound(soundButtonHover);
-        playSound(soundMainButton);
+        stopSound(Sound::buttonHover);
+        playSound(Sound::mainButton);
         dialogState_ = state_;
-        if (state_ != paused)
+        if (state_ != State::paused)
             togglePause();
         openQuit(true);
         return true;
     }
     if (pressed(s.optionsButton.get(), x, y)) {
-        stopSound(soundButtonHover);
-        playSound(soundMainButton);
+        stopSound(Sound::buttonHover);
+        playSound(Sound::mainButton);
         dialogState_ = state_;
-        if (state_ != paused)
+        if (state_ != State::paused)
             togglePause();
         openOptions(true);
         // The high-score table cannot open over a level's end or a game's.
@@ -990,21 +990,21 @@ void BrixfallCanvas::pressByState(int x, int y)
 {
     const Screen& s = screen_;
     if (isPausable(state_) && s.pauseButton && s.pauseButton->hitTest(x, y) && s.pauseButton->isVisible()) {
-        stopSound(soundButtonHover);
-        playSound(soundMainButton);
+        stopSound(Sound::buttonHover);
+        playSound(Sound::mainButton);
         togglePause();
         return;
     }
     switch (state_) {
-    case playing:
+    case State::playing:
         if (hits(s.board.container.get(), x, y))
             pressBoard(*board_, levels_, display_->stripHit(x, y), { x, y });
         break;
-    case title:
+    case State::title:
         if (pressed(s.startButton.get(), x, y)
             || (shows(s.titlePanel.get()) && pressed(s.playButton.get(), x, y))) {
-            stopSound(soundButtonHover);
-            playSound(soundMainButton);
+            stopSound(Sound::buttonHover);
+            playSound(Sound::mainButton);
             if (s.titlePanel) {
                 if (s.playButton)
                     s.playButton->setState(0);
@@ -1013,11 +1013,11 @@ void BrixfallCanvas::pressByState(int x, int y)
             newGame(user_ ? user_->getInt("STARTLEVEL", 1) : 1, seedOverride_ ? *seedOverride_ : tickCount());
         }
         break;
-    case paused:
+    case State::paused:
         if (pressed(s.resumeButton.get(), x, y)) {
             dialogState_ = state_;
-            stopSound(soundButtonHover);
-            playSound(soundMainButton);
+            stopSound(Sound::buttonHover);
+            playSound(Sound::mainButton);
             togglePause();
         }
         requestFocus();
@@ -1046,22 +1046,22 @@ void BrixfallCanvas::pressInGame(int x, int y)
         return;
     }
     switch (state_) {
-    case quitDialog:
+    case State::quitDialog:
         if (pressInQuitDialog(x, y))
             return;
         break;
-    case levelComplete:
+    case State::levelComplete:
         if (pressed(screen_.continueButton.get(), x, y))
             levelPanelContinue();
         break;
-    case optionsDialog:
+    case State::optionsDialog:
         if (pressed(screen_.resumeButton.get(), x, y) || pressed(screen_.startButton.get(), x, y)
             || hits(screen_.instructionsButton.get(), x, y) || hits(screen_.quitButton.get(), x, y)) {
-            playSound(soundDialogButton);
+            playSound(Sound::dialogButton);
             state_ = dialogState_;
             openOptions(false);
             if (isPausable(state_))
-                state_ = paused;
+                state_ = State::paused;
         }
         break;
     default:
@@ -1102,14 +1102,14 @@ void BrixfallCanvas::lightGlows(int x, int y)
             lit = true;
             g.glow->setFrameDelay(glowFrameDelay);
             g.glow->setAnimation(1, true);
-            loopSound(soundButtonHover);
+            loopSound(Sound::buttonHover);
         } else if (!here) {
             g.glow->setFrameDelay(0);
             g.glow->setAnimation(0, false);
         }
     }
     if (!anyOver)
-        stopSound(soundButtonHover);
+        stopSound(Sound::buttonHover);
 }
 
 void BrixfallCanvas::onPointer(int x, int y)
@@ -1127,7 +1127,7 @@ void BrixfallCanvas::onPointer(int x, int y)
         if (hits(screen_.board.container.get(), x, y))
             display_->hideCursor();
     }
-    if (state_ == playing && !display_->cursorShown())
+    if (state_ == State::playing && !display_->cursorShown())
         display_->hoverBoard(x, y);
 
     bool hand = false;
@@ -1286,16 +1286,16 @@ void BrixfallCanvas::stop()
 void BrixfallCanvas::levelPanelContinue()
 {
     record({ .kind = ReplayInput::Kind::proceed });
-    playSound(soundDialogButton);
+    playSound(Sound::dialogButton);
     hideLevelPanel();
-    state_ = nextLevel;
+    state_ = State::nextLevel;
     startMusic();
 }
 
 bool BrixfallCanvas::startPlayback(const Replay& replay)
 {
     lang::Synchronized guard(*this);
-    if (!built_ || !board_ || state_ != title || replay.rows != board_->rows() || replay.columns != board_->columns())
+    if (!built_ || !board_ || state_ != State::title || replay.rows != board_->rows() || replay.columns != board_->columns())
         return false;
     playback_ = replay;
     nextInput_ = 0;
@@ -1341,36 +1341,36 @@ void BrixfallCanvas::applyInput(const ReplayInput& input)
     // that has gone astray cannot reach what the player never could.
     switch (input.kind) {
     case ReplayInput::Kind::click:
-        if (state_ == playing && board_->contains(input.column, input.row)) {
+        if (state_ == State::playing && board_->contains(input.column, input.row)) {
             const Cell cell { input.column, input.row };
             board_->click(cell, cellCentre(board_->geometry(), cell));
         }
         break;
     case ReplayInput::Kind::push:
-        if (state_ == playing)
+        if (state_ == State::playing)
             board_->pushNow();
         break;
     case ReplayInput::Kind::skip:
-        if (state_ == playing)
+        if (state_ == State::playing)
             levels_.levelSkip(input.key);
         break;
     case ReplayInput::Kind::pause:
         if (isHeld(state_))
             break;
-        if (state_ == levelComplete || !isPausable(state_)) {
+        if (state_ == State::levelComplete || !isPausable(state_)) {
             // Held by a dialog where a pause is not possible.
             pausedState_ = state_;
-            state_ = paused;
+            state_ = State::paused;
         } else {
             togglePause();
         }
         break;
     case ReplayInput::Kind::resume:
-        if (state_ == paused)
+        if (state_ == State::paused)
             togglePause();
         break;
     case ReplayInput::Kind::proceed:
-        if (state_ == levelComplete)
+        if (state_ == State::levelComplete)
             levelPanelContinue();
         break;
     }
@@ -1380,7 +1380,7 @@ void BrixfallCanvas::checkPlaybackEnd()
 {
     if (!playback_ || playbackDone_)
         return;
-    const bool over = state_ == gameOver;
+    const bool over = state_ == State::gameOver;
     if (!over && frameCount_ < playback_->end.tick)
         return;
     playbackDone_ = true;

@@ -47,7 +47,7 @@ class BrixfallCanvas : public GameCanvas {
     LANG_CLASS(BrixfallCanvas, GameCanvas)
 
     // States
-    enum State : int {
+    enum class State : int {
         title = 0,
         playing = 1,
         gameOver = 2,
@@ -61,7 +61,7 @@ class BrixfallCanvas : public GameCanvas {
         getReady = 12,
         levelComplete = 14,
     };
-    static bool isPausable(int state);
+    static bool isPausable(State state);
     // The link button's address when the settings name none: the installed
     // manual, else the manual found from the game's folder (gameFolder).
     static std::string manualAddress(const std::string& gameFolder);
@@ -77,13 +77,6 @@ class BrixfallCanvas : public GameCanvas {
     static constexpr int lastMessage = entry::firstLevelMessage + 5;
     static constexpr int defaultMusicVolume = 120;
     static constexpr int defaultEffectsVolume = 255;
-
-    // Sounds the flow plays
-    static constexpr int soundGetReady = 8;
-    static constexpr int soundGameOver = 12;
-    static constexpr int soundDialogButton = 14;
-    static constexpr int soundMainButton = 17;
-    static constexpr int soundButtonHover = 18;
 
     // Keys (translated codes)
     static constexpr int keyEscape = 27;
@@ -162,9 +155,9 @@ class BrixfallCanvas : public GameCanvas {
     void stop() override;                                      // a game under way is recorded first
 
     // State, for tests and the frame
-    int state() const { return state_; }
-    int pausedState() const { return pausedState_; }
-    int dialogState() const { return dialogState_; }
+    State state() const { return state_; }
+    State pausedState() const { return pausedState_; }
+    State dialogState() const { return dialogState_; }
     int countdown() const { return countdown_; }
     bool panelWait() const { return panelWait_; }
     int messageIndex() const { return messageIndex_; }
@@ -204,9 +197,9 @@ private:
     class LevelBridge final : public LevelHost {
     public:
         explicit LevelBridge(BrixfallCanvas& canvas) : canvas_(canvas) { }
-        void playSound(int sound) override { canvas_.playSound(sound); }
-        void loopSound(int sound) override { canvas_.loopSound(sound); }
-        void stopSound(int sound) override { canvas_.stopSound(sound); }
+        void playSound(Sound sound) override { canvas_.playSound(sound); }
+        void loopSound(Sound sound) override { canvas_.loopSound(sound); }
+        void stopSound(Sound sound) override { canvas_.stopSound(sound); }
         void bonusStageOver() override { canvas_.bonusStageOver(); }
 
     private:
@@ -217,7 +210,10 @@ private:
     // Recording and playback
     void record(ReplayInput input);
     void noteHeld();                                           // a pause or a resume, when the state moved between the two
-    static bool isHeld(int state) { return state == paused || state == quitDialog || state == optionsDialog; }
+    static bool isHeld(State state)
+    {
+        return state == State::paused || state == State::quitDialog || state == State::optionsDialog;
+    }
     void applyInput(const ReplayInput& input);
     void applyDueInputs();
     void checkPlaybackEnd();
@@ -301,9 +297,9 @@ private:
     Screen screen_;
     DialogOwner* dialogOwner_ = nullptr;
 
-    int state_ = title;
-    int pausedState_ = title;
-    int dialogState_ = title;
+    State state_ = State::title;
+    State pausedState_ = State::title;
+    State dialogState_ = State::title;
     int countdown_ = 0;
     int gameOverTicks_ = 0;
     bool panelWait_ = false;

@@ -112,13 +112,13 @@ BrixfallCanvas::FocusScreen BrixfallCanvas::focusScreen() const
     if (HighScoreSprite* scores = s.scoresDialog.get(); shows(scores))
         return scores->isEntering() ? FocusScreen::nameEntry : FocusScreen::scoresTable;
     switch (state_) {
-    case quitDialog:
+    case State::quitDialog:
         return FocusScreen::quit;
-    case paused:
+    case State::paused:
         return FocusScreen::paused;
-    case title:
+    case State::title:
         return FocusScreen::title;
-    case levelComplete:
+    case State::levelComplete:
         return FocusScreen::levelComplete;
     default:
         return isPausable(state_) ? FocusScreen::play : FocusScreen::none;
@@ -570,7 +570,7 @@ bool BrixfallCanvas::keyInGame(Event& event, int key)
         updateKeyboardMarks();
         return true;
     }
-    if (state_ != playing)
+    if (state_ != State::playing)
         return false;
     switch (key) {
     case '0':
@@ -606,18 +606,18 @@ void BrixfallCanvas::updateKeyboardMarks()
     }
     // The cursor belongs to play; after a level or a game the next key brings it back.
     switch (state_) {
-    case playing:
-    case getReady:
-    case paused:
-    case quitDialog:
-    case optionsDialog:
+    case State::playing:
+    case State::getReady:
+    case State::paused:
+    case State::quitDialog:
+    case State::optionsDialog:
         break;
     default:
         display_->hideCursor();
         break;
     }
-    display_->followCursor(state_ == playing);
-    display_->showDanger(state_ == playing && !levels_.inBonusStage() && board_->nextPushOverflows(), frameCount_);
+    display_->followCursor(state_ == State::playing);
+    display_->showDanger(state_ == State::playing && !levels_.inBonusStage() && board_->nextPushOverflows(), frameCount_);
 }
 
 } // namespace brix

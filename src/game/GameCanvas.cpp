@@ -323,9 +323,9 @@ void GameCanvas::stopClip(AudioClip* c)
         c->stop();
 }
 
-void GameCanvas::playSound(int index) { playClip(clip(index)); }
-void GameCanvas::loopSound(int index) { loopClip(clip(index)); }
-void GameCanvas::stopSound(int index) { stopClip(clip(index)); }
+void GameCanvas::playSound(Sound sound) { playClip(clip(soundIndex(sound))); }
+void GameCanvas::loopSound(Sound sound) { loopClip(clip(soundIndex(sound))); }
+void GameCanvas::stopSound(Sound sound) { stopClip(clip(soundIndex(sound))); }
 
 // ---- Assets
 

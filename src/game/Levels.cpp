@@ -67,7 +67,7 @@ void Levels::setLayout(std::span<const int32_t> numbers) { layout_.assign(number
 
 // ---- The board's owner
 
-void Levels::playSound(int sound) { host_.playSound(sound); }
+void Levels::playSound(Sound sound) { host_.playSound(sound); }
 
 BoardLevel Levels::boardLevel() const { return { level_, colourCount_, cellInterval_, fillHeight_ }; }
 
@@ -99,14 +99,14 @@ void Levels::scoreRemoval(int count, bool wasGroup, int x, int y)
             points *= wasGroup ? 10 : 5;
         showPopup(points, x, y);
         for (int i = 0; i < 3; ++i)
-            host_.playSound(levelSound::bigRemoval);
+            host_.playSound(Sound::bigRemoval);
     }
     score_ += points;
 }
 
 void Levels::boardClearBonus()
 {
-    host_.playSound(levelSound::boardCleared);
+    host_.playSound(Sound::boardCleared);
     const int bonus = bonusPending_ ? 40000 * level_ + 50000 : 10000 * level_;
     score_ += bonus;
     if (sprites_.clearBanner)
@@ -123,7 +123,7 @@ bool Levels::rowPushed()
             --cellInterval_;
         } else if (rowsLeft_ < 4 && speedMark_ > 0 && cellInterval_ > 2) {
             // The last few rows of a level come once more a little faster.
-            host_.playSound(levelSound::hurry);
+            host_.playSound(Sound::hurry);
             speedMark_ = 0;
             if (cellInterval_ > 1)
                 --cellInterval_;
@@ -143,12 +143,12 @@ bool Levels::rowPushed()
 
     if (!bonusPending_) {
         // The two level tunes take turns.
-        if (levelMusic_ == levelSound::firstLevelMusic) {
-            host_.stopSound(levelSound::firstLevelMusic);
-            levelMusic_ = levelSound::secondLevelMusic;
+        if (levelMusic_ == Sound::firstLevelMusic) {
+            host_.stopSound(Sound::firstLevelMusic);
+            levelMusic_ = Sound::secondLevelMusic;
         } else {
-            host_.stopSound(levelSound::secondLevelMusic);
-            levelMusic_ = levelSound::firstLevelMusic;
+            host_.stopSound(Sound::secondLevelMusic);
+            levelMusic_ = Sound::firstLevelMusic;
         }
         ++level_;
         applyLevelTable();
@@ -225,7 +225,7 @@ void Levels::stepBonusStage()
     showRowsValue(left);
     if (left >= 1 && left <= 4 && !beepDone_[static_cast<size_t>(left - 1)]) {
         beepDone_[static_cast<size_t>(left - 1)] = true;
-        host_.playSound(levelSound::countdownBeep);
+        host_.playSound(Sound::countdownBeep);
     }
 
     if (seconds >= bonusSeconds) {
@@ -238,7 +238,7 @@ void Levels::stepBonusStage()
             display_->hideHover();
             display_->dropAway(false);
         }
-        host_.playSound(levelSound::blocksDropAway);
+        host_.playSound(Sound::blocksDropAway);
         host_.bonusStageOver();
     } else if (board_ && board_->boardIsEmpty()) {
         if (display_)
@@ -282,16 +282,16 @@ void Levels::levelSkip(int key)
     if (inBonusStage_ || bonusPending_)
         return;
     if (key == '0' && level_ < 12) {
-        host_.playSound(levelSound::levelComplete);
+        host_.playSound(Sound::levelComplete);
         score_ += 120000 - 10000 * level_;
         level_ = 11;
         colourCount_ = 4;
     } else if (key == '4' && level_ < 4) {
-        host_.playSound(levelSound::levelComplete);
+        host_.playSound(Sound::levelComplete);
         score_ += 12000 - 3000 * level_;
         level_ = 3;
     } else if (key == '8' && level_ < 8) {
-        host_.playSound(levelSound::levelComplete);
+        host_.playSound(Sound::levelComplete);
         score_ += 40000 - 5000 * level_;
         level_ = 7;
         colourCount_ = 4;
@@ -309,14 +309,14 @@ void Levels::startMusic()
 {
     if (inBonusStage_) {
         host_.stopSound(levelMusic_);
-        levelMusic_ = levelSound::bonusMusic;
+        levelMusic_ = Sound::bonusMusic;
     }
     host_.loopSound(levelMusic_);
 }
 
 void Levels::stopMusic()
 {
-    host_.playSound(levelSound::musicStopJingle);
+    host_.playSound(Sound::musicStopJingle);
     host_.stopSound(levelMusic_);
 }
 
@@ -417,12 +417,12 @@ bool Levels::stepLevelEndFill()
             }
             if (display_)
                 display_->showSparkle(column, fillRow_);
-            host_.playSound(levelSound::sparkle);
+            host_.playSound(Sound::sparkle);
             score_ += level_;
             return false;
         }
         if (fillRowEmpty_) {
-            host_.playSound(levelSound::emptyRowBonus);
+            host_.playSound(Sound::emptyRowBonus);
             const int bonus = (level_ + 2 * (colourCount_ - 3) * (level_ - 4)) * 100 - 100;
             score_ += bonus;
             showPopup(bonus, geometry.boardRight() - 100, geometry.baseY() - (fillRow_ + 1) * geometry.cellSize);
@@ -433,7 +433,7 @@ bool Levels::stepLevelEndFill()
     }
     if (display_)
         display_->dropAway(true);
-    host_.playSound(levelSound::blocksDropAway);
+    host_.playSound(Sound::blocksDropAway);
     return true;
 }
 

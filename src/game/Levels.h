@@ -14,6 +14,7 @@
 // Everything runs with the game canvas monitor held.
 
 #include "game/BoardOwner.h"
+#include "resources/Sounds.h"
 #include "runtime/Ref.h"
 
 #include <array>
@@ -29,29 +30,13 @@ class NumberSprite;
 class Random;
 class Sprite;
 
-// Sound indices of the data description that the level logic plays.
-namespace levelSound {
-constexpr int countdownBeep = 0;
-constexpr int blocksDropAway = 3;     // also a bonus stage's time up
-constexpr int levelComplete = 5;      // also a level skip
-constexpr int emptyRowBonus = 6;
-constexpr int sparkle = 7;
-constexpr int boardCleared = 10;
-constexpr int bigRemoval = 11;        // played three times
-constexpr int hurry = 13;
-constexpr int bonusMusic = 21;
-constexpr int firstLevelMusic = 22;
-constexpr int secondLevelMusic = 23;
-constexpr int musicStopJingle = 24;
-} // namespace levelSound
-
 // What the level logic needs of the game around it.
 class LevelHost {
 public:
     virtual ~LevelHost() = default;
-    virtual void playSound(int sound) = 0;            // once, when sound is on
-    virtual void loopSound(int sound) = 0;            // over and over, when sound is on
-    virtual void stopSound(int sound) = 0;
+    virtual void playSound(Sound sound) = 0;           // once, when sound is on
+    virtual void loopSound(Sound sound) = 0;           // over and over, when sound is on
+    virtual void stopSound(Sound sound) = 0;
     virtual void bonusStageOver() = 0;                // time up or board cleared: the level-complete state follows
 };
 
@@ -93,7 +78,7 @@ public:
     void resetPopups() { nextPopup_ = 0; }
 
     // The board's owner
-    void playSound(int sound) override;
+    void playSound(Sound sound) override;
     void scoreRemoval(int count, bool wasGroup, int x, int y) override;
     void boardClearBonus() override;
     bool rowPushed() override;
@@ -134,11 +119,11 @@ public:
     bool bonusPending() const { return bonusPending_; }
     int bonusPattern() const { return bonusPattern_; }
     int bonusTicks() const { return bonusTicks_; }    // playing ticks of the bonus stage so far
-    int levelMusic() const { return levelMusic_; }
+    Sound levelMusic() const { return levelMusic_; }
     int scoreStep() const { return scoreStep_; }
     int clearBannerTicks() const { return clearBannerTicks_; }
     void setInBonusStage(bool on) { inBonusStage_ = on; }
-    void setLevelMusic(int sound) { levelMusic_ = sound; }
+    void setLevelMusic(Sound sound) { levelMusic_ = sound; }
     void clearBeeps() { beepDone_.fill(false); }
     // The title board: a full board of the given colours.
     void setTitleBoard(int fillHeight, int colourCount);
@@ -171,7 +156,7 @@ private:
     int bonusPattern_ = 0;
     int bonusTicks_ = 0;
     std::array<bool, 4> beepDone_ {};                 // the beeps at 1, 2, 3 and 4 seconds left
-    int levelMusic_ = levelSound::secondLevelMusic;
+    Sound levelMusic_ = Sound::secondLevelMusic;
     int scoreStep_ = 1;
     int clearBannerTicks_ = 0;
 

@@ -2,6 +2,7 @@
 #include "game/ScreenBuilder.h"
 
 #include "graphics/Image.h"
+#include "resources/Sounds.h"
 #include "runtime/Arrays.h"
 #include "runtime/String.h"
 #include "shell/AudioClip.h"
@@ -219,13 +220,13 @@ void ScreenBuilder::buildDialogs(Screen& screen)
 
     if (sources_.user) {
         screen.optionsDialog = lang::make<OptionsSprite>(*sources_.user, sources_.images, imageIndex_,
-            clip(levelSound::firstLevelMusic), clip(levelSound::countdownBeep), sources_.layout, layoutIndex_,
+            clip(soundIndex(Sound::firstLevelMusic)), clip(soundIndex(Sound::countdownBeep)), sources_.layout, layoutIndex_,
             sources_.dialogOwner);
         const int x = nextNumber();
         const int y = nextNumber();
         screen.optionsDialog->setLocation(x, y);
-        for (int music = levelSound::bonusMusic; music <= levelSound::musicStopJingle; ++music)
-            if (AudioClip* c = clip(music))
+        for (Sound music : musicSounds)
+            if (AudioClip* c = clip(soundIndex(music)))
                 screen.optionsDialog->addMusic(c);
         screen.optionsDialog->setVisible(false);
     } else {

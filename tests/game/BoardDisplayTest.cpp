@@ -29,7 +29,7 @@ lang::Ref<Image> blankImage(int width, int height) { return test::makeFilled(wid
 // go nowhere.
 class QuietOwner : public BoardOwner {
 public:
-    void playSound(int sound) override { sounds.push_back(sound); }
+    void playSound(Sound sound) override { sounds.push_back(soundIndex(sound)); }
     void scoreRemoval(int, bool, int, int) override { }
     void boardClearBonus() override { }
     bool rowPushed() override { return false; }

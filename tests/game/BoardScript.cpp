@@ -178,8 +178,9 @@ public:
 
     // ---- BoardOwner
 
-    void playSound(int sound) override
+    void playSound(Sound played) override
     {
+        const int sound = soundIndex(played);
         // Every sound the rules ask for is one of the description's.
         if (std::find(std::begin(knownSounds), std::end(knownSounds), sound) == std::end(knownSounds))
             fail("unknown sound " + std::to_string(sound));

@@ -85,8 +85,9 @@ public:
     bool isSettled() const override { return settled; }
     void animateSpecials() override { events.push_back("animate"); }
 
-    void playSound(int n) override
+    void playSound(Sound sound) override
     {
+        const int n = soundIndex(sound);
         events.push_back("sound " + std::to_string(n));
         sounds.push_back(n);
     }

@@ -39,9 +39,9 @@ public:
     bool pointerInside() override { return true; }
     void openAddress(const std::string&) override { }
     void showCursor(bool) override { }
-    void playSound(int index) override { played.push_back(index); }
-    void loopSound(int) override { }
-    void stopSound(int) override { }
+    void playSound(Sound sound) override { played.push_back(soundIndex(sound)); }
+    void loopSound(Sound) override { }
+    void stopSound(Sound) override { }
     int playedCount(int sound) const { return static_cast<int>(std::count(played.begin(), played.end(), sound)); }
 
     uint32_t now = 10000;
@@ -142,7 +142,7 @@ protected:
             canvas_->now += BrixfallCanvas::gameTickPeriod;
         }
     }
-    bool tickUntilState(int wanted, int limit = 2000)
+    bool tickUntilState(State wanted, int limit = 2000)
     {
         for (int i = 0; i < limit && canvas_->state() != wanted; ++i)
             tick();
@@ -179,7 +179,7 @@ protected:
     int cellY(int row) const { return data_->geometry.rowZeroTop - row * data_->geometry.cellSize + 5; }
 
     const Screen& screen() const { return canvas_->screen(); }
-    int state() const { return canvas_->state(); }
+    State state() const { return canvas_->state(); }
 
     test::TempSettings settings_;
     std::unique_ptr<ScreenData> data_;

@@ -31,16 +31,16 @@ lang::Ref<Image> blankImage(int width, int height) { return test::makeFilled(wid
 // The game around the levels: sounds are written down.
 class FakeHost : public LevelHost {
 public:
-    void playSound(int sound) override { played.push_back(sound); }
-    void loopSound(int sound) override { looped.push_back(sound); }
-    void stopSound(int sound) override { stopped.push_back(sound); }
+    void playSound(Sound sound) override { played.push_back(sound); }
+    void loopSound(Sound sound) override { looped.push_back(sound); }
+    void stopSound(Sound sound) override { stopped.push_back(sound); }
     void bonusStageOver() override { ++stagesOver; }
 
-    int playedCount(int sound) const { return static_cast<int>(std::count(played.begin(), played.end(), sound)); }
+    int playedCount(Sound sound) const { return static_cast<int>(std::count(played.begin(), played.end(), sound)); }
 
-    std::vector<int> played;
-    std::vector<int> looped;
-    std::vector<int> stopped;
+    std::vector<Sound> played;
+    std::vector<Sound> looped;
+    std::vector<Sound> stopped;
     int stagesOver = 0;
 };
 
@@ -207,7 +207,7 @@ TEST_F(LevelsTest, LevelsQuickenEveryTwentyOneRowsAndHurryAtTheEnd)
         if (intervals.empty() || intervals.back() != levels_->cellInterval())
             intervals.push_back(levels_->cellInterval());
     EXPECT_EQ(intervals, (std::vector<int> { 5, 4, 3, 2 }));
-    EXPECT_EQ(host_.playedCount(levelSound::hurry), 1);
+    EXPECT_EQ(host_.playedCount(Sound::hurry), 1);
 }
 
 TEST_F(LevelsTest, ALongLevelAboveTwelveGoesDownToTwoTicksInItsLastRows)
@@ -228,7 +228,7 @@ TEST_F(LevelsTest, ALongLevelAboveTwelveGoesDownToTwoTicksInItsLastRows)
     EXPECT_EQ(intervals, (std::vector<int> { 5, 4, 3, 2 }));
     EXPECT_EQ(rowsAtTwo, 39);
     // The hurry needs a pace above two ticks, which this level has left behind.
-    EXPECT_EQ(host_.playedCount(levelSound::hurry), 0);
+    EXPECT_EQ(host_.playedCount(Sound::hurry), 0);
 }
 
 TEST_F(LevelsTest, PointsGrowPerBlockAndBigRemovalsAreMultiplied)
@@ -249,7 +249,7 @@ TEST_F(LevelsTest, PointsGrowPerBlockAndBigRemovalsAreMultiplied)
     const int before = levels_->score();
     levels_->scoreRemoval(12, true, 70, 80);
     EXPECT_EQ(levels_->score() - before, 72 * 7 * 10);
-    EXPECT_EQ(host_.playedCount(levelSound::bigRemoval), 3);
+    EXPECT_EQ(host_.playedCount(Sound::bigRemoval), 3);
     const NumberSprite& popup = *levels_->sprites().popups[0];
     EXPECT_TRUE(popup.isVisible());
     EXPECT_EQ(popup.getValue(), 5040);
@@ -267,7 +267,7 @@ TEST_F(LevelsTest, AGroupOfTwelveInThreeColoursIsNotBig)
     levels_->newGame(1);
     levels_->scoreRemoval(12, true, 70, 80);
     EXPECT_EQ(levels_->score(), 72);
-    EXPECT_EQ(host_.playedCount(levelSound::bigRemoval), 0);
+    EXPECT_EQ(host_.playedCount(Sound::bigRemoval), 0);
     for (const auto& popup : levels_->sprites().popups)
         EXPECT_FALSE(popup->isVisible());
 
@@ -301,7 +301,7 @@ TEST_F(LevelsTest, ABoardClearEarnsMoreInABonusStageAndShowsItsBanner)
     levels_->newGame(1);
     levels_->boardClearBonus();
     EXPECT_EQ(levels_->score(), 10000);
-    EXPECT_EQ(host_.playedCount(levelSound::boardCleared), 1);
+    EXPECT_EQ(host_.playedCount(Sound::boardCleared), 1);
     const Sprite& banner = *levels_->sprites().clearBanner;
     EXPECT_TRUE(banner.isVisible());
     EXPECT_EQ(levels_->sprites().popups[0]->getValue(), 10000);
@@ -359,13 +359,13 @@ TEST_F(LevelsTest, TheBonusClockCountsDownBeepsAndEndsTheStageWhenTimeIsUp)
     std::vector<int> expected(15);
     std::iota(expected.rbegin(), expected.rend(), 1);
     EXPECT_EQ(shown, expected);
-    EXPECT_EQ(host_.playedCount(levelSound::countdownBeep), 4);
+    EXPECT_EQ(host_.playedCount(Sound::countdownBeep), 4);
     EXPECT_EQ(host_.stagesOver, 0);
 
     levels_->stepBonusStage();
     EXPECT_EQ(host_.stagesOver, 1);
     EXPECT_TRUE(levels_->sprites().timeUpBanner->isVisible());
-    EXPECT_EQ(host_.playedCount(levelSound::blocksDropAway), 1);
+    EXPECT_EQ(host_.playedCount(Sound::blocksDropAway), 1);
     EXPECT_FALSE(levels_->bonusPending());
     EXPECT_EQ(levels_->level(), 3);
 }
@@ -387,7 +387,7 @@ TEST_F(LevelsTest, ABonusStageClearedInItsFirstSecondsEndsAtOnce)
     EXPECT_EQ(host_.stagesOver, 1);
     EXPECT_EQ(levels_->level(), 3);
     EXPECT_FALSE(levels_->sprites().timeUpBanner->isVisible());
-    EXPECT_EQ(host_.playedCount(levelSound::blocksDropAway), 0);
+    EXPECT_EQ(host_.playedCount(Sound::blocksDropAway), 0);
 }
 
 TEST_F(LevelsTest, BonusFillsComeFromTheStoredPatternOrFromPatternZero)
@@ -446,9 +446,9 @@ TEST_F(LevelsTest, TheLevelEndFillSparklesEveryEmptyCellAndPaysForEmptyRows)
     while (!levels_->stepLevelEndFill())
         ++steps;
     EXPECT_EQ(steps, 6) << "one tick per empty cell, then the tick that ends the fill";
-    EXPECT_EQ(host_.playedCount(levelSound::sparkle), 5);
-    EXPECT_EQ(host_.playedCount(levelSound::emptyRowBonus), 1);
-    EXPECT_EQ(host_.playedCount(levelSound::blocksDropAway), 1);
+    EXPECT_EQ(host_.playedCount(Sound::sparkle), 5);
+    EXPECT_EQ(host_.playedCount(Sound::emptyRowBonus), 1);
+    EXPECT_EQ(host_.playedCount(Sound::blocksDropAway), 1);
     const int rowBonus = (4 + 2 * 1 * 0) * 100 - 100;
     EXPECT_EQ(levels_->score() - before, 5 * 4 + rowBonus);
     EXPECT_EQ(display_->blockAt(0, 3)->getFrame(), BoardDisplay::firstSparkleFrame);
@@ -467,12 +467,12 @@ TEST_F(LevelsTest, LevelSkipKeysJumpAheadOnce)
     EXPECT_EQ(levels_->colourCount(), 4);
     EXPECT_EQ(levels_->rowsLeft(), 100);
     EXPECT_EQ(levels_->sprites().level->getValue(), 12);
-    EXPECT_EQ(host_.playedCount(levelSound::levelComplete), 1);
+    EXPECT_EQ(host_.playedCount(Sound::levelComplete), 1);
 
     levels_->levelSkip('8');
     levels_->levelSkip('4');
     EXPECT_EQ(levels_->level(), 12) << "a skip to a level already passed does nothing";
-    EXPECT_EQ(host_.playedCount(levelSound::levelComplete), 1);
+    EXPECT_EQ(host_.playedCount(Sound::levelComplete), 1);
 
     levels_->newGame(1);
     levels_->levelSkip('4');
@@ -485,19 +485,19 @@ TEST_F(LevelsTest, LevelSkipKeysJumpAheadOnce)
 
 TEST_F(LevelsTest, LevelTunesTakeTurnsAndBonusStagesPlayTheirOwn)
 {
-    EXPECT_EQ(levels_->levelMusic(), levelSound::secondLevelMusic);
+    EXPECT_EQ(levels_->levelMusic(), Sound::secondLevelMusic);
     levels_->newGame(1);
-    EXPECT_EQ(levels_->levelMusic(), levelSound::firstLevelMusic) << "the first game starts on the first tune";
+    EXPECT_EQ(levels_->levelMusic(), Sound::firstLevelMusic) << "the first game starts on the first tune";
     levels_->startMusic();
-    EXPECT_EQ(host_.looped.back(), levelSound::firstLevelMusic);
+    EXPECT_EQ(host_.looped.back(), Sound::firstLevelMusic);
     finishLevel();
-    EXPECT_EQ(levels_->levelMusic(), levelSound::secondLevelMusic);
+    EXPECT_EQ(levels_->levelMusic(), Sound::secondLevelMusic);
 
     host_.played.clear();
     finishLevel();     // into the bonus stage: the music stops with the jingle
-    EXPECT_EQ(host_.playedCount(levelSound::musicStopJingle), 1);
-    EXPECT_EQ(host_.stopped.back(), levelSound::secondLevelMusic);
+    EXPECT_EQ(host_.playedCount(Sound::musicStopJingle), 1);
+    EXPECT_EQ(host_.stopped.back(), Sound::secondLevelMusic);
     levels_->setInBonusStage(true);
     levels_->startMusic();
-    EXPECT_EQ(host_.looped.back(), levelSound::bonusMusic);
+    EXPECT_EQ(host_.looped.back(), Sound::bonusMusic);
 }

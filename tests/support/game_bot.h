@@ -24,9 +24,9 @@ namespace brix::test {
 class BotCanvas final : public BrixfallCanvas {
 public:
     void markStarted() { started_ = true; }
-    void playSound(int) override { }
-    void loopSound(int) override { }
-    void stopSound(int) override { }
+    void playSound(Sound) override { }
+    void loopSound(Sound) override { }
+    void stopSound(Sound) override { }
 };
 
 struct BotPlan {
@@ -110,25 +110,25 @@ inline std::optional<Cell> largestGroup(const Board& board)
 inline bool playOneGame(BrixfallCanvas& canvas, const BotPlan& plan)
 {
     const Screen& screen = canvas.screen();
-    if (canvas.state() != BrixfallCanvas::title)
+    if (canvas.state() != BrixfallCanvas::State::title)
         return false;
     press(canvas, screen.playButton.get());
-    if (canvas.state() != BrixfallCanvas::getReady)
+    if (canvas.state() != BrixfallCanvas::State::getReady)
         return false;
     for (int t = 0; t < plan.longest && canvas.isRecording(); ++t) {
         canvas.tick();
-        const int state = canvas.state();
-        if (t == plan.pauseAt && state == BrixfallCanvas::playing)
+        const BrixfallCanvas::State state = canvas.state();
+        if (t == plan.pauseAt && state == BrixfallCanvas::State::playing)
             typeKey(canvas, 'P');
-        else if (state == BrixfallCanvas::paused && t > plan.pauseAt + 40)
+        else if (state == BrixfallCanvas::State::paused && t > plan.pauseAt + 40)
             typeKey(canvas, ' ');
-        else if (state == BrixfallCanvas::levelComplete && screen.continueButton->getState() != 0 && t % 7 == 0)
+        else if (state == BrixfallCanvas::State::levelComplete && screen.continueButton->getState() != 0 && t % 7 == 0)
             press(canvas, screen.continueButton.get());
         else if (t == plan.quitDialogAt)
             press(canvas, screen.quitButton.get());
-        else if (state == BrixfallCanvas::quitDialog && t >= plan.quitDialogAt + 30)
+        else if (state == BrixfallCanvas::State::quitDialog && t >= plan.quitDialogAt + 30)
             press(canvas, screen.quitBackButton.get());
-        if (state != BrixfallCanvas::playing)
+        if (state != BrixfallCanvas::State::playing)
             continue;
         if (t > plan.stopAt) {
             if (t % 15 == 0)
@@ -147,7 +147,7 @@ inline bool playOneGame(BrixfallCanvas& canvas, const BotPlan& plan)
         }
     }
     // The game-over wait, into the high-score table.
-    for (int t = 0; t < 200 && canvas.state() != BrixfallCanvas::title; ++t)
+    for (int t = 0; t < 200 && canvas.state() != BrixfallCanvas::State::title; ++t)
         canvas.tick();
     return true;
 }
