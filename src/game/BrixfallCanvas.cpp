@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "game/BrixfallCanvas.h"
+#include "game/BoardPress.h"
 
 #include "build/BuildSettings.h"
 #include "platform/clock.h"
@@ -996,7 +997,7 @@ void BrixfallCanvas::pressByState(int x, int y)
     switch (state_) {
     case State::playing:
         if (hits(s.board.container.get(), x, y))
-            board_->clickBoard(x, y);
+            pressBoard(*board_, levels_, display_->stripHit(x, y), { x, y });
         break;
     case State::title:
         if (pressed(s.startButton.get(), x, y)
@@ -1340,14 +1341,13 @@ void BrixfallCanvas::applyInput(const ReplayInput& input)
     switch (input.kind) {
     case ReplayInput::Kind::click:
         if (state_ == State::playing && board_->contains(input.column, input.row)) {
-            const BoardGeometry& g = board_->geometry();
-            board_->clickCell(input.column, input.row, g.boardLeft + input.column * g.cellSize + g.cellSize / 2,
-                g.rowZeroTop - input.row * g.cellSize + g.cellSize / 2);
+            const Cell cell { input.column, input.row };
+            board_->click(cell, cellCentre(board_->geometry(), cell));
         }
         break;
     case ReplayInput::Kind::push:
         if (state_ == State::playing)
-            board_->pushIncoming();
+            board_->pushNow();
         break;
     case ReplayInput::Kind::skip:
         if (state_ == State::playing)

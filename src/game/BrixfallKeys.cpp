@@ -10,6 +10,7 @@
 // marks (the cursor, the ring) move on the window thread, under the monitor.
 
 #include "game/BrixfallCanvas.h"
+#include "game/BoardPress.h"
 
 #include "platform/keys.h"
 #include "shell/Event.h"
@@ -332,10 +333,8 @@ void BrixfallCanvas::nudgeSlider(const FocusTarget& target, int steps)
 
 void BrixfallCanvas::clickCursorCell()
 {
-    const BoardGeometry& g = board_->geometry();
-    const Board::Position cell = display_->cursorCell();
-    clickAt(g.boardLeft + cell.column * g.cellSize + g.cellSize / 2,
-        g.rowZeroTop - cell.row * g.cellSize + g.cellSize / 2);
+    const ScreenPoint centre = cellCentre(board_->geometry(), display_->cursorCell());
+    clickAt(centre.x, centre.y);
 }
 
 void BrixfallCanvas::clickStrip()
