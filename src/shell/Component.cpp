@@ -433,7 +433,7 @@ void Component::setCursor(Cursor* cursor)
         return;
     {
         std::lock_guard lock(cursorMutex_);
-        cursor_ = cursor;
+        cursor_ = lang::Ref(cursor);
     }
     const WindowId window = windowHandle();
     if (window == WindowId::none)
