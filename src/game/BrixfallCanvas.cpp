@@ -73,7 +73,7 @@ bool BrixfallCanvas::isPausable(State state)
     }
 }
 
-BrixfallCanvas::BrixfallCanvas() : levels_(bridge_, random_) { tickPeriod_ = gameTickPeriod; }
+BrixfallCanvas::BrixfallCanvas() : levels_(bridge_, levelDisplay_, random_) { tickPeriod_ = gameTickPeriod; }
 
 BrixfallCanvas::~BrixfallCanvas()
 {
@@ -104,10 +104,12 @@ void BrixfallCanvas::init(const lang::String& programDir, User* user, const lang
             board_ = std::make_unique<Board>(*geometry, random_, *display_, levels_);
             display_->setBoard(board_.get());
             board_->setInputListener(&recorder_);
-            levels_.setBoard(board_.get(), display_.get());
+            levels_.setBoard(board_.get());
+            levelDisplay_.setBoardDisplay(display_.get());
             return;
         }
-        levels_.setBoard(nullptr, nullptr);
+        levels_.setBoard(nullptr);
+        levelDisplay_.setBoardDisplay(nullptr);
     }
     // A description that could not be read has said so already.
     if (!descriptionFailed())
@@ -141,7 +143,7 @@ void BrixfallCanvas::buildScreen(const ImageArray& images, std::vector<lang::Ref
     std::optional<BoardGeometry> geometry;
     {
         lang::Synchronized guard(*this);
-        levels_.resetPopups();
+        levelDisplay_.resetPopups();
         createOffscreen(size_.width, size_.height);
         layout = layoutNumbers_;
         if (board_)
@@ -177,7 +179,7 @@ void BrixfallCanvas::buildScreen(const ImageArray& images, std::vector<lang::Ref
         levels_.setLayout(layout);
         screen_.fileInto(*sprites_);
         display_->setSprites(screen_.board);
-        levels_.setSprites(screen_.levelSprites());
+        levelDisplay_.setSprites(screen_.levelSprites());
 
         // The title shows a full board.
         levels_.setTitleBoard(board_->rows(), screen_.titleColours);
@@ -246,13 +248,13 @@ void BrixfallCanvas::tick()
 void BrixfallCanvas::tickOnce()
 {
     if (built_) {
-        levels_.rollScore();
-        levels_.hideFadedPopups();
+        levelDisplay_.rollScore(levels_.score());
+        levelDisplay_.hideFadedPopups();
         if (frameCount_ % 3 == 0)
             display_->stepExplosions();
         display_->checkHover(state_ == State::playing);
         updateKeyboardMarks();
-        levels_.stepClearBanner();
+        levelDisplay_.stepClearBanner();
         display_->finishPaintFlash();
         if (hoveredButton_ && !pointerInside()) {
             if (hoveredButton_->getState() != 0)
@@ -323,7 +325,7 @@ void BrixfallCanvas::stepState()
                 screen_.bonusIntro->setVisible(true);
             }
             levels_.setInBonusStage(true);
-            levels_.showRowsValue(Levels::bonusSeconds);
+            levelDisplay_.showRows(Levels::bonusSeconds);
             stopMusic();
             startMusic();
         } else {
@@ -423,7 +425,7 @@ void BrixfallCanvas::levelIsFinished()
     display_->hideHover();
     playSound(Sound::levelComplete);
     levels_.startLevelEndFill();
-    levels_.showLevelValue(levels_.level());
+    levelDisplay_.showLevel(levels_.level());
 }
 
 void BrixfallCanvas::bonusStageOver()

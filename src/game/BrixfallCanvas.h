@@ -28,6 +28,7 @@
 #include "game/Board.h"
 #include "game/BoardDisplay.h"
 #include "game/GameCanvas.h"
+#include "game/LevelDisplay.h"
 #include "game/Levels.h"
 #include "game/Random.h"
 #include "game/Replay.h"
@@ -165,6 +166,7 @@ class BrixfallCanvas : public GameCanvas {
     Board* board() const { return board_.get(); }
     BoardDisplay* display() const { return display_.get(); }
     Levels& levels() { return levels_; }
+    LevelDisplay& levelDisplay() { return levelDisplay_; }
     const Screen& screen() const { return screen_; }
     Random& random() { return random_; }
     FocusScreen focusScreen() const;                           // the screen the keyboard is on now
@@ -291,6 +293,7 @@ private:
 
     Random random_;
     LevelBridge bridge_ { *this };
+    LevelDisplay levelDisplay_;
     Levels levels_;
     std::unique_ptr<BoardDisplay> display_;
     std::unique_ptr<Board> board_;

@@ -12,7 +12,7 @@
 // also its painting order).
 
 #include "game/BoardDisplay.h"
-#include "game/Levels.h"
+#include "game/LevelDisplay.h"
 #include "runtime/Ref.h"
 #include "sprites/AnimateSprite.h"
 #include "sprites/ButtonSprite.h"
