@@ -888,10 +888,9 @@ void BrixfallCanvas::pressLink()
     if (user_)
         address = std::string(user_->getString("VISITURL", lang::String(address.c_str())).view());
     // After the switch back to the window, which the window thread makes.
-    platform::WindowSystem* system = platform::WindowSystem::current();
-    if (system && !system->isWindowThread()) {
+    if (platform::WindowSystem* system = platform::WindowSystem::current()) {
         lang::Ref<BrixfallCanvas> self(this);
-        system->runOnWindowThread([self, address] { self->openAddress(address); });
+        system->onWindowThread([self, address] { self->openAddress(address); });
     } else {
         openAddress(address);
     }

@@ -133,14 +133,9 @@ void GameCanvas::requestExit()
     Frame* frame = owningFrame();
     if (!frame)
         return;
-    platform::WindowSystem& system = windowSystem();
-    if (system.isWindowThread()) {
-        frame->exit();
-        return;
-    }
     // Leaving full screen and destroying the window are the window thread's.
     lang::Ref<Frame> held(frame);
-    system.runOnWindowThread([held] { held->exit(); });
+    windowSystem().onWindowThread([held] { held->exit(); });
 }
 
 void GameCanvas::leaveFullscreen()
@@ -149,15 +144,10 @@ void GameCanvas::leaveFullscreen()
     if (!frame)
         return;
     lang::Ref<Frame> held(frame);
-    auto leave = [held] {
+    windowSystem().onWindowThread([held] {
         if (held->isFullscreen())
             held->setFullscreen(false, false);
-    };
-    platform::WindowSystem& system = windowSystem();
-    if (system.isWindowThread())
-        leave();
-    else
-        system.runOnWindowThread(leave);
+    });
 }
 
 // ---- Painting

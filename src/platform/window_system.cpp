@@ -35,9 +35,9 @@ bool isInputMessage(Message m)
     }
 }
 
-uint64_t mouseKeysFor(uint32_t bits)
+uint32_t mouseKeysFor(uint32_t bits)
 {
-    uint64_t keys = 0;
+    uint32_t keys = 0;
     if (bits & input::leftButton)
         keys |= mousekeys::leftButton;
     if (bits & input::rightButton)
@@ -418,19 +418,17 @@ WindowId WindowSystem::createWindow(const WindowSpec& spec)
             backend_->setTopmost(id, true);
         refreshOutput(id);
         MinMaxInfo limits;
-        sendMessage(id, Message::getMinMaxInfo, 0, reinterpret_cast<int64_t>(&limits));
+        sendMessage(id, Message::getMinMaxInfo, &limits);
     }
     CreateInfo info { spec.param, isChild ? spec.parent : WindowId::none, spec.rect, spec.style, spec.controlId };
-    if (sendMessage(id, Message::nonClientCreate, 0, reinterpret_cast<int64_t>(&info)) == 0
-        || sendMessage(id, Message::create, 0, reinterpret_cast<int64_t>(&info)) == -1) {
+    if (sendMessage(id, Message::nonClientCreate, info) == 0 || sendMessage(id, Message::create, info) == -1) {
         destroyTree(id);
         return WindowId::none;
     }
     if (!isWindow(id))
         return WindowId::none;
-    sendMessage(id, Message::size, static_cast<uint64_t>(SizeKind::restored),
-        packPoint(spec.rect.width(), spec.rect.height()));
-    sendMessage(id, Message::move, 0, packPoint(spec.rect.left, spec.rect.top));
+    sendMessage(id, Message::size, SizeChange { SizeKind::restored, spec.rect.width(), spec.rect.height() });
+    sendMessage(id, Message::move, WindowPosition { spec.rect.left, spec.rect.top });
     if (spec.style & style::visible)
         showWindow(id, ShowCommand::show);
     return isWindow(id) ? id : WindowId::none;
@@ -655,7 +653,7 @@ bool WindowSystem::showWindow(WindowId window, ShowCommand command)
         requestPresent();
     }
     if (changed)
-        sendMessage(window, Message::windowPosChanged, 0, reinterpret_cast<int64_t>(&pos));
+        sendMessage(window, Message::windowPosChanged, pos);
     return true;
 }
 
@@ -722,7 +720,7 @@ bool WindowSystem::setWindowPos(WindowId window, int x, int y, int width, int he
             backend_->setTopmost(window, (flags & pos::topmost) != 0);
     }
     if (pos.moved || pos.sized)
-        sendMessage(window, Message::windowPosChanged, 0, reinterpret_cast<int64_t>(&pos));
+        sendMessage(window, Message::windowPosChanged, pos);
     return true;
 }
 
@@ -941,7 +939,7 @@ bool WindowSystem::beginPaint(WindowId window, PaintInfo& info)
     }
     info.erased = false;
     if (erase && info.target && !info.target.clip.isEmpty())
-        info.erased = sendMessage(window, Message::eraseBackground, 0, reinterpret_cast<int64_t>(&info.target)) != 0;
+        info.erased = sendMessage(window, Message::eraseBackground, &std::as_const(info.target)) != 0;
     return true;
 }
 
@@ -975,13 +973,13 @@ void WindowSystem::enqueue(const MessageRecord& record, const KeyText& keyText)
     queue_.push_back({ record, keyText });
 }
 
-bool WindowSystem::postMessage(WindowId window, Message message, uint64_t wParam, int64_t lParam)
+bool WindowSystem::postMessage(WindowId window, Message message, MessageData data)
 {
     {
         std::lock_guard lock(mutex_);
         if (window != WindowId::none && !find(window))
             return false;
-        queue_.push_back({ { window, message, wParam, lParam, tickCount(), 0 }, {} });
+        queue_.push_back({ { window, message, std::move(data), tickCount(), 0 }, {} });
     }
     backend_->wake();
     return true;
@@ -1004,6 +1002,14 @@ void WindowSystem::runOnWindowThread(std::function<void()> task)
         tasks_.push_back(std::move(task));
     }
     backend_->wake();
+}
+
+void WindowSystem::onWindowThread(std::function<void()> task)
+{
+    if (isWindowThread())
+        task();
+    else
+        runOnWindowThread(std::move(task));
 }
 
 void WindowSystem::requestPresent()
@@ -1071,7 +1077,7 @@ bool WindowSystem::nextMessage(MessageRecord& out, bool remove)
             if (isInputMessage(out.message))
                 input_ = out.input;
             if (out.message == Message::keyDown || out.message == Message::keyUp) {
-                currentKey_ = static_cast<int>(out.wParam);
+                currentKey_ = std::get<KeyPress>(out.data).virtualKey;
                 currentKeyText_ = front.keyText;
             }
             queue_.pop_front();
@@ -1079,7 +1085,7 @@ bool WindowSystem::nextMessage(MessageRecord& out, bool remove)
         return true;
     }
     if (quitPending_) {
-        out = { WindowId::none, Message::quit, static_cast<uint64_t>(quitCode_), 0, tickCount(), 0 };
+        out = { WindowId::none, Message::quit, QuitCode { quitCode_ }, tickCount(), 0 };
         if (remove)
             quitPending_ = false;
         return true;
@@ -1089,14 +1095,14 @@ bool WindowSystem::nextMessage(MessageRecord& out, bool remove)
         if (!top || !top->shown || top->minimized)
             continue;
         if (Window* w = findPaintLocked(*top)) {
-            out = { w->id, Message::paint, 0, 0, tickCount(), 0 };
+            out = { w->id, Message::paint, {}, tickCount(), 0 };
             return true;
         }
     }
     const auto now = std::chrono::steady_clock::now();
     for (Timer& timer : timers_) {
         if (timer.due <= now) {
-            out = { timer.window, Message::timer, timer.id, 0, tickCount(), 0 };
+            out = { timer.window, Message::timer, TimerTick { timer.id }, tickCount(), 0 };
             if (remove)
                 timer.due = now + std::chrono::milliseconds(timer.period);
             return true;
@@ -1160,10 +1166,10 @@ int64_t WindowSystem::dispatchMessage(const MessageRecord& record)
 {
     if (record.message == Message::quit || record.window == WindowId::none)
         return 0;
-    return sendMessage(record.window, record.message, record.wParam, record.lParam);
+    return sendMessage(record.window, record.message, record.data);
 }
 
-int64_t WindowSystem::sendMessage(WindowId window, Message message, uint64_t wParam, int64_t lParam)
+int64_t WindowSystem::sendMessage(WindowId window, Message message, const MessageData& data)
 {
     if (!isWindowThread())
         return 0;
@@ -1173,7 +1179,7 @@ int64_t WindowSystem::sendMessage(WindowId window, Message message, uint64_t wPa
         if (const Window* w = find(window))
             proc = w->proc;
     }
-    return proc ? proc(*this, window, message, wParam, lParam) : 0;
+    return proc ? proc(*this, window, message, data) : 0;
 }
 
 bool WindowSystem::setTimer(WindowId window, uint32_t id, uint32_t periodMs)
@@ -1197,17 +1203,46 @@ bool WindowSystem::killTimer(WindowId window, uint32_t id)
     return std::erase_if(timers_, [&](const Timer& t) { return t.window == window && t.id == id; }) > 0;
 }
 
-int64_t WindowSystem::setCursorDefault(WindowId window, uint64_t wParam, int64_t lParam)
+int64_t WindowSystem::setCursorDefault(WindowId window, const CursorQuery& query)
 {
     const WindowId parent = parentOf(window);
-    if (parent != WindowId::none && sendMessage(parent, Message::setCursor, wParam, lParam) != 0)
+    if (parent != WindowId::none && sendMessage(parent, Message::setCursor, query) != 0)
         return 1;
-    if ((lParam & 0xFFFF) == hit::client && parent == WindowId::none)
+    if (query.hitCode == hit::client && parent == WindowId::none)
         setCursor(systemCursor(SystemCursor::arrow));
     return 0;
 }
 
-int64_t WindowSystem::defaultWindowProc(WindowId window, Message message, uint64_t wParam, int64_t lParam)
+void WindowSystem::positionChangedDefault(WindowId window, const WindowPos& pos)
+{
+    if (pos.moved)
+        sendMessage(window, Message::move, WindowPosition { pos.x, pos.y });
+    if (pos.sized) {
+        const bool minimized = isMinimized(window) && parentOf(window) == WindowId::none;
+        sendMessage(window, Message::size,
+            minimized ? SizeChange { SizeKind::minimized, 0, 0 } : SizeChange { SizeKind::restored, pos.width, pos.height });
+    }
+}
+
+void WindowSystem::sysCommandDefault(WindowId window, SysCommand command)
+{
+    switch (command) {
+    case SysCommand::maximize:
+        showWindow(window, ShowCommand::maximize);
+        break;
+    case SysCommand::minimize:
+        showWindow(window, ShowCommand::minimize);
+        break;
+    case SysCommand::restore:
+        showWindow(window, ShowCommand::restore);
+        break;
+    case SysCommand::close:
+        postMessage(window, Message::close);
+        break;
+    }
+}
+
+int64_t WindowSystem::defaultWindowProc(WindowId window, Message message, const MessageData& data)
 {
     switch (message) {
     case Message::nonClientCreate:
@@ -1222,40 +1257,16 @@ int64_t WindowSystem::defaultWindowProc(WindowId window, Message message, uint64
         destroyWindow(window);
         return 0;
     case Message::setCursor:
-        return setCursorDefault(window, wParam, lParam);
-    case Message::windowPosChanged: {
-        const auto* pos = reinterpret_cast<const WindowPos*>(lParam);
-        if (!pos)
-            return 0;
-        if (pos->moved)
-            sendMessage(window, Message::move, 0, packPoint(pos->x, pos->y));
-        if (pos->sized) {
-            const bool minimized = isMinimized(window) && parentOf(window) == WindowId::none;
-            sendMessage(window, Message::size,
-                static_cast<uint64_t>(minimized ? SizeKind::minimized : SizeKind::restored),
-                minimized ? packPoint(0, 0) : packPoint(pos->width, pos->height));
-        }
+        return setCursorDefault(window, std::get<CursorQuery>(data));
+    case Message::windowPosChanged:
+        positionChangedDefault(window, std::get<WindowPos>(data));
         return 0;
-    }
     case Message::activate:
-        if ((wParam & 0xFFFF) != 0 && !isMinimized(window) && focus_ != window && !isDescendant(window, focus_))
+        if (std::get<Activation>(data).active && !isMinimized(window) && focus_ != window && !isDescendant(window, focus_))
             setFocus(window);
         return 0;
     case Message::sysCommand:
-        switch (static_cast<SysCommand>(wParam & ~uint64_t { 0xF })) {
-        case SysCommand::maximize:
-            showWindow(window, ShowCommand::maximize);
-            break;
-        case SysCommand::minimize:
-            showWindow(window, ShowCommand::minimize);
-            break;
-        case SysCommand::restore:
-            showWindow(window, ShowCommand::restore);
-            break;
-        case SysCommand::close:
-            postMessage(window, Message::close);
-            break;
-        }
+        sysCommandDefault(window, std::get<SysCommand>(data));
         return 0;
     default:
         return 0;
@@ -1324,12 +1335,10 @@ void WindowSystem::sendMouseMessage(Window& top, const NativeEvent& event)
         break;
     }
     const uint32_t now = tickCount();
-    if (message == Message::mouseMove && !captured) {
-        const int64_t hitInfo = hit::client | (static_cast<int64_t>(Message::mouseMove) << 16);
-        queue_.push_back({ { target, Message::setCursor, static_cast<uint64_t>(target), hitInfo, now, event.input }, {} });
-    }
+    if (message == Message::mouseMove && !captured)
+        queue_.push_back({ { target, Message::setCursor, CursorQuery { target, hit::client, Message::mouseMove }, now, event.input }, {} });
     if (message != Message::none)
-        queue_.push_back({ { target, message, mouseKeysFor(event.input), packPoint(x, y), now, event.input }, {} });
+        queue_.push_back({ { target, message, MousePoint { x, y, mouseKeysFor(event.input) }, now, event.input }, {} });
 }
 
 void WindowSystem::loseCapture()
@@ -1337,113 +1346,141 @@ void WindowSystem::loseCapture()
     const WindowId holder = std::exchange(capture_, WindowId::none);
     backend_->captureMouse(false);
     std::lock_guard lock(mutex_);
-    queue_.push_back({ { holder, Message::captureChanged, 0, 0, tickCount(), input_ }, {} });
+    queue_.push_back({ { holder, Message::captureChanged, CaptureChange {}, tickCount(), input_ }, {} });
 }
 
 void WindowSystem::handleNative(const NativeEvent& event)
 {
     using Kind = NativeEvent::Kind;
-    const uint32_t now = tickCount();
     switch (event.kind) {
     case Kind::mouseMove:
     case Kind::buttonDown:
-    case Kind::buttonUp: {
-        std::lock_guard lock(mutex_);
-        Window* top = find(event.window);
-        if (!top && !topLevels_.empty())
-            top = find(active_) ? find(active_) : find(topLevels_.back());
-        if (top && top->isTopLevel())
-            sendMouseMessage(*top, event);
+    case Kind::buttonUp:
+        routeMouse(event);
         break;
-    }
     case Kind::keyDown:
-    case Kind::keyUp: {
-        const WindowId target = keyTarget(event.window);
-        if (target == WindowId::none)
-            break;
-        KeyText text;
-        if (event.kind == Kind::keyDown) {
-            text.count = latin1From(event.text, text.chars);
-            text.layoutChar = event.layoutChar;
-            text.input = event.input;
-        }
-        enqueue({ target, event.kind == Kind::keyDown ? Message::keyDown : Message::keyUp,
-                    static_cast<uint64_t>(event.virtualKey), static_cast<int64_t>(event.keyData), now, event.input },
-            text);
+    case Kind::keyUp:
+        routeKey(event);
         break;
-    }
     case Kind::activated:
-        if (!isWindow(event.window))
-            break;
-        active_ = event.window;
-        enqueue({ event.window, Message::activate, 1, event.otherIsOurs ? 1 : 0, now, input_ });
-        break;
     case Kind::deactivated:
-        if (!isWindow(event.window))
-            break;
-        if (capture_ != WindowId::none && topLevelOf(capture_) == event.window)
-            loseCapture();
-        if (active_ == event.window)
-            active_ = WindowId::none;
-        enqueue({ event.window, Message::activate, 0, event.otherIsOurs ? 1 : 0, now, input_ });
+        windowActivated(event.window, event.kind == Kind::activated, event.otherIsOurs);
         break;
-    case Kind::moved: {
-        WindowPos pos;
-        {
-            std::lock_guard lock(mutex_);
-            Window* w = find(event.window);
-            if (!w || !w->isTopLevel() || (w->rect.left == event.x && w->rect.top == event.y))
-                break;
-            w->rect = offsetRect(w->rect, event.x - w->rect.left, event.y - w->rect.top);
-            pos = { w->rect.left, w->rect.top, w->rect.width(), w->rect.height(), true, false };
-        }
-        sendMessage(event.window, Message::windowPosChanged, 0, reinterpret_cast<int64_t>(&pos));
+    case Kind::moved:
+        windowMoved(event.window, event.x, event.y);
         break;
-    }
     case Kind::minimized:
-    case Kind::restored: {
-        const bool minimize = event.kind == Kind::minimized;
-        WindowPos pos;
-        {
-            std::lock_guard lock(mutex_);
-            Window* w = find(event.window);
-            if (!w || !w->isTopLevel() || w->minimized == minimize)
-                break;
-            w->minimized = minimize;
-            if (!minimize)
-                invalidateTreeLocked(*w);
-            pos = { w->rect.left, w->rect.top, w->rect.width(), w->rect.height(), false, true };
-        }
-        if (!minimize)
-            requestPresent();
-        sendMessage(event.window, Message::windowPosChanged, 0, reinterpret_cast<int64_t>(&pos));
+    case Kind::restored:
+        windowMinimized(event.window, event.kind == Kind::minimized);
         break;
-    }
     case Kind::resized:
         refreshOutput(event.window);
         break;
     case Kind::maximizeRequest:
         if (isWindow(event.window))
-            enqueue({ event.window, Message::sysCommand, static_cast<uint64_t>(SysCommand::maximize), 0, now, input_ });
+            enqueue({ event.window, Message::sysCommand, SysCommand::maximize, tickCount(), input_ });
         break;
     case Kind::closeRequest:
         if (isWindow(event.window))
-            enqueue({ event.window, Message::close, 0, 0, now, input_ });
+            enqueue({ event.window, Message::close, {}, tickCount(), input_ });
         break;
-    case Kind::exposed: {
+    case Kind::exposed:
+        windowExposed(event.window);
+        break;
+    case Kind::quitRequest:
+        closeAllTopLevels();
+        break;
+    }
+}
+
+void WindowSystem::routeMouse(const NativeEvent& event)
+{
+    std::lock_guard lock(mutex_);
+    Window* top = find(event.window);
+    if (!top && !topLevels_.empty())
+        top = find(active_) ? find(active_) : find(topLevels_.back());
+    if (top && top->isTopLevel())
+        sendMouseMessage(*top, event);
+}
+
+void WindowSystem::routeKey(const NativeEvent& event)
+{
+    const WindowId target = keyTarget(event.window);
+    if (target == WindowId::none)
+        return;
+    const bool down = event.kind == NativeEvent::Kind::keyDown;
+    KeyText text;
+    if (down) {
+        text.count = latin1From(event.text, text.chars);
+        text.layoutChar = event.layoutChar;
+        text.input = event.input;
+    }
+    enqueue({ target, down ? Message::keyDown : Message::keyUp, KeyPress { event.virtualKey, event.keyData }, tickCount(),
+                event.input },
+        text);
+}
+
+void WindowSystem::windowActivated(WindowId window, bool active, bool otherIsOurs)
+{
+    if (!isWindow(window))
+        return;
+    if (active) {
+        active_ = window;
+    } else {
+        if (capture_ != WindowId::none && topLevelOf(capture_) == window)
+            loseCapture();
+        if (active_ == window)
+            active_ = WindowId::none;
+    }
+    enqueue({ window, Message::activate, Activation { active, otherIsOurs }, tickCount(), input_ });
+}
+
+void WindowSystem::windowMoved(WindowId window, int x, int y)
+{
+    WindowPos pos;
+    {
         std::lock_guard lock(mutex_);
-        if (find(event.window))
-            exposed_.push_back(event.window);
-        presentRequested_ = true;
-        break;
+        Window* w = find(window);
+        if (!w || !w->isTopLevel() || (w->rect.left == x && w->rect.top == y))
+            return;
+        w->rect = offsetRect(w->rect, x - w->rect.left, y - w->rect.top);
+        pos = { w->rect.left, w->rect.top, w->rect.width(), w->rect.height(), true, false };
     }
-    case Kind::quitRequest: {
+    sendMessage(window, Message::windowPosChanged, pos);
+}
+
+void WindowSystem::windowMinimized(WindowId window, bool minimize)
+{
+    WindowPos pos;
+    {
         std::lock_guard lock(mutex_);
-        for (WindowId id : topLevels_)
-            queue_.push_back({ { id, Message::close, 0, 0, now, input_ }, {} });
-        break;
+        Window* w = find(window);
+        if (!w || !w->isTopLevel() || w->minimized == minimize)
+            return;
+        w->minimized = minimize;
+        if (!minimize)
+            invalidateTreeLocked(*w);
+        pos = { w->rect.left, w->rect.top, w->rect.width(), w->rect.height(), false, true };
     }
-    }
+    if (!minimize)
+        requestPresent();
+    sendMessage(window, Message::windowPosChanged, pos);
+}
+
+void WindowSystem::windowExposed(WindowId window)
+{
+    std::lock_guard lock(mutex_);
+    if (find(window))
+        exposed_.push_back(window);
+    presentRequested_ = true;
+}
+
+void WindowSystem::closeAllTopLevels()
+{
+    const uint32_t now = tickCount();
+    std::lock_guard lock(mutex_);
+    for (WindowId id : topLevels_)
+        queue_.push_back({ { id, Message::close, {}, now, input_ }, {} });
 }
 
 // Keyboard and mouse
@@ -1468,7 +1505,7 @@ WindowId WindowSystem::setCapture(WindowId window)
     const WindowId previous = std::exchange(capture_, window);
     backend_->captureMouse(true);
     if (previous != WindowId::none && previous != window)
-        sendMessage(previous, Message::captureChanged, 0, static_cast<int64_t>(window));
+        sendMessage(previous, Message::captureChanged, CaptureChange { window });
     return previous;
 }
 
@@ -1480,7 +1517,7 @@ bool WindowSystem::releaseCapture()
     if (previous == WindowId::none)
         return true;
     backend_->captureMouse(false);
-    sendMessage(previous, Message::captureChanged, 0, 0);
+    sendMessage(previous, Message::captureChanged, CaptureChange {});
     return true;
 }
 

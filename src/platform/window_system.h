@@ -31,51 +31,47 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 namespace platform {
 
 class WindowSurface;
 
-// Message numbers. The parameters of each are given beside it; points are
-// packed with packPoint.
+// Message numbers, and the payload each one carries (a MessageData holding
+// that type; "nothing" is std::monostate). Sent messages may carry a pointer
+// to the sender's object for the handler to read or fill; posted ones carry
+// values only.
 enum class Message : uint32_t {
     none = 0,
-    nonClientCreate,     // lParam: CreateInfo*; result 0 stops the creation
-    create,              // lParam: CreateInfo*; result -1 stops the creation
-    destroy,             // the window is going; its children still exist
-    nonClientDestroy,    // the last message a window gets; its children are gone
-    move,                // lParam: client origin in the parent's client area (on the screen for a top-level)
-    size,                // wParam: SizeKind; lParam: client width, height
-    windowPosChanged,    // lParam: WindowPos*
-    activate,            // wParam: 1 activated, 0 deactivated; lParam: 1 when the other side is a window of ours
-    paint,               // call beginPaint / endPaint
-    eraseBackground,     // lParam: DrawTarget* limited to the area being painted; result 1 when erased
-    close,               // the user asks to close; the default destroys the window
-    setCursor,           // wParam: the window under the mouse; lParam: hit-test code | (mouse message << 16)
-    getMinMaxInfo,       // lParam: MinMaxInfo*
-    sysCommand,          // wParam: a SysCommand
-    keyDown,             // wParam: virtual key; lParam: key data word (keys.h)
-    keyUp,               // likewise
-    mouseMove,           // wParam: MouseKeys bits; lParam: client x, y
-    leftButtonDown,      // likewise
-    leftButtonUp,
-    rightButtonDown,
-    rightButtonUp,
-    captureChanged,      // lParam: the window that takes the capture, or none
-    timer,               // wParam: the timer's id
-    quit,                // wParam: exit code; never dispatched
-    user = 1024,         // the first number free for a program's own messages
+    nonClientCreate,     // CreateInfo; result 0 stops the creation
+    create,              // CreateInfo; result -1 stops the creation
+    destroy,             // nothing: the window is going; its children still exist
+    nonClientDestroy,    // nothing: the last message a window gets; its children are gone
+    move,                // WindowPosition: client origin in the parent's client area (on the screen for a top-level)
+    size,                // SizeChange
+    windowPosChanged,    // WindowPos
+    activate,            // Activation
+    paint,               // nothing: call beginPaint / endPaint
+    eraseBackground,     // const DrawTarget*, limited to the area being painted; result 1 when erased
+    close,               // nothing: the user asks to close; the default destroys the window
+    setCursor,           // CursorQuery
+    getMinMaxInfo,       // MinMaxInfo*, to fill in
+    sysCommand,          // SysCommand
+    keyDown,             // KeyPress
+    keyUp,               // KeyPress
+    mouseMove,           // MousePoint
+    leftButtonDown,      // MousePoint
+    leftButtonUp,        // MousePoint
+    rightButtonDown,     // MousePoint
+    rightButtonUp,       // MousePoint
+    captureChanged,      // CaptureChange
+    timer,               // TimerTick
+    quit,                // QuitCode; never dispatched
+    user = 1024,         // the first number free for a program's own messages (nothing)
 };
 
 constexpr Message userMessage(uint32_t offset) { return static_cast<Message>(static_cast<uint32_t>(Message::user) + offset); }
-
-constexpr int64_t packPoint(int x, int y)
-{
-    return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(y)) << 32) | static_cast<uint32_t>(x));
-}
-constexpr int pointX(int64_t packed) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(packed))); }
-constexpr int pointY(int64_t packed) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(packed) >> 32)); }
 
 // Window styles.
 namespace style {
@@ -89,9 +85,9 @@ inline constexpr uint32_t clipChildren = 1u << 6; // (always in effect: a window
 inline constexpr uint32_t visible = 1u << 7;
 } // namespace style
 
-enum class SizeKind : uint64_t { restored = 0, minimized = 1, maximized = 2 };
+enum class SizeKind : uint8_t { restored = 0, minimized = 1, maximized = 2 };
 
-enum class SysCommand : uint64_t { minimize = 0xF020, maximize = 0xF030, close = 0xF060, restore = 0xF120 };
+enum class SysCommand : uint16_t { minimize = 0xF020, maximize = 0xF030, close = 0xF060, restore = 0xF120 };
 
 enum class ShowCommand { hide, show, minimize, restore, maximize };
 
@@ -103,11 +99,11 @@ inline constexpr int client = 1;
 
 // The mouse-key bits of mouse messages.
 namespace mousekeys {
-inline constexpr uint64_t leftButton = 0x0001;
-inline constexpr uint64_t rightButton = 0x0002;
-inline constexpr uint64_t shift = 0x0004;
-inline constexpr uint64_t control = 0x0008;
-inline constexpr uint64_t middleButton = 0x0010;
+inline constexpr uint32_t leftButton = 0x0001;
+inline constexpr uint32_t rightButton = 0x0002;
+inline constexpr uint32_t shift = 0x0004;
+inline constexpr uint32_t control = 0x0008;
+inline constexpr uint32_t middleButton = 0x0010;
 } // namespace mousekeys
 
 // setWindowPos flags.
@@ -171,19 +167,68 @@ struct PaintInfo {
     bool erased = false;               // the background was erased by eraseBackground
 };
 
+// The payloads of the messages above.
+struct WindowPosition {                // move
+    int x = 0;
+    int y = 0;
+};
+
+struct SizeChange {                    // size: the client area's new size (0, 0 when minimised)
+    SizeKind kind = SizeKind::restored;
+    int width = 0;
+    int height = 0;
+};
+
+struct Activation {                    // activate
+    bool active = false;
+    bool otherIsOurs = false;          // the window on the other side of the switch is one of ours
+};
+
+struct CursorQuery {                   // setCursor
+    WindowId under = WindowId::none;   // the window under the mouse
+    int hitCode = hit::nowhere;
+    Message mouseMessage = Message::none;   // the mouse message that asks
+};
+
+struct KeyPress {                      // keyDown, keyUp
+    int virtualKey = 0;
+    uint32_t keyData = 0;              // the key data word (keys.h)
+};
+
+struct MousePoint {                    // mouse messages
+    int x = 0;                         // client coordinates
+    int y = 0;
+    uint32_t keys = 0;                 // mousekeys bits
+};
+
+struct CaptureChange {                 // captureChanged
+    WindowId taker = WindowId::none;   // the window that takes the capture, or none
+};
+
+struct TimerTick {                     // timer
+    uint32_t id = 0;
+};
+
+struct QuitCode {                      // quit
+    int exitCode = 0;
+};
+
+using MessageData = std::variant<std::monostate, CreateInfo, WindowPosition, SizeChange, WindowPos, Activation,
+    const DrawTarget*, CursorQuery, MinMaxInfo*, SysCommand, KeyPress, MousePoint, CaptureChange, TimerTick,
+    QuitCode>;
+
 // One message as taken from the queue.
 struct MessageRecord {
     WindowId window = WindowId::none;
     Message message = Message::none;
-    uint64_t wParam = 0;
-    int64_t lParam = 0;
+    MessageData data;
     uint32_t time = 0;                 // tick count (platform/clock.h) when it was made
     uint32_t input = 0;                // input bits (keys.h) at that time, for input messages
 };
 
 // The procedure of a window class: handles one message, returns its result.
 class WindowSystem;
-using WindowProc = int64_t (*)(WindowSystem& system, WindowId window, Message message, uint64_t wParam, int64_t lParam);
+using WindowProc = int64_t (*)(WindowSystem& system, WindowId window, Message message, const MessageData& data);
 
 struct WindowSpec {
     std::string_view className;
@@ -249,13 +294,14 @@ public:
     void waitMessage();                                              // until something may be there
     void translateMessage(const MessageRecord&) { }                  // characters come with key-down messages
     int64_t dispatchMessage(const MessageRecord& record);
-    int64_t sendMessage(WindowId window, Message message, uint64_t wParam = 0, int64_t lParam = 0);
-    bool postMessage(WindowId window, Message message, uint64_t wParam = 0, int64_t lParam = 0); // any thread
+    int64_t sendMessage(WindowId window, Message message, const MessageData& data = {});
+    bool postMessage(WindowId window, Message message, MessageData data = {});   // any thread
     void postQuitMessage(int exitCode);                              // any thread
-    int64_t defaultWindowProc(WindowId window, Message message, uint64_t wParam, int64_t lParam);
+    int64_t defaultWindowProc(WindowId window, Message message, const MessageData& data);
     bool setTimer(WindowId window, uint32_t id, uint32_t periodMs);  // replaces a timer of the same id
     bool killTimer(WindowId window, uint32_t id);
-    void runOnWindowThread(std::function<void()> task);              // any thread
+    void runOnWindowThread(std::function<void()> task);              // any thread; always later, in order
+    void onWindowThread(std::function<void()> task);                 // any thread; at once when called on it
 
     // Keyboard and mouse, as of the input message being handled.
     bool setFocus(WindowId window);                                  // false off the window thread
@@ -351,6 +397,13 @@ private:
     void processNative();                                    // pump, run tasks, present
     void refreshOutput(WindowId window);                     // ask the backend what the client area is now
     void handleNative(const NativeEvent& event);
+    void routeMouse(const NativeEvent& event);
+    void routeKey(const NativeEvent& event);
+    void windowActivated(WindowId window, bool active, bool otherIsOurs);
+    void windowMoved(WindowId window, int x, int y);     // by the user, to this screen position
+    void windowMinimized(WindowId window, bool minimize);  // or restored
+    void windowExposed(WindowId window);
+    void closeAllTopLevels();
     void presentPending();
     void requestPresent();
     bool nextMessage(MessageRecord& out, bool remove);
@@ -358,7 +411,9 @@ private:
     void sendMouseMessage(Window& top, const NativeEvent& event);
     WindowId keyTarget(WindowId top) const;
     void loseCapture();
-    int64_t setCursorDefault(WindowId window, uint64_t wParam, int64_t lParam);
+    int64_t setCursorDefault(WindowId window, const CursorQuery& query);
+    void positionChangedDefault(WindowId window, const WindowPos& pos);   // the move and size messages
+    void sysCommandDefault(WindowId window, SysCommand command);
 
     std::unique_ptr<WindowBackend> backend_;
     const std::thread::id windowThread_;
