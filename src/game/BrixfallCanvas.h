@@ -21,6 +21,13 @@
 // applied at their ticks, and the player's presses do not reach the game.
 // The tick counter (frameCount) starts at 0 with every game.
 //
+// The class is written in files by job: BrixfallCanvas.cpp (its life, the
+// tick and the state machine, pause, a game's start and end),
+// BrixfallScreen.cpp (the screen built from the data, and which of its parts
+// show), BrixfallMouse.cpp (presses and pointer movement), BrixfallKeys.cpp
+// (keys, the gamepad and the focus ring) and BrixfallReplay.cpp (recording and
+// playback).
+//
 // Threads: ticks come on the render thread, presses and pointer movement on
 // the input thread, keys and minimising on the window thread; each takes the
 // canvas monitor for the whole of its change.
@@ -230,6 +237,13 @@ private:
     // The steps of a tick
     void stepState();
     void stepPlayingState();
+    void stepGameOver();                                       // the high-score dialog once the banner has shown
+    void stepNextLevel();                                      // the bonus stage's introduction, or the next level's get-ready
+    void introduceBonusStage();
+    void getReadyForLevel();
+    void stepBonusIntro();
+    void stepGetReady();                                       // the countdown's beeps, then play
+    void stepLevelComplete();                                  // the level panel after its delay
     void gameIsOver();
     void levelIsFinished();
     void enterLevelComplete();
@@ -268,6 +282,11 @@ private:
         lang::Rectangle rect;                                  // screen coordinates
     };
     std::vector<FocusTarget> focusTargets(FocusScreen screen) const; // in order, the enabled ones only
+    static lang::Rectangle screenBounds(const Sprite* sprite, const Sprite* parent); // parent: the dialog, or none
+    static void addButtonTarget(std::vector<FocusTarget>& targets, ButtonSprite* button, const Sprite* parent = nullptr);
+    void addSidePanelTargets(std::vector<FocusTarget>& targets) const;
+    void addOptionsTargets(std::vector<FocusTarget>& targets) const;
+    void addScoresTargets(std::vector<FocusTarget>& targets) const;
     Sprite* mainFocus(FocusScreen screen) const;
     const FocusTarget* focusedTarget(const std::vector<FocusTarget>& targets) const;
     void syncFocus();                                          // the main button when the screen changed
