@@ -25,9 +25,9 @@ namespace {
 class QuietCanvas final : public BrixfallCanvas {
 public:
     void markStarted() { started_ = true; }
-    void playSound(int) override { }
-    void loopSound(int) override { }
-    void stopSound(int) override { }
+    void playSound(Sound) override { }
+    void loopSound(Sound) override { }
+    void stopSound(Sound) override { }
     bool pointerInside() override { return false; }
     void showCursor(bool) override { }
 };
@@ -66,7 +66,7 @@ lang::Ref<QuietCanvas> playingCanvas(User& user, bool glow)
     canvas->markStarted();
     const Sprite* play = canvas->screen().playButton.get();
     canvas->onPress(play->getX() + play->getWidth() / 2, play->getY() + play->getHeight() / 2);
-    for (int i = 0; i < 2000 && canvas->state() != BrixfallCanvas::playing; ++i)
+    for (int i = 0; i < 2000 && canvas->state() != BrixfallCanvas::State::playing; ++i)
         canvas->tick();
     Board& board = *canvas->board();
     for (int r = 1; r < board.rows(); ++r)
@@ -87,7 +87,7 @@ void BM_Frame(benchmark::State& state)
     auto user = lang::make<User>(home);
     user->open("TandrifelBrixfall");
     lang::Ref<QuietCanvas> canvas = playingCanvas(*user, glow);
-    if (canvas->state() != BrixfallCanvas::playing) {
+    if (canvas->state() != BrixfallCanvas::State::playing) {
         state.SkipWithError("the game did not reach play");
         return;
     }

@@ -25,7 +25,7 @@ namespace {
 
 using namespace platform;
 
-int64_t plainProc(WindowSystem& s, WindowId w, Message m, uint64_t wp, int64_t lp) { return s.defaultWindowProc(w, m, wp, lp); }
+int64_t plainProc(WindowSystem& s, WindowId w, Message m, const MessageData& data) { return s.defaultWindowProc(w, m, data); }
 
 enum class Way { headless, software, gpu };
 

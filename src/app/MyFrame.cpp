@@ -103,7 +103,7 @@ bool MyFrame::showLoadingScreen()
         if (system.peekMessage(message, true)) {
             if (message.message == Message::quit) {
                 // Hand the quit on to the loop that follows, which ends at once.
-                system.postQuitMessage(static_cast<int>(message.wParam));
+                system.postQuitMessage(std::get<platform::QuitCode>(message.data).exitCode);
                 abandoned = true;
                 break;
             }
@@ -211,7 +211,7 @@ void MyFrame::setCanvas(FrameCanvas* canvas)
 {
     lang::Ref<GameCanvas> game;
     if (canvas && canvas->canvasComponent().isInstanceOf("GameCanvas"))
-        game = static_cast<GameCanvas*>(&canvas->canvasComponent());
+        game = lang::Ref(static_cast<GameCanvas*>(&canvas->canvasComponent()));
     {
         lang::Synchronized guard(*this);
         game_ = nullptr;
@@ -391,14 +391,14 @@ void MyFrame::closeUnplayable()
 
 // ---- The loading screen
 
-int64_t MyFrame::windowProc(Message message, uint64_t wParam, int64_t lParam)
+int64_t MyFrame::windowProc(Message message, const platform::MessageData& data)
 {
-    if (message == Message::timer && wParam == timerId) {
+    if (message == Message::timer && std::get<platform::TimerTick>(data).id == timerId) {
         ++timerTicks_;
         windowSystem().invalidate(windowHandle(), nullptr, false);
         return 0;
     }
-    return LoaderFrame::windowProc(message, wParam, lParam);
+    return LoaderFrame::windowProc(message, data);
 }
 
 void MyFrame::update(Graphics& g)
@@ -450,13 +450,8 @@ void MyFrame::setFullscreen(bool on, bool force)
 
 void MyFrame::setFullscreen(bool on)
 {
-    platform::WindowSystem& system = windowSystem();
-    if (system.isWindowThread()) {
-        setFullscreen(on, false);
-        return;
-    }
     lang::Ref<MyFrame> self(this);
-    system.runOnWindowThread([self, on] { self->setFullscreen(on, false); });
+    windowSystem().onWindowThread([self, on] { self->setFullscreen(on, false); });
 }
 
 bool MyFrame::askYesNo(const lang::String& question, const lang::String& title)

@@ -55,7 +55,7 @@ class MyFrame final : public LoaderFrame, public DialogOwner, public ReplayLibra
 
     // Start-up and the loading screen
     bool create(Component* parent, const lang::Rectangle& bounds) override;
-    int64_t windowProc(platform::Message message, uint64_t wParam, int64_t lParam) override;
+    int64_t windowProc(platform::Message message, const platform::MessageData& data) override;
     void update(Graphics& g) override;
     void paintBackground(Graphics&) override { }
     void windowActivated(bool active) override;

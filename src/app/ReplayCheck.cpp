@@ -27,7 +27,7 @@ bool loadHeadlessGame(BrixfallCanvas& canvas, const std::string& gameDirectory, 
         clips.push_back(lang::make<AudioClip>());
     canvas.setSoundOn(false);
     canvas.buildScreen(*array, std::move(clips));
-    if (canvas.state() != BrixfallCanvas::title || !canvas.board()) {
+    if (canvas.state() != BrixfallCanvas::State::title || !canvas.board()) {
         error = "the game's data gives no screen";
         return false;
     }

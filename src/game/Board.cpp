@@ -10,20 +10,6 @@ namespace brix {
 
 namespace {
 
-// Sounds of the data description that the rules ask for.
-namespace sound {
-constexpr int miss = 1;             // a click that removes nothing
-constexpr int landed = 2;           // a gravity pass found nothing to move
-constexpr int closed = 4;           // a closing step found no gap
-constexpr int push = 8;             // the incoming row moves up (or a click on its strip)
-constexpr int incomingCell = 9;
-constexpr int danger = 12;          // a block now stands in the top row
-constexpr int removal = 15;
-constexpr int blast = 16;
-constexpr int paint = 19;
-constexpr int stone = 20;
-} // namespace sound
-
 constexpr int minimumGroup = 3;
 constexpr int blastRadiusSquaredLimit = 20;    // cells at squared distance below this are blasted
 constexpr int paintRadiusSquared = 4;          // cells at squared distance up to this are painted
@@ -116,39 +102,14 @@ int Board::fillBoard(bool animate)
     // A paint effect lists cells of the board that was just replaced.
     paintActive_ = false;
     paintCountdown_ = 0;
-    paintList_.fill(Position {});
+    paintList_.fill(Cell {});
 
     return animate ? 4 * height : 0;
 }
 
-Board::Position Board::cellAt(int x, int y) const
-{
-    // Both divisions truncate toward zero, so a point less than a cell left of
-    // or below the board still reads as column 0 or row 0; the game routes
-    // only points inside the board here, and clickBoard treats any cell
-    // outside the grid as empty.
-    return { (x - geometry_.boardLeft) / geometry_.cellSize, (geometry_.baseY() - y) / geometry_.cellSize };
-}
-
 // ---- Click
 
-void Board::clickBoard(int x, int y)
-{
-    const StripHit strip = view_.stripHit(x, y);
-    if (strip == StripHit::lower) {
-        pushIncoming();
-        return;
-    }
-    if (strip == StripHit::upper) {
-        if (!owner_.inBonusStage())
-            owner_.playSound(sound::push);
-        return;
-    }
-    const auto [column, row] = cellAt(x, y);
-    clickCell(column, row, x, y);
-}
-
-void Board::pushIncoming()
+void Board::pushNow()
 {
     if (owner_.inBonusStage())
         return;
@@ -156,11 +117,12 @@ void Board::pushIncoming()
         inputListener_->incomingPushed();
     while (incomingCount_ < columns())
         addIncomingCell();
-    owner_.playSound(sound::push);
+    owner_.playSound(Sound::push);
 }
 
-void Board::clickCell(int column, int row, int x, int y)
+void Board::click(Cell clicked, ScreenPoint pointer)
 {
+    const auto [column, row] = clicked;
     if (inputListener_ && contains(column, row))
         inputListener_->cellClicked(column, row);
     used_ = {};
@@ -178,8 +140,8 @@ void Board::clickCell(int column, int row, int x, int y)
             // Stones are removed only by bombs.
         } else if (value == CellValue::paint) {
             used_.paint = true;
-            owner_.playSound(sound::paint);
-            view_.paintFlash(x, y);
+            owner_.playSound(Sound::paint);
+            view_.paintFlash(pointer.x, pointer.y);
             startPaint(column, row);
         } else if (CellValue::isBomb(value)) {
             used_.bomb = true;
@@ -193,18 +155,18 @@ void Board::clickCell(int column, int row, int x, int y)
     const int count = countMarked();
     if (count < minimumGroup && !used_.colourClear) {
         if (value == CellValue::stone)
-            owner_.playSound(sound::stone);
+            owner_.playSound(Sound::stone);
         else if (!used_.paint)
-            owner_.playSound(sound::miss);
+            owner_.playSound(Sound::miss);
         clearMarks();
         return;
     }
 
     removeMarked();
-    owner_.playSound(sound::removal);
+    owner_.playSound(Sound::removal);
     if (used_.bomb)
-        owner_.playSound(sound::blast);
-    owner_.scoreRemoval(count, used_.group, x, y);
+        owner_.playSound(Sound::blast);
+    owner_.scoreRemoval(count, used_.group, pointer.x, pointer.y);
     falling_ = false;
     closing_ = false;
     closeSteps_ = 0;
@@ -221,12 +183,12 @@ void Board::findGroup(int column, int row, int colour)
         return;
     // Depth first, neighbours below, above, left, right; an explicit stack so
     // that a large board cannot run the call stack out.
-    std::vector<Position> pending { { column, row } };
+    std::vector<Cell> pending { { column, row } };
     mark(column, row);
     while (!pending.empty()) {
-        const Position here = pending.back();
+        const Cell here = pending.back();
         pending.pop_back();
-        const Position neighbours[] = {
+        const Cell neighbours[] = {
             { here.column, here.row - 1 },
             { here.column, here.row + 1 },
             { here.column - 1, here.row },
@@ -292,7 +254,7 @@ void Board::startPaint(int column, int row)
     // the effect reaches this cell.
     at(column, row) = drawColour();
 
-    paintList_.fill(Position {});
+    paintList_.fill(Cell {});
     int listed = 0;
     for (int r = std::max(1, row - 2); r <= std::min(row + 2, rows() - 1); ++r)
         for (int c = 0; c < columns(); ++c)
@@ -304,7 +266,7 @@ void Board::startPaint(int column, int row)
 
 bool Board::isPaintListed(int column, int row) const
 {
-    return std::find(paintList_.begin(), paintList_.end(), Position { column, row }) != paintList_.end();
+    return std::find(paintList_.begin(), paintList_.end(), Cell { column, row }) != paintList_.end();
 }
 
 void Board::stepPaint()
@@ -317,14 +279,14 @@ void Board::stepPaint()
         // tick (odd k), then takes its new colour (even k). A cell emptied
         // since it was listed (removed, or its block fell away) stays empty.
         if (k % 2 == 1) {
-            const Position entry = paintList_[(k - 1) / 2];
+            const Cell entry = paintList_[(k - 1) / 2];
             if (entry.column >= 0 && CellValue::isBlock(at(entry.column, entry.row))) {
                 at(entry.column, entry.row) = CellValue::flashing;
                 view_.showCell(entry.column, entry.row);
             }
         } else {
             const int colour = drawColour();
-            const Position entry = paintList_[k / 2];
+            const Cell entry = paintList_[k / 2];
             if (entry.column >= 0 && CellValue::isBlock(at(entry.column, entry.row))) {
                 at(entry.column, entry.row) = colour;
                 view_.showCell(entry.column, entry.row);
@@ -333,13 +295,13 @@ void Board::stepPaint()
         return;
     }
 
-    for (const Position entry : paintList_) {
+    for (const Cell entry : paintList_) {
         if (entry.column >= 0 && at(entry.column, entry.row) == CellValue::flashing) {
             at(entry.column, entry.row) = drawColour();
             view_.showCell(entry.column, entry.row);
         }
     }
-    paintList_.fill(Position {});
+    paintList_.fill(Cell {});
     // A paint started over a running one leaves the earlier list's flashing cell behind.
     for (int r = 1; r < rows(); ++r) {
         for (int c = 0; c < columns(); ++c) {
@@ -434,11 +396,11 @@ PushResult Board::stepPlaying()
         if (falling_) {
             falling_ = false;
             if (!gravityStep())
-                owner_.playSound(sound::landed);
+                owner_.playSound(Sound::landed);
         } else {
             closing_ = false;
             if (!closeColumnsStep())
-                owner_.playSound(sound::closed);
+                owner_.playSound(Sound::closed);
         }
     }
 
@@ -533,7 +495,7 @@ void Board::addIncomingCell()
     at(incomingCount_, 0) = chooseIncomingValue();
     view_.showCell(incomingCount_, 0);
     ++incomingCount_;
-    owner_.playSound(sound::incomingCell);
+    owner_.playSound(Sound::incomingCell);
 }
 
 bool Board::nextPushOverflows() const
@@ -551,9 +513,9 @@ PushResult Board::pushRow()
     const bool overflow = nextPushOverflows();
 
     ++pushes_;
-    owner_.playSound(sound::push);
+    owner_.playSound(Sound::push);
     if (paintActive_) {
-        for (Position& entry : paintList_) {
+        for (Cell& entry : paintList_) {
             if (entry.column < 0)
                 continue;
             // Only an overflowing push can lift a listed cell off the board.
@@ -577,7 +539,7 @@ PushResult Board::pushRow()
     if (overflow)
         return PushResult::overflow;
     if (nextPushOverflows())
-        owner_.playSound(sound::danger);
+        owner_.playSound(Sound::danger);
     return owner_.rowPushed() ? PushResult::levelFinished : PushResult::continuePlaying;
 }
 

@@ -92,9 +92,9 @@ void BoardDisplay::addKeyboardSprites(BoardSprites& s, const BoardGeometry& geom
         }
     }
     if (s.strip) {
-        s.stripImage = s.strip->getImage();
+        s.stripImage = lang::Ref(s.strip->getImage());
         if (stripDangerImage && stripDangerImage->getWidth() > 0)
-            s.stripDangerImage = stripDangerImage;
+            s.stripDangerImage = lang::Ref(stripDangerImage);
     }
     if (cursorImage && cursorImage->getWidth() > 0) {
         auto cursor = lang::make<Sprite>();
@@ -318,7 +318,7 @@ void BoardDisplay::hoverBoard(int x, int y)
     AnimateSprite* hover = sprites_.hover.get();
     if (!hover || !board_)
         return;
-    const auto [column, row] = board_->cellAt(x, y);
+    const auto [column, row] = cellAt(geometry_, { x, y });
     if (column < 0 || column >= geometry_.columns || row < 1 || row >= geometry_.rows) {
         hover->setVisible(false);
         return;

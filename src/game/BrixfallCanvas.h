@@ -21,6 +21,13 @@
 // applied at their ticks, and the player's presses do not reach the game.
 // The tick counter (frameCount) starts at 0 with every game.
 //
+// The class is written in files by job: BrixfallCanvas.cpp (its life, the
+// tick and the state machine, pause, a game's start and end),
+// BrixfallScreen.cpp (the screen built from the data, and which of its parts
+// show), BrixfallMouse.cpp (presses and pointer movement), BrixfallKeys.cpp
+// (keys, the gamepad and the focus ring) and BrixfallReplay.cpp (recording and
+// playback).
+//
 // Threads: ticks come on the render thread, presses and pointer movement on
 // the input thread, keys and minimising on the window thread; each takes the
 // canvas monitor for the whole of its change.
@@ -28,6 +35,7 @@
 #include "game/Board.h"
 #include "game/BoardDisplay.h"
 #include "game/GameCanvas.h"
+#include "game/LevelDisplay.h"
 #include "game/Levels.h"
 #include "game/Random.h"
 #include "game/Replay.h"
@@ -47,7 +55,7 @@ class BrixfallCanvas : public GameCanvas {
     LANG_CLASS(BrixfallCanvas, GameCanvas)
 
     // States
-    enum State : int {
+    enum class State : int {
         title = 0,
         playing = 1,
         gameOver = 2,
@@ -61,7 +69,7 @@ class BrixfallCanvas : public GameCanvas {
         getReady = 12,
         levelComplete = 14,
     };
-    static bool isPausable(int state);
+    static bool isPausable(State state);
     // The link button's address when the settings name none: the installed
     // manual, else the manual found from the game's folder (gameFolder).
     static std::string manualAddress(const std::string& gameFolder);
@@ -77,13 +85,6 @@ class BrixfallCanvas : public GameCanvas {
     static constexpr int lastMessage = entry::firstLevelMessage + 5;
     static constexpr int defaultMusicVolume = 120;
     static constexpr int defaultEffectsVolume = 255;
-
-    // Sounds the flow plays
-    static constexpr int soundGetReady = 8;
-    static constexpr int soundGameOver = 12;
-    static constexpr int soundDialogButton = 14;
-    static constexpr int soundMainButton = 17;
-    static constexpr int soundButtonHover = 18;
 
     // Keys (translated codes)
     static constexpr int keyEscape = 27;
@@ -162,9 +163,9 @@ class BrixfallCanvas : public GameCanvas {
     void stop() override;                                      // a game under way is recorded first
 
     // State, for tests and the frame
-    int state() const { return state_; }
-    int pausedState() const { return pausedState_; }
-    int dialogState() const { return dialogState_; }
+    State state() const { return state_; }
+    State pausedState() const { return pausedState_; }
+    State dialogState() const { return dialogState_; }
     int countdown() const { return countdown_; }
     bool panelWait() const { return panelWait_; }
     int messageIndex() const { return messageIndex_; }
@@ -172,6 +173,7 @@ class BrixfallCanvas : public GameCanvas {
     Board* board() const { return board_.get(); }
     BoardDisplay* display() const { return display_.get(); }
     Levels& levels() { return levels_; }
+    LevelDisplay& levelDisplay() { return levelDisplay_; }
     const Screen& screen() const { return screen_; }
     Random& random() { return random_; }
     FocusScreen focusScreen() const;                           // the screen the keyboard is on now
@@ -204,9 +206,9 @@ private:
     class LevelBridge final : public LevelHost {
     public:
         explicit LevelBridge(BrixfallCanvas& canvas) : canvas_(canvas) { }
-        void playSound(int sound) override { canvas_.playSound(sound); }
-        void loopSound(int sound) override { canvas_.loopSound(sound); }
-        void stopSound(int sound) override { canvas_.stopSound(sound); }
+        void playSound(Sound sound) override { canvas_.playSound(sound); }
+        void loopSound(Sound sound) override { canvas_.loopSound(sound); }
+        void stopSound(Sound sound) override { canvas_.stopSound(sound); }
         void bonusStageOver() override { canvas_.bonusStageOver(); }
 
     private:
@@ -217,7 +219,10 @@ private:
     // Recording and playback
     void record(ReplayInput input);
     void noteHeld();                                           // a pause or a resume, when the state moved between the two
-    static bool isHeld(int state) { return state == paused || state == quitDialog || state == optionsDialog; }
+    static bool isHeld(State state)
+    {
+        return state == State::paused || state == State::quitDialog || state == State::optionsDialog;
+    }
     void applyInput(const ReplayInput& input);
     void applyDueInputs();
     void checkPlaybackEnd();
@@ -232,6 +237,13 @@ private:
     // The steps of a tick
     void stepState();
     void stepPlayingState();
+    void stepGameOver();                                       // the high-score dialog once the banner has shown
+    void stepNextLevel();                                      // the bonus stage's introduction, or the next level's get-ready
+    void introduceBonusStage();
+    void getReadyForLevel();
+    void stepBonusIntro();
+    void stepGetReady();                                       // the countdown's beeps, then play
+    void stepLevelComplete();                                  // the level panel after its delay
     void gameIsOver();
     void levelIsFinished();
     void enterLevelComplete();
@@ -270,6 +282,11 @@ private:
         lang::Rectangle rect;                                  // screen coordinates
     };
     std::vector<FocusTarget> focusTargets(FocusScreen screen) const; // in order, the enabled ones only
+    static lang::Rectangle screenBounds(const Sprite* sprite, const Sprite* parent); // parent: the dialog, or none
+    static void addButtonTarget(std::vector<FocusTarget>& targets, ButtonSprite* button, const Sprite* parent = nullptr);
+    void addSidePanelTargets(std::vector<FocusTarget>& targets) const;
+    void addOptionsTargets(std::vector<FocusTarget>& targets) const;
+    void addScoresTargets(std::vector<FocusTarget>& targets) const;
     Sprite* mainFocus(FocusScreen screen) const;
     const FocusTarget* focusedTarget(const std::vector<FocusTarget>& targets) const;
     void syncFocus();                                          // the main button when the screen changed
@@ -295,15 +312,16 @@ private:
 
     Random random_;
     LevelBridge bridge_ { *this };
+    LevelDisplay levelDisplay_;
     Levels levels_;
     std::unique_ptr<BoardDisplay> display_;
     std::unique_ptr<Board> board_;
     Screen screen_;
     DialogOwner* dialogOwner_ = nullptr;
 
-    int state_ = title;
-    int pausedState_ = title;
-    int dialogState_ = title;
+    State state_ = State::title;
+    State pausedState_ = State::title;
+    State dialogState_ = State::title;
     int countdown_ = 0;
     int gameOverTicks_ = 0;
     bool panelWait_ = false;

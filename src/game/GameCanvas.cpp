@@ -20,9 +20,9 @@
 namespace brix {
 
 GameCanvas::GameCanvas()
-    : imageNames_(lang::make<lang::StringArray>(0))
-    , soundNames_(lang::make<lang::StringArray>(0))
-    , texts_(lang::make<lang::StringArray>(0))
+    : imageNames_(lang::makeNonNull<lang::StringArray>(0))
+    , soundNames_(lang::makeNonNull<lang::StringArray>(0))
+    , texts_(lang::makeNonNull<lang::StringArray>(0))
 {
     sprites_ = lang::make<SpriteArray>(0);
 }
@@ -57,7 +57,7 @@ void GameCanvas::setSpriteCount(int count) { sprites_ = lang::make<SpriteArray>(
 void GameCanvas::init(const lang::String& programDir, User* user, const lang::String& descriptionName, int)
 {
     programDir_ = programDir;
-    user_ = user;
+    user_ = lang::Ref(user);
     descriptionName_ = descriptionName;
 }
 
@@ -133,14 +133,9 @@ void GameCanvas::requestExit()
     Frame* frame = owningFrame();
     if (!frame)
         return;
-    platform::WindowSystem& system = windowSystem();
-    if (system.isWindowThread()) {
-        frame->exit();
-        return;
-    }
     // Leaving full screen and destroying the window are the window thread's.
     lang::Ref<Frame> held(frame);
-    system.runOnWindowThread([held] { held->exit(); });
+    windowSystem().onWindowThread([held] { held->exit(); });
 }
 
 void GameCanvas::leaveFullscreen()
@@ -149,15 +144,10 @@ void GameCanvas::leaveFullscreen()
     if (!frame)
         return;
     lang::Ref<Frame> held(frame);
-    auto leave = [held] {
+    windowSystem().onWindowThread([held] {
         if (held->isFullscreen())
             held->setFullscreen(false, false);
-    };
-    platform::WindowSystem& system = windowSystem();
-    if (system.isWindowThread())
-        leave();
-    else
-        system.runOnWindowThread(leave);
+    });
 }
 
 // ---- Painting
@@ -323,9 +313,9 @@ void GameCanvas::stopClip(AudioClip* c)
         c->stop();
 }
 
-void GameCanvas::playSound(int index) { playClip(clip(index)); }
-void GameCanvas::loopSound(int index) { loopClip(clip(index)); }
-void GameCanvas::stopSound(int index) { stopClip(clip(index)); }
+void GameCanvas::playSound(Sound sound) { playClip(clip(soundIndex(sound))); }
+void GameCanvas::loopSound(Sound sound) { loopClip(clip(soundIndex(sound))); }
+void GameCanvas::stopSound(Sound sound) { stopClip(clip(soundIndex(sound))); }
 
 // ---- Assets
 
@@ -380,7 +370,7 @@ void GameCanvas::buildScreen(const ImageArray&, std::vector<lang::Ref<AudioClip>
 
 void GameCanvas::setCurrentEvent(lang::Object* event)
 {
-    currentEvent_ = event && event->isInstanceOf("Event") ? static_cast<Event*>(event) : nullptr;
+    currentEvent_ = lang::Ref(event && event->isInstanceOf("Event") ? static_cast<Event*>(event) : nullptr);
 }
 
 bool GameCanvas::enqueue(Event& event)

@@ -15,6 +15,7 @@
 // waits for the threads with the canvas monitor released.
 
 #include "graphics/Image.h"
+#include "resources/Sounds.h"
 #include "runtime/Arrays.h"
 #include "runtime/Geometry.h"
 #include "runtime/String.h"
@@ -73,11 +74,11 @@ class GameCanvas : public Component, public CanvasLoop, public FrameCanvas {
     void setSoundOn(bool on);                                       // off stops every clip
     bool isSoundOn() const { return soundOn_.load(std::memory_order_relaxed); }
     void playClip(AudioClip* clip);                                 // once, when sound is on
-    virtual void playSound(int index);
+    virtual void playSound(Sound sound);
     void loopClip(AudioClip* clip);                                 // over and over, when sound is on
-    virtual void loopSound(int index);
+    virtual void loopSound(Sound sound);
     void stopClip(AudioClip* clip);                                 // whether or not sound is on
-    virtual void stopSound(int index);
+    virtual void stopSound(Sound sound);
     AudioClip* clip(int index) const;                               // null when there is no such sound
 
     // Assets
@@ -156,9 +157,9 @@ protected:
     lang::String descriptionName_;
     lang::Ref<User> user_;
     std::vector<int32_t> layoutNumbers_;
-    lang::Ref<lang::StringArray> imageNames_;                       // the strings are owned (see setNames)
-    lang::Ref<lang::StringArray> soundNames_;
-    lang::Ref<lang::StringArray> texts_;
+    lang::NonNullRef<lang::StringArray> imageNames_;                       // the strings are owned (see setNames)
+    lang::NonNullRef<lang::StringArray> soundNames_;
+    lang::NonNullRef<lang::StringArray> texts_;
     std::vector<lang::Ref<AudioClip>> clips_;
     std::atomic<bool> loaded_ { false };
     bool descriptionFailed_ = false;

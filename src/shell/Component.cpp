@@ -4,7 +4,6 @@
 #include "graphics/GraphicsW.h"
 #include "shell/Cursor.h"
 #include "shell/Event.h"
-#include "shell/Frame.h"
 #include "shell/WindowDC.h"
 
 #include <cassert>
@@ -20,8 +19,6 @@ namespace {
 
 std::atomic<WindowId> focusWindowId { WindowId::none };
 std::atomic<uint32_t> doubleClickMs { 500 };
-
-bool isFrame(const Component& component) { return component.isInstanceOf("Frame"); }
 
 } // namespace
 
@@ -74,144 +71,145 @@ Component::~Component()
     if (window == WindowId::none || !system)
         return;
     system->setUserData(window, nullptr);
-    if (system->isWindowThread())
-        system->destroyWindow(window);
-    else
-        system->runOnWindowThread([system, window] { system->destroyWindow(window); });
+    system->onWindowThread([system, window] { system->destroyWindow(window); });
 }
 
 // The routing procedure of "GHWND": the component in the window's user-data
 // slot handles everything; until the non-client creation message puts it
 // there, the default procedure does.
-int64_t Component::route(WindowSystem& system, WindowId window, Message message, uint64_t wParam, int64_t lParam)
+int64_t Component::route(WindowSystem& system, WindowId window, Message message, const platform::MessageData& data)
 {
     if (auto* component = static_cast<Component*>(system.userData(window)))
-        return component->windowProc(message, wParam, lParam);
+        return component->windowProc(message, data);
     if (message == Message::nonClientCreate) {
-        const auto* info = reinterpret_cast<const platform::CreateInfo*>(lParam);
-        if (auto* component = static_cast<Component*>(info->param)) {
+        if (auto* component = static_cast<Component*>(std::get<platform::CreateInfo>(data).param)) {
             component->windowHandle_ = window;
             component->addRef();
             system.setUserData(window, component);
         }
     }
-    return system.defaultWindowProc(window, message, wParam, lParam);
+    return system.defaultWindowProc(window, message, data);
 }
 
-int64_t Component::defaultProc(Message message, uint64_t wParam, int64_t lParam)
+int64_t Component::defaultProc(Message message, const platform::MessageData& data)
 {
-    return windowSystem().defaultWindowProc(windowHandle(), message, wParam, lParam);
+    return windowSystem().defaultWindowProc(windowHandle(), message, data);
 }
 
 // The message table
 
-int64_t Component::windowProc(Message message, uint64_t wParam, int64_t lParam)
+int64_t Component::windowProc(Message message, const platform::MessageData& data)
 {
     // The last message releases the window's reference; keep this object
     // until the handling is over.
     const lang::Ref<Component> protect(this);
-    WindowSystem& system = windowSystem();
-    const WindowId window = windowHandle();
     switch (message) {
-    case Message::create: {
-        const auto* info = reinterpret_cast<const platform::CreateInfo*>(lParam);
-        bounds_.set(info->rect.left, info->rect.top, info->rect.width(), info->rect.height());
-        size_.width = info->rect.width();
-        size_.height = info->rect.height();
-        return defaultProc(message, wParam, lParam);
-    }
+    case Message::create:
+        windowCreated(std::get<platform::CreateInfo>(data));
+        break;
     case Message::destroy: {
-        WindowId expected = window;
+        WindowId expected = windowHandle();
         focusWindowId.compare_exchange_strong(expected, WindowId::none);
-        if (isFrame(*this))
-            static_cast<Frame*>(this)->windowDestroyed();
         return 0;
     }
+    case Message::nonClientDestroy:
+        windowDetached();
+        return 0;
     case Message::move:
-        bounds_.x = platform::pointX(lParam);
-        bounds_.y = platform::pointY(lParam);
+        windowMoved(std::get<platform::WindowPosition>(data));
         return 0;
     case Message::size:
-        if (static_cast<platform::SizeKind>(wParam) != platform::SizeKind::minimized) {
-            size_.width = bounds_.width = platform::pointX(lParam);
-            size_.height = bounds_.height = platform::pointY(lParam);
-        }
-        layout();
+        windowSized(std::get<platform::SizeChange>(data));
         return 0;
-    case Message::activate:
-        if (isFrame(*this)) {
-            const bool active = (wParam & 0xFFFF) != 0;
-            // Losing the keyboard to a window of our own (a message box) is
-            // no switch to another program.
-            const bool otherIsOurs = lParam != 0;
-            if (active || !otherIsOurs)
-                static_cast<Frame*>(this)->windowActivated(active);
-        }
-        return defaultProc(message, wParam, lParam);
+    case Message::windowPosChanged:
+        moved();
+        break;
+    case Message::close:
+        return 0; // a frame decides; nothing else closes
     case Message::paint:
         paintWindow();
         return 0;
-    case Message::close:
-        if (isFrame(*this))
-            static_cast<Frame*>(this)->windowClosing();
-        return 0;
     case Message::eraseBackground:
-        if (const auto* target = reinterpret_cast<const platform::DrawTarget*>(lParam))
+        if (const platform::DrawTarget* target = std::get<const platform::DrawTarget*>(data))
             eraseBackground(*target);
         return 1;
     case Message::setCursor:
-        if (Cursor* cursor = currentCursor(); cursor && (lParam & 0xFFFF) == platform::hit::client) {
-            system.setCursor(cursor->handle());
+        if (showCursor(std::get<platform::CursorQuery>(data)))
             return 1;
-        }
-        return defaultProc(message, wParam, lParam);
-    case Message::getMinMaxInfo:
-        if (isFrame(*this)) {
-            static_cast<Frame*>(this)->fillMinMaxInfo(*reinterpret_cast<platform::MinMaxInfo*>(lParam));
-            return 0;
-        }
-        return defaultProc(message, wParam, lParam);
-    case Message::windowPosChanged:
-        moved();
-        return defaultProc(message, wParam, lParam);
-    case Message::nonClientDestroy:
-        system.setUserData(window, nullptr);
-        windowHandle_ = WindowId::none;
-        release(); // the window's reference; `protect` still holds one
-        return 0;
+        break;
     case Message::keyDown:
-        handleKeyDown(wParam, lParam);
-        return defaultProc(message, wParam, lParam);
+        handleKeyDown(std::get<platform::KeyPress>(data));
+        break;
     case Message::keyUp:
-        handleKeyUp(wParam);
-        return defaultProc(message, wParam, lParam);
-    case Message::sysCommand:
-        if (isFrame(*this) && static_cast<platform::SysCommand>(wParam & ~uint64_t { 0xF }) == platform::SysCommand::maximize) {
-            static_cast<Frame*>(this)->setFullscreen(true, false);
-            return 0;
-        }
-        return defaultProc(message, wParam, lParam);
+        handleKeyUp(std::get<platform::KeyPress>(data));
+        break;
     case Message::mouseMove:
     case Message::leftButtonDown:
     case Message::leftButtonUp:
     case Message::rightButtonDown:
     case Message::rightButtonUp:
-        handleMouse(message, lParam);
+        handleMouse(message, std::get<platform::MousePoint>(data));
         return 0;
     case Message::captureChanged:
         handleCaptureChanged();
         return 0;
     default:
-        if (message == WM_REQUEST_FOCUS) {
-            system.setFocus(window);
+        if (handleOwnMessage(message))
             return 0;
-        }
-        if (message == WM_REQUEST_DESTROY) {
-            system.destroyWindow(window);
-            return 0;
-        }
-        return defaultProc(message, wParam, lParam);
+        break;
     }
+    return defaultProc(message, data);
+}
+
+void Component::windowCreated(const platform::CreateInfo& info)
+{
+    bounds_.set(info.rect.left, info.rect.top, info.rect.width(), info.rect.height());
+    size_.width = info.rect.width();
+    size_.height = info.rect.height();
+}
+
+void Component::windowDetached()
+{
+    windowSystem().setUserData(windowHandle(), nullptr);
+    windowHandle_ = WindowId::none;
+    release(); // the window's reference; the handler's own still holds one
+}
+
+void Component::windowMoved(const platform::WindowPosition& position)
+{
+    bounds_.x = position.x;
+    bounds_.y = position.y;
+}
+
+void Component::windowSized(const platform::SizeChange& change)
+{
+    if (change.kind != platform::SizeKind::minimized) {
+        size_.width = bounds_.width = change.width;
+        size_.height = bounds_.height = change.height;
+    }
+    layout();
+}
+
+bool Component::showCursor(const platform::CursorQuery& query)
+{
+    Cursor* cursor = currentCursor();
+    if (!cursor || query.hitCode != platform::hit::client)
+        return false;
+    windowSystem().setCursor(cursor->handle());
+    return true;
+}
+
+bool Component::handleOwnMessage(Message message)
+{
+    if (message == WM_REQUEST_FOCUS) {
+        windowSystem().setFocus(windowHandle());
+        return true;
+    }
+    if (message == WM_REQUEST_DESTROY) {
+        windowSystem().destroyWindow(windowHandle());
+        return true;
+    }
+    return false;
 }
 
 // Painting
@@ -262,75 +260,85 @@ bool Component::mouseUp(Event&, int, int) { return false; }
 bool Component::mouseMove(Event&, int, int) { return false; }
 bool Component::mouseDrag(Event&, int, int) { return false; }
 
-void Component::handleMouse(Message message, int64_t lParam)
+void Component::handleMouse(Message message, const platform::MousePoint& point)
 {
-    WindowSystem& system = windowSystem();
-    const WindowId window = windowHandle();
-    const uint32_t held = system.inputState();
-    const int x = platform::pointX(lParam);
-    const int y = platform::pointY(lParam);
+    const uint32_t held = windowSystem().inputState();
     switch (message) {
-    case Message::mouseMove: {
-        const bool left = (held & platform::input::leftButton) != 0;
-        const bool right = (held & platform::input::rightButton) != 0;
-        auto event = lang::make<Event>(left || right ? Event::MOUSE_DRAG : Event::MOUSE_MOVE, this);
-        if (!left && right)
-            event->modifiers = Event::CTRL_MASK;
-        event->x = x;
-        event->y = y;
-        event->when = Event::now();
-        if (event->id == Event::MOUSE_DRAG)
-            mouseDrag(*event, x, y);
-        else
-            mouseMove(*event, x, y);
+    case Message::mouseMove:
+        handleMouseMove(point.x, point.y, held);
         return;
-    }
     case Message::leftButtonDown:
-    case Message::rightButtonDown: {
-        auto event = lang::make<Event>(Event::MOUSE_DOWN, this);
-        event->x = x;
-        event->y = y;
-        event->when = Event::now();
-        if (message == Message::leftButtonDown) {
-            if (held & platform::input::control)
-                event->modifiers |= Event::CTRL_MASK;
-            if (held & platform::input::shift)
-                event->modifiers |= Event::SHIFT_MASK;
-        } else {
-            event->modifiers = Event::CTRL_MASK;
-        }
-        // Unsigned: the tick count wraps, and the difference stays right.
-        if (event->when - lastMouseDownTime_ < doubleClickTime())
-            ++clickCount_;
-        else
-            clickCount_ = 1;
-        event->clickCount = clickCount_;
-        lastMouseDownTime_ = event->when;
-        pressLost_ = false;
-        system.setCapture(window);
-        mouseCaptured_ = true;
-        mouseDown(*event, x, y);
+    case Message::rightButtonDown:
+        handleButtonDown(message == Message::leftButtonDown, point.x, point.y, held);
         return;
-    }
     case Message::leftButtonUp:
-    case Message::rightButtonUp: {
-        if (!mouseCaptured_ && std::exchange(pressLost_, false))
-            return; // that press already ended when the capture was lost
-        auto event = lang::make<Event>(Event::MOUSE_UP, this);
-        event->x = x;
-        event->y = y;
-        event->when = Event::now();
-        if (message == Message::rightButtonUp)
-            event->modifiers = Event::CTRL_MASK;
-        mouseCaptured_ = false;
-        mouseUp(*event, x, y);
-        if (system.capture() == window)
-            system.releaseCapture();
+    case Message::rightButtonUp:
+        handleButtonUp(message == Message::leftButtonUp, point.x, point.y);
         return;
-    }
     default:
         return;
     }
+}
+
+void Component::handleMouseMove(int x, int y, uint32_t held)
+{
+    const bool left = (held & platform::input::leftButton) != 0;
+    const bool right = (held & platform::input::rightButton) != 0;
+    auto event = lang::make<Event>(left || right ? Event::MOUSE_DRAG : Event::MOUSE_MOVE, this);
+    if (!left && right)
+        event->modifiers = Event::CTRL_MASK;
+    event->x = x;
+    event->y = y;
+    event->when = Event::now();
+    if (event->id == Event::MOUSE_DRAG)
+        mouseDrag(*event, x, y);
+    else
+        mouseMove(*event, x, y);
+}
+
+void Component::handleButtonDown(bool left, int x, int y, uint32_t held)
+{
+    auto event = lang::make<Event>(Event::MOUSE_DOWN, this);
+    event->x = x;
+    event->y = y;
+    event->when = Event::now();
+    if (left) {
+        if (held & platform::input::control)
+            event->modifiers |= Event::CTRL_MASK;
+        if (held & platform::input::shift)
+            event->modifiers |= Event::SHIFT_MASK;
+    } else {
+        event->modifiers = Event::CTRL_MASK;
+    }
+    // Unsigned: the tick count wraps, and the difference stays right.
+    if (event->when - lastMouseDownTime_ < doubleClickTime())
+        ++clickCount_;
+    else
+        clickCount_ = 1;
+    event->clickCount = clickCount_;
+    lastMouseDownTime_ = event->when;
+    pressLost_ = false;
+    windowSystem().setCapture(windowHandle());
+    mouseCaptured_ = true;
+    mouseDown(*event, x, y);
+}
+
+void Component::handleButtonUp(bool left, int x, int y)
+{
+    if (!mouseCaptured_ && std::exchange(pressLost_, false))
+        return; // that press already ended when the capture was lost
+    const WindowId window = windowHandle();
+    auto event = lang::make<Event>(Event::MOUSE_UP, this);
+    event->x = x;
+    event->y = y;
+    event->when = Event::now();
+    if (!left)
+        event->modifiers = Event::CTRL_MASK;
+    mouseCaptured_ = false;
+    mouseUp(*event, x, y);
+    WindowSystem& system = windowSystem();
+    if (system.capture() == window)
+        system.releaseCapture();
 }
 
 void Component::handleCaptureChanged()
@@ -357,11 +365,11 @@ void Component::handleCaptureChanged()
 bool Component::keyDown(Event&, int) { return false; }
 bool Component::keyUp(Event&, int) { return false; }
 
-void Component::handleKeyDown(uint64_t wParam, int64_t lParam)
+void Component::handleKeyDown(const platform::KeyPress& key)
 {
     WindowSystem& system = windowSystem();
-    const int virtualKey = static_cast<int>(wParam);
-    const auto data = static_cast<uint32_t>(lParam);
+    const int virtualKey = key.virtualKey;
+    const uint32_t data = key.keyData;
     auto event = lang::make<Event>(Event::KEY_PRESS, this);
     platform::KeyboardState state = system.keyboardState();
     // Shift goes with the key too, so that Shift+Tab can go backwards.
@@ -397,9 +405,9 @@ void Component::handleKeyDown(uint64_t wParam, int64_t lParam)
     }
 }
 
-void Component::handleKeyUp(uint64_t wParam)
+void Component::handleKeyUp(const platform::KeyPress& key)
 {
-    const int virtualKey = static_cast<int>(wParam);
+    const int virtualKey = key.virtualKey;
     auto event = lang::make<Event>(Event::KEY_RELEASE, this);
     event->when = Event::now();
     const int32_t special = Event::specialKeyFor(virtualKey);
@@ -433,18 +441,14 @@ void Component::setCursor(Cursor* cursor)
         return;
     {
         std::lock_guard lock(cursorMutex_);
-        cursor_ = cursor;
+        cursor_ = lang::Ref(cursor);
     }
     const WindowId window = windowHandle();
     if (window == WindowId::none)
         return;
     WindowSystem& system = windowSystem();
-    if (system.isWindowThread()) {
-        system.setCursor(cursor->handle());
-    } else {
-        const int64_t hitInfo = platform::hit::client | (static_cast<int64_t>(Message::mouseMove) << 16);
-        system.postMessage(window, Message::setCursor, static_cast<uint64_t>(window), hitInfo);
-    }
+    const platform::CursorQuery query { window, platform::hit::client, Message::mouseMove };
+    system.onWindowThread([&system, window, query] { system.sendMessage(window, Message::setCursor, query); });
 }
 
 void Component::setVisible(bool visible)
@@ -466,13 +470,9 @@ void Component::setSize(int width, int height)
     if (window == WindowId::none)
         return;
     WindowSystem& system = windowSystem();
-    const auto resize = [&system, window, width, height] {
+    system.onWindowThread([&system, window, width, height] {
         system.setWindowPos(window, 0, 0, width, height, platform::pos::noMove | platform::pos::noZOrder);
-    };
-    if (system.isWindowThread())
-        resize();
-    else
-        system.runOnWindowThread(resize);
+    });
 }
 
 lang::Ref<lang::Dimension> Component::getSizeCopy()

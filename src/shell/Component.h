@@ -70,7 +70,7 @@ class Component : public lang::Object {
     virtual lang::Ref<lang::Point> getMousePosition();                  // in client coordinates
     virtual bool isMouseInside();
     virtual bool create(Component* parent, const lang::Rectangle& bounds);   // true when the window exists
-    virtual int64_t windowProc(platform::Message message, uint64_t wParam, int64_t lParam);
+    virtual int64_t windowProc(platform::Message message, const platform::MessageData& data);
     virtual platform::WindowId getWindowHandle() const;                 // the top-level window
 
     platform::WindowId windowHandle() const { return windowHandle_.load(); }   // this component's own window
@@ -86,7 +86,7 @@ class Component : public lang::Object {
     static void setDoubleClickTime(uint32_t ms);
 
 protected:
-    int64_t defaultProc(platform::Message message, uint64_t wParam, int64_t lParam);
+    int64_t defaultProc(platform::Message message, const platform::MessageData& data);
 
     std::atomic<platform::WindowId> windowHandle_ { platform::WindowId::none };
     Component* parent_ = nullptr;                                       // not counted
@@ -101,11 +101,20 @@ protected:
 
 private:
     static int64_t route(platform::WindowSystem& system, platform::WindowId window, platform::Message message,
-        uint64_t wParam, int64_t lParam);
-    void handleMouse(platform::Message message, int64_t lParam);
+        const platform::MessageData& data);
+    void windowCreated(const platform::CreateInfo& info);
+    void windowMoved(const platform::WindowPosition& position);
+    void windowSized(const platform::SizeChange& change);
+    void windowDetached();                                              // the last message: the window lets go
+    bool showCursor(const platform::CursorQuery& query);                // true when ours is shown
+    bool handleOwnMessage(platform::Message message);                   // the program's own messages
+    void handleMouse(platform::Message message, const platform::MousePoint& point);
+    void handleMouseMove(int x, int y, uint32_t held);
+    void handleButtonDown(bool left, int x, int y, uint32_t held);
+    void handleButtonUp(bool left, int x, int y);
     void handleCaptureChanged();
-    void handleKeyDown(uint64_t wParam, int64_t lParam);
-    void handleKeyUp(uint64_t wParam);
+    void handleKeyDown(const platform::KeyPress& key);
+    void handleKeyUp(const platform::KeyPress& key);
     void paintWindow();
     void eraseBackground(const platform::DrawTarget& target);
     Cursor* currentCursor() const;

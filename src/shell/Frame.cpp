@@ -171,6 +171,47 @@ void Frame::setFullscreen(bool on, bool force)
     placeWindowed();
 }
 
+// What only a top-level window hears of: its activation, the user's close
+// and maximise, the limits of its size, its end.
+int64_t Frame::windowProc(platform::Message message, const platform::MessageData& data)
+{
+    using platform::Message;
+    const lang::Ref<Frame> protect(this);
+    switch (message) {
+    case Message::activate:
+        activationChanged(std::get<platform::Activation>(data));
+        break;
+    case Message::close:
+        windowClosing();
+        return 0;
+    case Message::getMinMaxInfo:
+        fillMinMaxInfo(*std::get<platform::MinMaxInfo*>(data));
+        return 0;
+    case Message::sysCommand:
+        if (std::get<platform::SysCommand>(data) == platform::SysCommand::maximize) {
+            setFullscreen(true, false);
+            return 0;
+        }
+        break;
+    case Message::destroy: {
+        const int64_t result = Component::windowProc(message, data);
+        windowDestroyed();
+        return result;
+    }
+    default:
+        break;
+    }
+    return Component::windowProc(message, data);
+}
+
+void Frame::activationChanged(const platform::Activation& activation)
+{
+    // Losing the keyboard to a window of our own (a message box) is no
+    // switch to another program.
+    if (activation.active || !activation.otherIsOurs)
+        windowActivated(activation.active);
+}
+
 void Frame::setLocation(int x, int y)
 {
     const WindowId window = windowHandle();

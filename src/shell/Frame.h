@@ -42,6 +42,7 @@ class Frame : public Component {
     int fittingScale() const;                           // the largest scale that fits the work area now
 
     bool create(Component* parent, const lang::Rectangle& bounds) override;
+    int64_t windowProc(platform::Message message, const platform::MessageData& data) override;
     platform::WindowId getWindowHandle() const override { return windowHandle(); }
     void layout() override { repaint(); }
     void paintBackground(Graphics& g) override;
@@ -59,6 +60,7 @@ protected:
     // area, its decorations kept on the screen.
     platform::Rect centredClientRect(int width, int height) const;
     void placeWindowed();                              // at its scale, centred, out of the topmost band
+    void activationChanged(const platform::Activation& activation);
 
     int frameWidth_ = 640;
     int frameHeight_ = 480;

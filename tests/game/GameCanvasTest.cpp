@@ -207,8 +207,8 @@ TEST_F(GameCanvasTest, SoundOffStopsEveryClipAndSilencesPlays)
         clips.push_back(clip);
     }
     canvas_->setClips(clips);
-    canvas_->playSound(0);
-    canvas_->loopSound(1);
+    canvas_->playSound(Sound { 0 });
+    canvas_->loopSound(Sound { 1 });
     EXPECT_EQ(noting[0]->plays, 1);
     EXPECT_EQ(noting[1]->loops, 1);
 
@@ -219,12 +219,12 @@ TEST_F(GameCanvasTest, SoundOffStopsEveryClipAndSilencesPlays)
     EXPECT_FALSE(canvas_->isSoundOn());
     for (NotingClip* clip : noting)
         EXPECT_EQ(clip->stops, 1);
-    canvas_->playSound(0);
-    canvas_->loopSound(1);
-    canvas_->playSound(7);     // no such sound
+    canvas_->playSound(Sound { 0 });
+    canvas_->loopSound(Sound { 1 });
+    canvas_->playSound(Sound { 7 });     // no such clip
     EXPECT_EQ(noting[0]->plays, 1);
     EXPECT_EQ(noting[1]->loops, 1);
-    canvas_->stopSound(2);
+    canvas_->stopSound(Sound { 2 });
     EXPECT_EQ(noting[2]->stops, 2) << "stopping works whatever the switch says";
 
     EXPECT_TRUE(canvas_->keyDown(*key, 's'));

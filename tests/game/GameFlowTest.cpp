@@ -36,19 +36,19 @@ public:
     bool pointerInside() override { return pointerIn; }
     void openAddress(const std::string& address) override { opened.push_back(address); }
     void showCursor(bool hand) override { handCursor = hand; }
-    void playSound(int index) override
+    void playSound(Sound sound) override
     {
         if (isSoundOn())
-            played.push_back(index);
+            played.push_back(sound);
     }
-    void loopSound(int index) override
+    void loopSound(Sound sound) override
     {
         if (isSoundOn())
-            looped.push_back(index);
+            looped.push_back(sound);
     }
-    void stopSound(int index) override { stopped.push_back(index); }
+    void stopSound(Sound sound) override { stopped.push_back(sound); }
 
-    int playedCount(int sound) const { return static_cast<int>(std::count(played.begin(), played.end(), sound)); }
+    int playedCount(Sound sound) const { return static_cast<int>(std::count(played.begin(), played.end(), sound)); }
     void forgetSounds()
     {
         played.clear();
@@ -60,9 +60,9 @@ public:
     bool pointerIn = true;
     bool handCursor = false;
     std::vector<std::string> opened;
-    std::vector<int> played;
-    std::vector<int> looped;
-    std::vector<int> stopped;
+    std::vector<Sound> played;
+    std::vector<Sound> looped;
+    std::vector<Sound> stopped;
 };
 
 class GameFlowTest : public ::testing::Test {
@@ -78,7 +78,7 @@ protected:
     }
 
     const Screen& screen() const { return canvas_->screen(); }
-    int state() const { return canvas_->state(); }
+    State state() const { return canvas_->state(); }
 
     void tick(int ticks = 1)
     {
@@ -97,7 +97,7 @@ protected:
         }
         return condition();
     }
-    bool tickUntilState(int wanted, int limit = 2000)
+    bool tickUntilState(State wanted, int limit = 2000)
     {
         return tickUntil([&] { return state() == wanted; }, limit);
     }
@@ -182,13 +182,13 @@ TEST_F(GameFlowTest, PlayLeadsThroughGetReadyIntoPlaying)
     EXPECT_EQ(state(), State::getReady);
     EXPECT_FALSE(screen().titlePanel->isVisible());
     EXPECT_EQ(canvas_->levels().level(), 1);
-    EXPECT_EQ(canvas_->looped.back(), levelSound::firstLevelMusic);
+    EXPECT_EQ(canvas_->looped.back(), Sound::firstLevelMusic);
     // The blocks rise for 4 ticks per filled row; a beep every 4 ticks.
-    const int beepsBefore = canvas_->playedCount(BrixfallCanvas::soundGetReady);
+    const int beepsBefore = canvas_->playedCount(Sound::push);
     const int countdown = canvas_->countdown();
     EXPECT_EQ(countdown, 4 * canvas_->levels().fillHeight());
     ASSERT_TRUE(tickUntilState(State::playing));
-    EXPECT_EQ(canvas_->playedCount(BrixfallCanvas::soundGetReady) - beepsBefore, countdown / 4 - 1);
+    EXPECT_EQ(canvas_->playedCount(Sound::push) - beepsBefore, countdown / 4 - 1);
     EXPECT_TRUE(screen().pauseButton->isVisible());
     EXPECT_EQ(screen().pauseButton->getState(), 1);
     EXPECT_FALSE(screen().startButton->isVisible());
@@ -204,8 +204,8 @@ TEST_F(GameFlowTest, PPausesAndAnyKeyButEscapeResumes)
     EXPECT_FALSE(screen().board.container->isVisible());
     EXPECT_TRUE(screen().pauseCover->isVisible());
     EXPECT_TRUE(screen().pausedLabel->isVisible());
-    EXPECT_EQ(canvas_->playedCount(levelSound::musicStopJingle), 1);
-    EXPECT_EQ(canvas_->stopped, std::vector<int> { levelSound::firstLevelMusic });
+    EXPECT_EQ(canvas_->playedCount(Sound::musicStopJingle), 1);
+    EXPECT_EQ(canvas_->stopped, std::vector<Sound> { Sound::firstLevelMusic });
     EXPECT_TRUE(screen().resumeButton->isVisible());
     EXPECT_EQ(screen().resumeButton->getState(), 1);
     EXPECT_FALSE(screen().pauseButton->isVisible());
@@ -218,7 +218,7 @@ TEST_F(GameFlowTest, PPausesAndAnyKeyButEscapeResumes)
     EXPECT_TRUE(screen().board.container->isVisible());
     EXPECT_FALSE(screen().pauseCover->isVisible());
     EXPECT_FALSE(screen().pausedLabel->isVisible());
-    EXPECT_EQ(canvas_->looped.back(), levelSound::firstLevelMusic);
+    EXPECT_EQ(canvas_->looped.back(), Sound::firstLevelMusic);
     EXPECT_TRUE(screen().pauseButton->isVisible());
     EXPECT_FALSE(screen().resumeButton->isVisible());
 
@@ -286,12 +286,12 @@ TEST_F(GameFlowTest, ALevelEndsWithTheFillTheDropAndThePanel)
     finishLevel();
     EXPECT_TRUE(screen().levelCompleteBanner->isVisible());
     EXPECT_EQ(screen().pauseButton->getState(), 0);
-    EXPECT_EQ(canvas_->playedCount(levelSound::levelComplete), 1);
+    EXPECT_EQ(canvas_->playedCount(Sound::levelComplete), 1);
     ASSERT_TRUE(tickUntilState(State::levelEndDrop));
     // Rows 4 and up were empty when the last row came up: ten cells each, and a row bonus each.
     const int emptyRows = canvas_->board()->rows() - 4;
-    EXPECT_EQ(canvas_->playedCount(levelSound::sparkle), emptyRows * canvas_->board()->columns());
-    EXPECT_EQ(canvas_->playedCount(levelSound::emptyRowBonus), emptyRows);
+    EXPECT_EQ(canvas_->playedCount(Sound::sparkle), emptyRows * canvas_->board()->columns());
+    EXPECT_EQ(canvas_->playedCount(Sound::emptyRowBonus), emptyRows);
     EXPECT_EQ(canvas_->countdown(), BrixfallCanvas::transitionTicks);
     tick(BrixfallCanvas::transitionTicks);
     EXPECT_EQ(state(), State::levelComplete);
@@ -309,7 +309,7 @@ TEST_F(GameFlowTest, TheBonusClockStandsStillWhilePausedOrInADialog)
     EXPECT_TRUE(screen().bonusIntro->isVisible());
     EXPECT_TRUE(screen().bonusBanner->isVisible());
     EXPECT_TRUE(canvas_->levels().inBonusStage());
-    EXPECT_EQ(canvas_->looped.back(), levelSound::bonusMusic);
+    EXPECT_EQ(canvas_->looped.back(), Sound::bonusMusic);
     ASSERT_TRUE(tickUntilState(State::playing));
     EXPECT_FALSE(screen().bonusIntro->isVisible());
 
@@ -388,7 +388,7 @@ TEST_F(GameFlowTest, AGameOverShowsTheScoresAndThenAFreshBoardBehindTheTitle)
     fillToTheTop();
     ASSERT_TRUE(tickUntilState(State::gameOver));
     EXPECT_TRUE(screen().gameOverBanner->isVisible());
-    EXPECT_EQ(canvas_->playedCount(BrixfallCanvas::soundGameOver), 1);
+    EXPECT_EQ(canvas_->playedCount(Sound::danger), 1);
     EXPECT_EQ(screen().pauseButton->getState(), 0);
 
     tick(BrixfallCanvas::gameOverWait);
@@ -522,7 +522,7 @@ TEST_F(GameFlowTest, ClicksOnTheBoardRemoveGroupsWhilePlaying)
     const int before = canvas_->levels().score();
     canvas_->onPress(g.boardLeft + 5, g.rowZeroTop - g.cellSize + 5);
     EXPECT_EQ(canvas_->levels().score() - before, 3);
-    EXPECT_GT(canvas_->playedCount(15), 0);
+    EXPECT_GT(canvas_->playedCount(Sound::removal), 0);
 }
 
 TEST_F(GameFlowTest, HoveringAButtonLightsItsGlowAndTheHandCursor)
@@ -533,14 +533,14 @@ TEST_F(GameFlowTest, HoveringAButtonLightsItsGlowAndTheHandCursor)
     EXPECT_EQ(options.getState(), 2);
     EXPECT_TRUE(canvas_->handCursor);
     EXPECT_EQ(screen().glows[1]->getFrameStep(), 1);
-    EXPECT_EQ(canvas_->looped.back(), BrixfallCanvas::soundButtonHover);
+    EXPECT_EQ(canvas_->looped.back(), Sound::buttonHover);
 
     canvas_->onPointer(0, 470);
     EXPECT_EQ(canvas_->hoveredButton(), nullptr);
     EXPECT_EQ(options.getState(), 1);
     EXPECT_FALSE(canvas_->handCursor);
     EXPECT_EQ(screen().glows[1]->getFrameStep(), 0);
-    EXPECT_EQ(canvas_->stopped.back(), BrixfallCanvas::soundButtonHover);
+    EXPECT_EQ(canvas_->stopped.back(), Sound::buttonHover);
 
     // A pointer that leaves the canvas puts the button back on the next tick.
     canvas_->onPointer(options.getX() + 2, options.getY() + 2);

@@ -39,9 +39,9 @@ public:
     bool pointerInside() override { return true; }
     void openAddress(const std::string&) override { }
     void showCursor(bool) override { }
-    void playSound(int index) override { played.push_back(index); }
-    void loopSound(int) override { }
-    void stopSound(int) override { }
+    void playSound(Sound sound) override { played.push_back(soundIndex(sound)); }
+    void loopSound(Sound) override { }
+    void stopSound(Sound) override { }
     int playedCount(int sound) const { return static_cast<int>(std::count(played.begin(), played.end(), sound)); }
 
     uint32_t now = 10000;
@@ -106,7 +106,7 @@ protected:
                 lang::Synchronized guard(queue);
                 if (queue.size() == 0)
                     break;
-                event = queue.elementAt(0);
+                event = lang::Ref(queue.elementAt(0));
                 queue.removeElementAt(0);
             }
             lang::Synchronized guard(*canvas_);
@@ -142,7 +142,7 @@ protected:
             canvas_->now += BrixfallCanvas::gameTickPeriod;
         }
     }
-    bool tickUntilState(int wanted, int limit = 2000)
+    bool tickUntilState(State wanted, int limit = 2000)
     {
         for (int i = 0; i < limit && canvas_->state() != wanted; ++i)
             tick();
@@ -179,7 +179,7 @@ protected:
     int cellY(int row) const { return data_->geometry.rowZeroTop - row * data_->geometry.cellSize + 5; }
 
     const Screen& screen() const { return canvas_->screen(); }
-    int state() const { return canvas_->state(); }
+    State state() const { return canvas_->state(); }
 
     test::TempSettings settings_;
     std::unique_ptr<ScreenData> data_;
@@ -255,7 +255,7 @@ TEST_F(KeyboardPlayTest, KeysAndButtonsDoWhatTheMouseWould)
         { "the first Space shows the cursor, the next removes the group under it", threeInARow,
             { { vk::home }, { vk::left }, space },
             [&] {
-                EXPECT_EQ(canvas_->display()->cursorCell(), (Board::Position { 0, 1 }));
+                EXPECT_EQ(canvas_->display()->cursorCell(), (Cell { 0, 1 }));
                 EXPECT_EQ(canvas_->board()->cell(0, 1), 1) << "the row above fell into the gap";
                 EXPECT_EQ(canvas_->board()->cell(0, 2), CellValue::empty);
                 EXPECT_EQ(canvas_->levels().score(), 3);
@@ -386,11 +386,11 @@ TEST_F(KeyboardPlayTest, TheCursorStaysInTheBoardAndMarksAPlaceNotABlock)
     EXPECT_FALSE(display.cursorShown());
     press(Key { vk::up });
     ASSERT_TRUE(display.cursorShown());
-    EXPECT_EQ(display.cursorCell(), (Board::Position { columns / 2, 1 })) << "the first press only shows it";
+    EXPECT_EQ(display.cursorCell(), (Cell { columns / 2, 1 })) << "the first press only shows it";
     struct Move {
         Key key;
         int times;
-        Board::Position expected;
+        Cell expected;
     } moves[] = {
         { { vk::left }, 20, { 0, 1 } },
         { { vk::down }, 3, { 0, 1 } },               // not into the incoming row
@@ -412,14 +412,14 @@ TEST_F(KeyboardPlayTest, TheCursorStaysInTheBoardAndMarksAPlaceNotABlock)
         press(Key { vk::down });
     for (int i = 0; i < 4; ++i)
         press(Key { vk::right });
-    ASSERT_EQ(display.cursorCell(), (Board::Position { 4, 1 }));
+    ASSERT_EQ(display.cursorCell(), (Cell { 4, 1 }));
     tick();
     const Sprite& hover = *screen().board.hover;
     EXPECT_TRUE(hover.isVisible());
     press(Key { vk::space, " " });
     for (int i = 0; i < 30; ++i)
         tick();
-    EXPECT_EQ(display.cursorCell(), (Board::Position { 4, 1 }));
+    EXPECT_EQ(display.cursorCell(), (Cell { 4, 1 }));
     EXPECT_EQ(canvas_->board()->cell(4, 1), 2) << "the block above fell into the cursor's cell";
     EXPECT_TRUE(hover.isVisible());
     EXPECT_EQ(hover.getY(), display.cellY(1));
@@ -433,7 +433,7 @@ TEST_F(KeyboardPlayTest, TheCursorStaysInTheBoardAndMarksAPlaceNotABlock)
     // A key brings it back where it was.
     press(Key { vk::right });
     EXPECT_TRUE(display.cursorShown());
-    EXPECT_EQ(display.cursorCell(), (Board::Position { 4, 1 }));
+    EXPECT_EQ(display.cursorCell(), (Cell { 4, 1 }));
 }
 
 TEST_F(KeyboardPlayTest, WithoutItsPictureTheCursorIsAPlainOutline)

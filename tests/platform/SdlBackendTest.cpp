@@ -41,8 +41,8 @@ TEST(SdlBackend, PresentsChangedRectanglesWithoutADisplay)
     if (!backend)
         GTEST_SKIP() << "no dummy video: " << error;
     WindowSystem system(std::move(backend));
-    system.registerClass("plain", [](WindowSystem& s, WindowId w, Message m, uint64_t wp, int64_t lp) {
-        return s.defaultWindowProc(w, m, wp, lp);
+    system.registerClass("plain", [](WindowSystem& s, WindowId w, Message m, const MessageData& data) {
+        return s.defaultWindowProc(w, m, data);
     });
     const WindowId top = system.createWindow({ .className = "plain", .style = style::popup, .rect = { 0, 0, 640, 480 } });
     ASSERT_NE(top, WindowId::none);
@@ -99,12 +99,14 @@ TEST(SdlGamepad, ButtonsAndTheStickArriveAsKeysAndUnpluggingSaysSo)
     WindowSystem system(std::move(backend));
     static std::vector<std::string> log;
     log.clear();
-    system.registerClass("pad", [](WindowSystem& s, WindowId w, Message m, uint64_t wp, int64_t lp) {
-        if (m == Message::keyDown)
-            log.push_back("down " + std::to_string(wp) + ((static_cast<uint32_t>(lp) & keydata::wasDown) ? " again" : ""));
-        else if (m == Message::keyUp)
-            log.push_back("up " + std::to_string(wp));
-        return s.defaultWindowProc(w, m, wp, lp);
+    system.registerClass("pad", [](WindowSystem& s, WindowId w, Message m, const MessageData& data) {
+        if (m == Message::keyDown) {
+            const KeyPress& key = std::get<KeyPress>(data);
+            log.push_back("down " + std::to_string(key.virtualKey) + ((key.keyData & keydata::wasDown) ? " again" : ""));
+        } else if (m == Message::keyUp) {
+            log.push_back("up " + std::to_string(std::get<KeyPress>(data).virtualKey));
+        }
+        return s.defaultWindowProc(w, m, data);
     });
     const WindowId top = system.createWindow({ .className = "pad", .style = style::popup, .rect = { 0, 0, 64, 48 } });
     ASSERT_NE(top, WindowId::none);

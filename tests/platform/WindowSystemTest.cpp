@@ -17,21 +17,17 @@ namespace {
 struct Seen {
     WindowId window;
     Message message;
-    uint64_t wParam;
-    int64_t lParam;
-    WindowId createdUnder = WindowId::none;   // create: the parent named in CreateInfo
+    MessageData data;
 };
 
 // Window procedures are plain functions; they report to the fixture in charge.
 std::vector<Seen>* seen = nullptr;
 
-int64_t recordingProc(WindowSystem& system, WindowId window, Message message, uint64_t wParam, int64_t lParam)
+int64_t recordingProc(WindowSystem& system, WindowId window, Message message, const MessageData& data)
 {
-    if (seen) {
-        const WindowId parent = message == Message::create ? reinterpret_cast<const CreateInfo*>(lParam)->parent : WindowId::none;
-        seen->push_back({ window, message, wParam, lParam, parent });
-    }
-    return system.defaultWindowProc(window, message, wParam, lParam);
+    if (seen)
+        seen->push_back({ window, message, data });
+    return system.defaultWindowProc(window, message, data);
 }
 
 class WindowSystemTest : public ::testing::Test {
@@ -101,7 +97,7 @@ TEST_F(WindowSystemTest, CreationAndDestructionSendTheirMessagesInOrder)
         (std::vector { Message::getMinMaxInfo, Message::nonClientCreate, Message::create, Message::size, Message::move }));
     const auto create = std::find_if(log.begin(), log.end(), [&](const Seen& s) { return s.window == child && s.message == Message::create; });
     ASSERT_NE(create, log.end());
-    EXPECT_EQ(create->createdUnder, top);
+    EXPECT_EQ(std::get<CreateInfo>(create->data).parent, top);
 
     log.clear();
     EXPECT_TRUE(system->destroyWindow(top));
@@ -138,8 +134,8 @@ TEST_F(WindowSystemTest, MouseGoesToTheWindowUnderItOrToTheCaptureHolder)
     auto downs = only(Message::leftButtonDown);
     ASSERT_EQ(downs.size(), 1u);
     EXPECT_EQ(downs[0].window, child);
-    EXPECT_EQ(pointX(downs[0].lParam), 50);
-    EXPECT_EQ(pointY(downs[0].lParam), 20);
+    EXPECT_EQ(std::get<MousePoint>(downs[0].data).x, 50);
+    EXPECT_EQ(std::get<MousePoint>(downs[0].data).y, 20);
     EXPECT_EQ(only(Message::mouseMove).back().window, top);
 
     // Held by the child, the mouse reports to it wherever it goes.
@@ -150,7 +146,7 @@ TEST_F(WindowSystemTest, MouseGoesToTheWindowUnderItOrToTheCaptureHolder)
     auto moves = only(Message::mouseMove);
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_EQ(moves[0].window, child);
-    EXPECT_EQ(pointX(moves[0].lParam), -90);
+    EXPECT_EQ(std::get<MousePoint>(moves[0].data).x, -90);
     EXPECT_TRUE(only(Message::setCursor).empty()); // no cursor talk while captured
     EXPECT_TRUE(headless->mouseCaptured());
 
@@ -178,7 +174,7 @@ TEST_F(WindowSystemTest, LosingTheKeyboardTakesTheCaptureAway)
     ASSERT_EQ(only(Message::captureChanged).size(), 1u);
     EXPECT_EQ(only(Message::captureChanged)[0].window, child);
     ASSERT_EQ(only(Message::activate).size(), 1u);
-    EXPECT_EQ(only(Message::activate)[0].wParam, 0u);
+    EXPECT_FALSE(std::get<Activation>(only(Message::activate)[0].data).active);
 }
 
 TEST_F(WindowSystemTest, KeysGoToTheFocusWindowElseToTheTopLevelWindow)
@@ -239,7 +235,7 @@ TEST_F(WindowSystemTest, TranslatesKeysWithTheLayoutsTextAndTheGivenState)
         if (c.clearControl)
             state.setDown(vk::control, false);
         uint8_t chars[2] = {};
-        const int n = system->translateKey(c.key, static_cast<uint32_t>(m.lParam), state, chars);
+        const int n = system->translateKey(c.key, std::get<KeyPress>(m.data).keyData, state, chars);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(chars), static_cast<size_t>(n)), c.expected) << c.what;
     }
 }
@@ -332,11 +328,29 @@ TEST_F(WindowSystemTest, DrawingFromAnotherThreadReachesTheScreen)
     EXPECT_EQ(headless->screenPixel(top, 7, 7), 0xFF00FF00u);
 }
 
+TEST_F(WindowSystemTest, WorkForTheWindowThreadRunsAtOnceThereAndInOrderFromElsewhere)
+{
+    std::vector<std::string> ran;
+    const auto runner = [&](std::string name) {
+        return [this, &ran, name] { ran.push_back(name + (system->isWindowThread() ? "" : " on another thread")); };
+    };
+    system->onWindowThread(runner("here"));
+    EXPECT_EQ(ran, (std::vector<std::string> { "here" }));
+    std::thread([&] {
+        system->onWindowThread(runner("first"));
+        system->onWindowThread(runner("second"));
+    }).join();
+    EXPECT_EQ(ran.size(), 1u); // nothing runs on the other thread, nor before the loop turns
+    MessageRecord m;
+    system->peekMessage(m, false);
+    EXPECT_EQ(ran, (std::vector<std::string> { "here", "first", "second" }));
+}
+
 TEST_F(WindowSystemTest, PostedMessagesWakeTheLoopAndQuitEndsIt)
 {
     const WindowId top = makeTop();
     std::thread poster([&] {
-        system->postMessage(top, userMessage(100), 7, 9);
+        system->postMessage(top, userMessage(100));
         system->postQuitMessage(3);
     });
     MessageRecord m;
@@ -346,7 +360,7 @@ TEST_F(WindowSystemTest, PostedMessagesWakeTheLoopAndQuitEndsIt)
     poster.join();
     EXPECT_EQ(got, (std::vector { userMessage(100) }));
     EXPECT_EQ(m.message, Message::quit);
-    EXPECT_EQ(m.wParam, 3u);
+    EXPECT_EQ(std::get<QuitCode>(m.data).exitCode, 3);
     EXPECT_FALSE(system->postMessage(static_cast<WindowId>(999), Message::user));
 }
 
@@ -357,7 +371,7 @@ TEST_F(WindowSystemTest, TimersPostTimerMessagesUntilKilled)
     MessageRecord m;
     int ticks = 0;
     while (ticks < 3 && system->getMessage(m)) {
-        if (m.message == Message::timer && m.wParam == 1)
+        if (m.message == Message::timer && std::get<TimerTick>(m.data).id == 1)
             ++ticks;
     }
     EXPECT_EQ(ticks, 3);

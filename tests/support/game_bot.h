@@ -24,9 +24,9 @@ namespace brix::test {
 class BotCanvas final : public BrixfallCanvas {
 public:
     void markStarted() { started_ = true; }
-    void playSound(int) override { }
-    void loopSound(int) override { }
-    void stopSound(int) override { }
+    void playSound(Sound) override { }
+    void loopSound(Sound) override { }
+    void stopSound(Sound) override { }
 };
 
 struct BotPlan {
@@ -55,14 +55,14 @@ inline void typeKey(BrixfallCanvas& canvas, int code)
 // The best cell to click: a colour-clear block when there is one, else a
 // cell of the largest group of three or more (bombs and colour-clear blocks
 // join groups of any colour, as the rules say).
-inline std::optional<Board::Position> largestGroup(const Board& board)
+inline std::optional<Cell> largestGroup(const Board& board)
 {
     const int rows = board.rows();
     const int columns = board.columns();
     for (int r = 1; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
             if (CellValue::isColourClear(board.cell(c, r)))
-                return Board::Position { c, r };
+                return Cell { c, r };
     // Cells already counted into a group of a colour, per colour: a bomb or
     // a colour-clear block can belong to a group of each colour.
     std::vector<uint8_t> seen(static_cast<size_t>(4 * rows * columns), 0);
@@ -70,7 +70,7 @@ inline std::optional<Board::Position> largestGroup(const Board& board)
     auto slot = [&](int c, int r) { return static_cast<size_t>((colourNow * rows + r) * columns + c); };
     auto mark = [&](int c, int r) { seen[slot(c, r)] = 1; };
     auto marked = [&](int c, int r) { return seen[slot(c, r)] != 0; };
-    std::optional<Board::Position> best;
+    std::optional<Cell> best;
     size_t bestSize = 2;
     for (int c = 0; c < columns; ++c)
         for (int r = 1; r < rows; ++r) {
@@ -80,11 +80,11 @@ inline std::optional<Board::Position> largestGroup(const Board& board)
             colourNow = colour;
             if (marked(c, r))
                 continue;
-            std::vector<Board::Position> stack { { c, r } };
+            std::vector<Cell> stack { { c, r } };
             mark(c, r);
             size_t size = 0;
             while (!stack.empty()) {
-                const Board::Position at = stack.back();
+                const Cell at = stack.back();
                 stack.pop_back();
                 ++size;
                 for (const auto& [dc, dr] : { std::pair { 0, -1 }, { 0, 1 }, { -1, 0 }, { 1, 0 } }) {
@@ -99,7 +99,7 @@ inline std::optional<Board::Position> largestGroup(const Board& board)
             }
             if (size > bestSize) {
                 bestSize = size;
-                best = Board::Position { c, r };
+                best = Cell { c, r };
             }
         }
     return best;
@@ -110,25 +110,25 @@ inline std::optional<Board::Position> largestGroup(const Board& board)
 inline bool playOneGame(BrixfallCanvas& canvas, const BotPlan& plan)
 {
     const Screen& screen = canvas.screen();
-    if (canvas.state() != BrixfallCanvas::title)
+    if (canvas.state() != BrixfallCanvas::State::title)
         return false;
     press(canvas, screen.playButton.get());
-    if (canvas.state() != BrixfallCanvas::getReady)
+    if (canvas.state() != BrixfallCanvas::State::getReady)
         return false;
     for (int t = 0; t < plan.longest && canvas.isRecording(); ++t) {
         canvas.tick();
-        const int state = canvas.state();
-        if (t == plan.pauseAt && state == BrixfallCanvas::playing)
+        const BrixfallCanvas::State state = canvas.state();
+        if (t == plan.pauseAt && state == BrixfallCanvas::State::playing)
             typeKey(canvas, 'P');
-        else if (state == BrixfallCanvas::paused && t > plan.pauseAt + 40)
+        else if (state == BrixfallCanvas::State::paused && t > plan.pauseAt + 40)
             typeKey(canvas, ' ');
-        else if (state == BrixfallCanvas::levelComplete && screen.continueButton->getState() != 0 && t % 7 == 0)
+        else if (state == BrixfallCanvas::State::levelComplete && screen.continueButton->getState() != 0 && t % 7 == 0)
             press(canvas, screen.continueButton.get());
         else if (t == plan.quitDialogAt)
             press(canvas, screen.quitButton.get());
-        else if (state == BrixfallCanvas::quitDialog && t >= plan.quitDialogAt + 30)
+        else if (state == BrixfallCanvas::State::quitDialog && t >= plan.quitDialogAt + 30)
             press(canvas, screen.quitBackButton.get());
-        if (state != BrixfallCanvas::playing)
+        if (state != BrixfallCanvas::State::playing)
             continue;
         if (t > plan.stopAt) {
             if (t % 15 == 0)
@@ -147,7 +147,7 @@ inline bool playOneGame(BrixfallCanvas& canvas, const BotPlan& plan)
         }
     }
     // The game-over wait, into the high-score table.
-    for (int t = 0; t < 200 && canvas.state() != BrixfallCanvas::title; ++t)
+    for (int t = 0; t < 200 && canvas.state() != BrixfallCanvas::State::title; ++t)
         canvas.tick();
     return true;
 }

@@ -2,7 +2,9 @@
 #include "Description.h"
 
 #include "Patterns.h"
+#include "resources/Sounds.h"
 
+#include <iterator>
 #include <stdexcept>
 
 namespace brix::assets {
@@ -51,6 +53,51 @@ private:
     std::vector<LayoutRecord>& m_records;
     int m_count = 0;
 };
+
+// The sound list in the order of the game's sound numbers; each comment
+// starts with its sound's number.
+struct SoundFile {
+    Sound sound;
+    const char* name;
+    const char* what;
+};
+constexpr SoundFile soundFiles[] = {
+    { Sound::countdownBeep, "+beep.wav", "bonus countdown beep" },
+    { Sound::miss, "+miss.wav", "a click that removes nothing" },
+    { Sound::landed, "+land.wav", "falling blocks have landed" },
+    { Sound::blocksDropAway, "+drop.wav", "level finished, bonus time up" },
+    { Sound::closed, "+close.wav", "columns have closed" },
+    { Sound::levelComplete, "+levelup.wav", "level complete, level skip" },
+    { Sound::emptyRowBonus, "+rowbonus.wav", "an empty row earned its bonus" },
+    { Sound::sparkle, "+sparkle.wav", "a sparkle filled a cell" },
+    { Sound::push, "+push.wav", "row pushed up, get-ready beeps" },
+    { Sound::incomingCell, "+tick.wav", "a block entered the incoming row" },
+    { Sound::boardCleared, "+boardclear.wav", "board cleared" },
+    { Sound::bigRemoval, "+big.wav", "big removal" },
+    { Sound::danger, "+danger.wav", "a block reached the top row, game over" },
+    { Sound::hurry, "+hurry.wav", "hurry" },
+    { Sound::dialogButton, "+dialog.wav", "a dialog button was pressed" },
+    { Sound::removal, "+pop.wav", "blocks removed" },
+    { Sound::blast, "+bomb.wav", "bomb blast" },
+    { Sound::mainButton, "+button.wav", "a main button was pressed" },
+    { Sound::buttonHover, "+hover.wav", "pointer over a main button (looped)" },
+    { Sound::paint, "+paint.wav", "paint block used" },
+    { Sound::stone, "+stone.wav", "stone clicked" },
+    { Sound::bonusMusic, "*+bonus.ogg", "bonus-stage music (streamed, looped)" },
+    { Sound::firstLevelMusic, "+meadow.mod", "level music (looped)" },
+    { Sound::secondLevelMusic, "+harbour.xm", "level music (looped)" },
+    { Sound::musicStopJingle, "+jingle.wav", "jingle when the music stops" },
+};
+static_assert(std::size(soundFiles) == soundCount);
+
+constexpr bool soundFilesInOrder()
+{
+    for (size_t i = 0; i < std::size(soundFiles); ++i)
+        if (soundIndex(soundFiles[i].sound) != static_cast<int>(i))
+            return false;
+    return true;
+}
+static_assert(soundFilesInOrder(), "the sound list is in the order of the sound numbers");
 
 Button mainButton(const Screen& s, Pos pos)
 {
@@ -257,33 +304,8 @@ Description gameDescription(const Screen& s)
         { "+strip-danger", "the incoming-row strip with red arrows, while in danger" },
         { "+sidepanel-frame", "the side panel with its slots, over any backdrop at decoration 20's place (without it: none)" },
     };
-    d.sounds = {
-        { "+beep.wav", "0 bonus countdown beep" },
-        { "+miss.wav", "1 a click that removes nothing" },
-        { "+land.wav", "2 falling blocks have landed" },
-        { "+drop.wav", "3 level finished, bonus time up" },
-        { "+close.wav", "4 columns have closed" },
-        { "+levelup.wav", "5 level complete, level skip" },
-        { "+rowbonus.wav", "6 an empty row earned its bonus" },
-        { "+sparkle.wav", "7 a sparkle filled a cell" },
-        { "+push.wav", "8 row pushed up, get-ready beeps" },
-        { "+tick.wav", "9 a block entered the incoming row" },
-        { "+boardclear.wav", "10 board cleared" },
-        { "+big.wav", "11 big removal" },
-        { "+danger.wav", "12 a block reached the top row, game over" },
-        { "+hurry.wav", "13 hurry" },
-        { "+dialog.wav", "14 a dialog button was pressed" },
-        { "+pop.wav", "15 blocks removed" },
-        { "+bomb.wav", "16 bomb blast" },
-        { "+button.wav", "17 a main button was pressed" },
-        { "+hover.wav", "18 pointer over a main button (looped)" },
-        { "+paint.wav", "19 paint block used" },
-        { "+stone.wav", "20 stone clicked" },
-        { "*+bonus.ogg", "21 bonus-stage music (streamed, looped)" },
-        { "+meadow.mod", "22 level music (looped)" },
-        { "+harbour.xm", "23 level music (looped)" },
-        { "+jingle.wav", "24 jingle when the music stops" },
-    };
+    for (const SoundFile& f : soundFiles)
+        d.sounds.push_back({ f.name, std::to_string(soundIndex(f.sound)) + " " + f.what });
     addLayout(s, d.layout);
     d.texts = {
         { "High Scores", "0" },
