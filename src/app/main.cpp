@@ -9,6 +9,7 @@
 #include "app/ReplayCheck.h"
 #include "graphics/Color.h"
 #include "platform/app_identity.h"
+#include "platform/box_process.h"
 #include "platform/headless_backend.h"
 #include "platform/paths.h"
 #include "platform/sdl_backend.h"
@@ -107,6 +108,7 @@ int verifyReplay(const brix::RunOptions& options)
 
 int main(int argc, char** argv)
 {
+    platform::serveMessageBoxes(argc, argv);
     const brix::CommandLine line = brix::parseCommandLine(argc, argv);
     switch (line.outcome) {
     case brix::CommandLine::Outcome::exitOk:

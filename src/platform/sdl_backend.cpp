@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/sdl_backend.h"
 
+#include "platform/box_process.h"
 #include "platform/keys.h"
 #include "platform/library_state.h"
 #include "platform/sdl_handles.h"
@@ -90,6 +91,37 @@ Display* x11Display(SDL_Window* window)
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         return nullptr;
     return info.info.x11.display;
+}
+
+unsigned long x11Window(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return 0;
+    return info.info.x11.window;
+}
+
+bool isCloseRequest(const SDL_Event& event)
+{
+    return event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
+}
+
+// A close already asked for, waiting in the queue.
+bool closePending()
+{
+    SDL_PumpEvents();
+    std::vector<SDL_Event> waiting(1024);
+    const int count = SDL_PeepEvents(waiting.data(), static_cast<int>(waiting.size()), SDL_PEEKEVENT, SDL_QUIT,
+        SDL_WINDOWEVENT);
+    return std::any_of(waiting.begin(), waiting.begin() + std::max(count, 0), isCloseRequest);
+}
+
+int noteClose(void* flag, SDL_Event* event)
+{
+    if (isCloseRequest(*event))
+        static_cast<std::atomic<bool>*>(flag)->store(true);
+    return 1;
 }
 
 // An X server without a window manager (a virtual one for tests and
@@ -498,34 +530,22 @@ public:
     MessageBoxResult messageBox(WindowId owner, const std::string& text, const std::string& caption,
         MessageBoxButtons buttons, MessageBoxIcon icon) override
     {
-        const SDL_MessageBoxButtonData ok[] = {
-            { SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK" },
-        };
-        const SDL_MessageBoxButtonData yesNo[] = {
-            { SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes" },
-            { SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "No" },
-        };
-        Uint32 flags = 0;
-        switch (icon) {
-        case MessageBoxIcon::none:
-        case MessageBoxIcon::information:
-            flags = SDL_MESSAGEBOX_INFORMATION;
-            break;
-        case MessageBoxIcon::warning:
-            flags = SDL_MESSAGEBOX_WARNING;
-            break;
-        case MessageBoxIcon::error:
-            flags = SDL_MESSAGEBOX_ERROR;
-            break;
-        }
-        const bool isOk = buttons == MessageBoxButtons::ok;
         Native* n = native(owner);
-        const SDL_MessageBoxData data { flags, n ? n->window.get() : nullptr, caption.c_str(), text.c_str(),
-            isOk ? 1 : 2, isOk ? ok : yesNo, nullptr };
-        int pressed = -1;
-        const int result = SDL_ShowMessageBox(&data, &pressed);
-        if (result != 0)
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const BoxRequest request { caption, text, buttons, icon, n ? x11Window(n->window.get()) : 0,
+            driver ? driver : "" };
+        // Our windows' events go on being read while the box is up: a close
+        // ends the box, and stays queued to close the program as any close does.
+        std::atomic<bool> closeAsked { closePending() };
+        SDL_AddEventWatch(noteClose, &closeAsked);
+        const BoxAnswer answer = showBoxInProcess(request, [&closeAsked] {
+            SDL_PumpEvents();
+            return closeAsked.load();
+        });
+        SDL_DelEventWatch(noteClose, &closeAsked);
+        if (answer.kind == BoxAnswer::Kind::notShown)
             return MessageBoxResult::failed; // the window system tells the terminal
+        const int pressed = answer.button;
 
         // The box took the keyboard from our window. The focus losses that
         // caused are waiting in the queue now; they went to our own program.
