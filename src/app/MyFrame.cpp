@@ -211,7 +211,7 @@ void MyFrame::setCanvas(FrameCanvas* canvas)
 {
     lang::Ref<GameCanvas> game;
     if (canvas && canvas->canvasComponent().isInstanceOf("GameCanvas"))
-        game = static_cast<GameCanvas*>(&canvas->canvasComponent());
+        game = lang::Ref(static_cast<GameCanvas*>(&canvas->canvasComponent()));
     {
         lang::Synchronized guard(*this);
         game_ = nullptr;

@@ -92,9 +92,9 @@ void BoardDisplay::addKeyboardSprites(BoardSprites& s, const BoardGeometry& geom
         }
     }
     if (s.strip) {
-        s.stripImage = s.strip->getImage();
+        s.stripImage = lang::Ref(s.strip->getImage());
         if (stripDangerImage && stripDangerImage->getWidth() > 0)
-            s.stripDangerImage = stripDangerImage;
+            s.stripDangerImage = lang::Ref(stripDangerImage);
     }
     if (cursorImage && cursorImage->getWidth() > 0) {
         auto cursor = lang::make<Sprite>();

@@ -20,9 +20,9 @@
 namespace brix {
 
 GameCanvas::GameCanvas()
-    : imageNames_(lang::make<lang::StringArray>(0))
-    , soundNames_(lang::make<lang::StringArray>(0))
-    , texts_(lang::make<lang::StringArray>(0))
+    : imageNames_(lang::makeNonNull<lang::StringArray>(0))
+    , soundNames_(lang::makeNonNull<lang::StringArray>(0))
+    , texts_(lang::makeNonNull<lang::StringArray>(0))
 {
     sprites_ = lang::make<SpriteArray>(0);
 }
@@ -57,7 +57,7 @@ void GameCanvas::setSpriteCount(int count) { sprites_ = lang::make<SpriteArray>(
 void GameCanvas::init(const lang::String& programDir, User* user, const lang::String& descriptionName, int)
 {
     programDir_ = programDir;
-    user_ = user;
+    user_ = lang::Ref(user);
     descriptionName_ = descriptionName;
 }
 
@@ -370,7 +370,7 @@ void GameCanvas::buildScreen(const ImageArray&, std::vector<lang::Ref<AudioClip>
 
 void GameCanvas::setCurrentEvent(lang::Object* event)
 {
-    currentEvent_ = event && event->isInstanceOf("Event") ? static_cast<Event*>(event) : nullptr;
+    currentEvent_ = lang::Ref(event && event->isInstanceOf("Event") ? static_cast<Event*>(event) : nullptr);
 }
 
 bool GameCanvas::enqueue(Event& event)

@@ -157,9 +157,9 @@ protected:
     lang::String descriptionName_;
     lang::Ref<User> user_;
     std::vector<int32_t> layoutNumbers_;
-    lang::Ref<lang::StringArray> imageNames_;                       // the strings are owned (see setNames)
-    lang::Ref<lang::StringArray> soundNames_;
-    lang::Ref<lang::StringArray> texts_;
+    lang::NonNullRef<lang::StringArray> imageNames_;                       // the strings are owned (see setNames)
+    lang::NonNullRef<lang::StringArray> soundNames_;
+    lang::NonNullRef<lang::StringArray> texts_;
     std::vector<lang::Ref<AudioClip>> clips_;
     std::atomic<bool> loaded_ { false };
     bool descriptionFailed_ = false;

@@ -65,7 +65,7 @@ void GraphicsI::ensureDC()
 {
     if (hasDC() || !image_)
         return;
-    takeDC(image_->getDC());
+    takeDC(lang::Ref(image_->getDC()));
     dc()->intersectClipRect(rectOf(clip_));
 }
 

@@ -241,7 +241,7 @@ void GraphicsW::setFont(Font* font)
         cdc_->markFontSelected();
         d->selectFont(font ? font->handle() : nullptr);
     }
-    font_ = font;
+    font_ = lang::Ref(font);
 }
 
 void GraphicsW::drawCurve(const int32_t* points, int count, int dx, int dy, int scale)

@@ -8,7 +8,7 @@
 namespace brix {
 
 DescriptionReader::DescriptionReader(lang::Ref<InputStream> stream)
-    : tokenizer_(lang::make<StreamTokenizer>(std::move(stream)))
+    : tokenizer_(lang::makeNonNull<StreamTokenizer>(std::move(stream)))
 {
     tokenizer_->eolIsSignificant(false);
     tokenizer_->commentChar(';');

@@ -48,7 +48,7 @@ public:
     StreamTokenizer& tokenizer() { return *tokenizer_; }
 
 private:
-    lang::Ref<StreamTokenizer> tokenizer_;
+    lang::NonNullRef<StreamTokenizer> tokenizer_;
 };
 
 } // namespace brix

@@ -78,7 +78,7 @@ lang::Ref<FileItem> ResourceFileHeader::getItem(const lang::String& name)
     if (!entry)
         return nullptr;
     if (entry->getData())
-        return entry;
+        return lang::Ref(entry);
 
     auto item = lang::make<FileItem>(entry->offset(), entry->getSize());
     stream_.reset();

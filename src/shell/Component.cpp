@@ -441,7 +441,7 @@ void Component::setCursor(Cursor* cursor)
         return;
     {
         std::lock_guard lock(cursorMutex_);
-        cursor_ = cursor;
+        cursor_ = lang::Ref(cursor);
     }
     const WindowId window = windowHandle();
     if (window == WindowId::none)

@@ -54,7 +54,7 @@ void InputThread::runLoop(CanvasLoop& canvas, const std::atomic<bool>& stop)
             {
                 lang::Synchronized guard(queue);
                 if (queue.size() > 0) {
-                    event = queue.elementAt(0);
+                    event = lang::Ref(queue.elementAt(0));
                     queue.removeElementAt(0);
                 }
             }

@@ -140,7 +140,7 @@ void LoaderFrame::setCanvas(FrameCanvas* canvas)
         loaderThread_ = nullptr;
         loadingCancelled_ = true;
     }
-    canvas_ = canvas;
+    canvas_ = lang::Ref(canvas);
     canvasChanged();
 }
 

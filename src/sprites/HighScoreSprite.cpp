@@ -36,13 +36,13 @@ const Color& rowColour(bool highlighted) { return highlighted ? Color::yellow() 
 
 HighScoreSprite::HighScoreSprite(User& user, int width, int height, const lang::StringArray& texts, DialogOwner* owner)
     : FancyContainer(width, height)
-    , user_(&user)
+    , user_(user)
     , owner_(owner)
     , loadText_(loadString)
-    , headingFont_(lang::make<Font>(face, Font::BOLD | Font::UNDERLINE, 14))
-    , rowFont_(lang::make<Font>(face, Font::BOLD, 12))
-    , entryFont_(lang::make<Font>(face, Font::BOLD, 14))
-    , nameFont_(lang::make<Font>(face, Font::BOLD, 24))
+    , headingFont_(lang::makeNonNull<Font>(face, Font::BOLD | Font::UNDERLINE, 14))
+    , rowFont_(lang::makeNonNull<Font>(face, Font::BOLD, 12))
+    , entryFont_(lang::makeNonNull<Font>(face, Font::BOLD, 14))
+    , nameFont_(lang::makeNonNull<Font>(face, Font::BOLD, 24))
 {
     texts_.reserve(static_cast<size_t>(texts.length()));
     for (int i = 0; i < texts.length(); ++i)
@@ -59,19 +59,19 @@ const lang::String& HighScoreSprite::text(int index) const
 
 void HighScoreSprite::setScoreDisplay(NumberSprite* display)
 {
-    scoreDisplay_ = display;
+    scoreDisplay_ = lang::Ref(display);
     levelDisplay_ = nullptr;
     if (display) {
         lang::Ref<Sprite> copy = display->clone();
-        levelDisplay_ = static_cast<NumberSprite*>(copy.get());
+        levelDisplay_ = lang::Ref(static_cast<NumberSprite*>(copy.get()));
     }
 }
 
-void HighScoreSprite::setTitle(Sprite* title) { title_ = title; }
-void HighScoreSprite::setBackdrop(Sprite* backdrop) { backdrop_ = backdrop; }
-void HighScoreSprite::setClearButton(ButtonSprite* button) { clearButton_ = button; }
-void HighScoreSprite::setOkButton(ButtonSprite* button) { okButton_ = button; }
-void HighScoreSprite::setCloseButton(ButtonSprite* button) { closeButton_ = button; }
+void HighScoreSprite::setTitle(Sprite* title) { title_ = lang::Ref(title); }
+void HighScoreSprite::setBackdrop(Sprite* backdrop) { backdrop_ = lang::Ref(backdrop); }
+void HighScoreSprite::setClearButton(ButtonSprite* button) { clearButton_ = lang::Ref(button); }
+void HighScoreSprite::setOkButton(ButtonSprite* button) { okButton_ = lang::Ref(button); }
+void HighScoreSprite::setCloseButton(ButtonSprite* button) { closeButton_ = lang::Ref(button); }
 void HighScoreSprite::setTextLoader(TextLoader loader) { loadText_ = std::move(loader); }
 
 int HighScoreSprite::getColumnWidth() const

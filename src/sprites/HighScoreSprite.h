@@ -119,7 +119,7 @@ private:
     static bool isNameCharacter(int key);
     bool canWatch(int row) const;
 
-    lang::Ref<User> user_;
+    lang::NonNullRef<User> user_;
     lang::Ref<NumberSprite> scoreDisplay_;
     lang::Ref<NumberSprite> levelDisplay_;
     lang::Ref<Sprite> title_;
@@ -145,10 +145,10 @@ private:
     int entryLevel_ = 0;
     int entryScore_ = 0;
 
-    lang::Ref<Font> headingFont_;                                 // bold, underlined, 14
-    lang::Ref<Font> rowFont_;                                     // bold 12
-    lang::Ref<Font> entryFont_;                                   // bold 14
-    lang::Ref<Font> nameFont_;                                    // bold 24: the underscores and the name field
+    lang::NonNullRef<Font> headingFont_;                                 // bold, underlined, 14
+    lang::NonNullRef<Font> rowFont_;                                     // bold 12
+    lang::NonNullRef<Font> entryFont_;                                   // bold 14
+    lang::NonNullRef<Font> nameFont_;                                    // bold 24: the underscores and the name field
 };
 
 } // namespace brix

@@ -26,7 +26,7 @@ int sliderVolume(int stored) { return std::clamp(stored, 0, OptionsSprite::maxVo
 
 OptionsSprite::OptionsSprite(User& user, std::span<Image* const> images, int& imageIndex, AudioClip* previewMusic,
     AudioClip* previewSound, std::span<const int32_t> layout, int& layoutIndex, DialogOwner* owner)
-    : user_(&user)
+    : user_(user)
     , owner_(owner)
     , previewSound_(previewSound)
     , previewMusic_(previewMusic)

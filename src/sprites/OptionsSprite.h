@@ -97,7 +97,7 @@ private:
     int dragTo(int u);                                            // moves the dragged thumb; its volume
     void storeVolumes();
 
-    lang::Ref<User> user_;
+    lang::NonNullRef<User> user_;
     DialogOwner* owner_ = nullptr;                                // not counted
     lang::Ref<Sprite> backdrop_;
     lang::Ref<ButtonSprite> close_;

@@ -21,7 +21,7 @@ bool Sprite::init(std::span<Image* const> images, std::span<const int32_t> numbe
 void Sprite::setImage(Image* image)
 {
     invalidate();
-    image_ = image;
+    image_ = lang::Ref(image);
     width_ = image ? image->getWidth() : -1;
     height_ = image ? image->getHeight() : -1;
     invalidate();

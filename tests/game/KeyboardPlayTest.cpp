@@ -106,7 +106,7 @@ protected:
                 lang::Synchronized guard(queue);
                 if (queue.size() == 0)
                     break;
-                event = queue.elementAt(0);
+                event = lang::Ref(queue.elementAt(0));
                 queue.removeElementAt(0);
             }
             lang::Synchronized guard(*canvas_);

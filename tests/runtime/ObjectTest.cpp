@@ -59,6 +59,32 @@ TEST(ObjectTest, RefCountsAcrossCopiesMovesAndSelfAssignment)
     EXPECT_EQ(destroyed, 1);
 }
 
+TEST(ObjectTest, NonNullRefHoldsItsObjectThroughCopiesMovesAndConversions)
+{
+    int destroyed = 0;
+    {
+        NonNullRef<Counted> a = makeNonNull<Counted>(&destroyed);
+        EXPECT_EQ(a->refCount(), 1);
+        NonNullRef<Counted> b = std::move(a);
+        EXPECT_EQ(a.get(), b.get()) << "a moved-from reference still holds its object";
+        EXPECT_EQ(b->refCount(), 2);
+        NonNullRef<Object> base = b;
+        Ref<Object> plain = b;
+        EXPECT_EQ(plain.get(), static_cast<Object*>(b.get()));
+        NonNullRef<Counted> fromObject(*b);
+        EXPECT_EQ(b->refCount(), 5);
+        Counted& object = *fromObject;
+        EXPECT_EQ(&object, b.get());
+        EXPECT_EQ(destroyed, 0);
+    }
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST(ObjectDeathTest, ANonNullRefRefusesANullReference)
+{
+    EXPECT_DEATH({ NonNullRef<Object> never { Ref<Object>() }; }, "null reference");
+}
+
 TEST(ObjectTest, DefaultsAndClassNames)
 {
     Object a, b;
