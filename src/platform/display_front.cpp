@@ -20,6 +20,30 @@ int floorDiv(long long a, long long b) { return static_cast<int>(a >= 0 ? a / b 
 
 } // namespace
 
+// The present pass
+
+void DisplayFront::forget(WindowId window)
+{
+    std::erase(exposed_, window);
+}
+
+std::vector<DisplayFront::Target> DisplayFront::takeTargets(const WindowTree& tree)
+{
+    std::vector<Target> targets;
+    for (WindowId id : tree.topLevels()) {
+        const WindowTree::Window* w = tree.find(id);
+        if (!w || !w->shown || !w->surface)
+            continue;
+        const bool exposed = std::find(exposed_.begin(), exposed_.end(), id) != exposed_.end();
+        if (exposed || w->surface->hasChanges())
+            targets.push_back({ id, w->surface, { w->placement, w->letterbox } });
+    }
+    exposed_.clear();
+    return targets;
+}
+
+// Output pixels and surface points
+
 void outputToSurface(const Placement& p, int ox, int oy, int& sx, int& sy)
 {
     if (p.toSource(ox, oy, sx, sy))
@@ -125,7 +149,7 @@ void WindowSystem::refreshOutput(WindowId window)
         const Placement next = fitPicture(w->surface->width(), w->surface->height(), width, height);
         if (!samePlacement(next, w->placement)) {
             w->placement = next;
-            exposed_.push_back(window);
+            display_.expose(window);
             changed = true;
         }
     }
@@ -170,7 +194,7 @@ bool WindowSystem::setLetterboxColour(WindowId window, uint32_t argb)
         if (w->letterbox == argb)
             return true;
         w->letterbox = argb;
-        exposed_.push_back(window);
+        display_.expose(window);
     }
     requestPresent();
     return true;
@@ -185,40 +209,25 @@ bool WindowSystem::setDesktopFullscreen(WindowId window, bool on)
     return done;
 }
 
-
 void WindowSystem::requestPresent()
 {
-    if (!presentRequested_.exchange(true))
+    if (display_.request())
         backend_->wake();
 }
 
 void WindowSystem::presentPending()
 {
-    struct Target {
-        WindowId id;
-        std::shared_ptr<WindowSurface> surface;
-        Presentation how;
-    };
-    std::vector<Target> targets;
+    std::vector<DisplayFront::Target> targets;
     {
         std::lock_guard lock(mutex_);
-        for (WindowId id : tree_.topLevels()) {
-            const Window* w = tree_.find(id);
-            if (!w || !w->shown || !w->surface)
-                continue;
-            const bool exposed = std::find(exposed_.begin(), exposed_.end(), id) != exposed_.end();
-            if (exposed || w->surface->hasChanges())
-                targets.push_back({ id, w->surface, { w->placement, w->letterbox } });
-        }
-        exposed_.clear();
+        targets = display_.takeTargets(tree_);
     }
     PresentStats sum;
-    for (Target& t : targets)
+    for (DisplayFront::Target& t : targets)
         sum += backend_->present(t.id, *t.surface, t.how);
     std::lock_guard lock(mutex_);
-    stats_ += sum;
+    display_.count(sum);
 }
-
 
 // The display
 
@@ -258,7 +267,7 @@ void WindowSystem::leaveFullscreen(WindowId window)
 PresentStats WindowSystem::presentStats() const
 {
     std::lock_guard lock(mutex_);
-    return stats_;
+    return display_.stats();
 }
 
 

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The window system's input routing: native events become messages for the
-// window they belong to (the one under the mouse or holding the capture, the
-// focus window for keys), and the state of the keyboard and the mouse as of
-// the message being handled.
-#include "platform/window_system.h"
+// The input router; then the window system's native events, which become
+// messages through it, and its focus, capture and keyboard calls.
+#include "platform/input_router.h"
 
 #include "platform/clock.h"
 #include "platform/display_front.h"
 #include "platform/window_surface.h"
+#include "platform/window_system.h"
 
 #include <algorithm>
 #include <string>
@@ -57,141 +56,87 @@ int latin1From(const std::string& text, uint8_t out[2])
 }
 
 
-} // namespace
-
-// Native events
-
-WindowId WindowSystem::keyTarget(WindowId top) const
+Message mouseMessageFor(const NativeEvent& event)
 {
-    std::lock_guard lock(mutex_);
-    const Window* focused = tree_.find(focus_);
-    if (focused && (top == WindowId::none || tree_.topOf(const_cast<Window*>(focused))->id == top))
-        return focus_;
-    if (tree_.find(top))
-        return top;
-    if (tree_.find(active_))
-        return active_;
-    return tree_.topLevels().empty() ? WindowId::none : tree_.topLevels().back();
-}
-
-void WindowSystem::sendMouseMessage(Window& top, const NativeEvent& event)
-{
-    // mutex_ is held.
-    WindowId target = WindowId::none;
-    int x, y;
-    outputToSurface(top.placement, event.x, event.y, x, y);
-    const bool captured = capture_ != WindowId::none && tree_.find(capture_);
-    if (captured) {
-        target = capture_;
-        Window* holder = tree_.find(capture_);
-        Window* holderTop = tree_.topOf(holder);
-        int ox, oy;
-        tree_.originOf(*holder, ox, oy);
-        if (holderTop != &top) {
-            x += top.rect.left - holderTop->rect.left;
-            y += top.rect.top - holderTop->rect.top;
-        }
-        x -= ox;
-        y -= oy;
-    } else {
-        target = tree_.hitTest(top, x, y);
-        if (target == WindowId::none)
-            return;
-        int ox, oy;
-        tree_.originOf(*tree_.find(target), ox, oy);
-        x -= ox;
-        y -= oy;
-    }
-    Message message = Message::none;
+    const bool left = event.button == NativeEvent::Button::left;
+    const bool right = event.button == NativeEvent::Button::right;
     switch (event.kind) {
     case NativeEvent::Kind::mouseMove:
-        message = Message::mouseMove;
-        break;
+        return Message::mouseMove;
     case NativeEvent::Kind::buttonDown:
-        message = event.button == NativeEvent::Button::left ? Message::leftButtonDown
-            : event.button == NativeEvent::Button::right    ? Message::rightButtonDown
-                                                            : Message::none;
-        break;
+        return left ? Message::leftButtonDown : right ? Message::rightButtonDown : Message::none;
     case NativeEvent::Kind::buttonUp:
-        message = event.button == NativeEvent::Button::left ? Message::leftButtonUp
-            : event.button == NativeEvent::Button::right    ? Message::rightButtonUp
-                                                            : Message::none;
-        break;
+        return left ? Message::leftButtonUp : right ? Message::rightButtonUp : Message::none;
     default:
-        break;
+        return Message::none;
     }
+}
+
+} // namespace
+
+// The router
+
+void InputRouter::forget(WindowId window)
+{
+    if (focus_ == window)
+        focus_ = WindowId::none;
+    if (active_ == window)
+        active_ = WindowId::none;
+}
+
+void InputRouter::routeMouse(WindowTree& tree, MessageQueue& queue, WindowId capture, const NativeEvent& event) const
+{
+    using Window = WindowTree::Window;
+    Window* top = tree.find(event.window);
+    if (!top && !tree.topLevels().empty())
+        top = tree.find(active_) ? tree.find(active_) : tree.find(tree.topLevels().back());
+    if (!top || !top->isTopLevel())
+        return;
+    int x, y;
+    outputToSurface(top->placement, event.x, event.y, x, y);
+    Window* holder = capture == WindowId::none ? nullptr : tree.find(capture);
+    WindowId target = WindowId::none;
+    if (holder) {
+        // The holder may be in another top-level window: its client area
+        // lies elsewhere on the screen.
+        target = capture;
+        const Window* holderTop = tree.topOf(holder);
+        if (holderTop != top) {
+            x += top->rect.left - holderTop->rect.left;
+            y += top->rect.top - holderTop->rect.top;
+        }
+    } else {
+        target = tree.hitTest(*top, x, y);
+        if (target == WindowId::none)
+            return;
+    }
+    int ox, oy;
+    tree.originOf(*tree.find(target), ox, oy);
+    x -= ox;
+    y -= oy;
+    const Message message = mouseMessageFor(event);
     const uint32_t now = tickCount();
-    if (message == Message::mouseMove && !captured)
-        queue_.push({ target, Message::setCursor, CursorQuery { target, hit::client, Message::mouseMove }, now, event.input });
+    if (message == Message::mouseMove && !holder)
+        queue.push({ target, Message::setCursor, CursorQuery { target, hit::client, Message::mouseMove }, now, event.input });
     if (message != Message::none)
-        queue_.push({ target, message, MousePoint { x, y, mouseKeysFor(event.input) }, now, event.input });
+        queue.push({ target, message, MousePoint { x, y, mouseKeysFor(event.input) }, now, event.input });
 }
 
-void WindowSystem::loseCapture()
+WindowId InputRouter::keyTarget(const WindowTree& tree, WindowId top) const
 {
-    const WindowId holder = std::exchange(capture_, WindowId::none);
-    backend_->captureMouse(false);
-    std::lock_guard lock(mutex_);
-    queue_.push({ holder, Message::captureChanged, CaptureChange {}, tickCount(), input_ });
+    const WindowTree::Window* focused = tree.find(focus_);
+    if (focused && (top == WindowId::none || tree.topOf(const_cast<WindowTree::Window*>(focused))->id == top))
+        return focus_;
+    if (tree.find(top))
+        return top;
+    if (tree.find(active_))
+        return active_;
+    return tree.topLevels().empty() ? WindowId::none : tree.topLevels().back();
 }
 
-void WindowSystem::handleNative(const NativeEvent& event)
+void InputRouter::routeKey(const WindowTree& tree, MessageQueue& queue, const NativeEvent& event) const
 {
-    using Kind = NativeEvent::Kind;
-    switch (event.kind) {
-    case Kind::mouseMove:
-    case Kind::buttonDown:
-    case Kind::buttonUp:
-        routeMouse(event);
-        break;
-    case Kind::keyDown:
-    case Kind::keyUp:
-        routeKey(event);
-        break;
-    case Kind::activated:
-    case Kind::deactivated:
-        windowActivated(event.window, event.kind == Kind::activated, event.otherIsOurs);
-        break;
-    case Kind::moved:
-        windowMoved(event.window, event.x, event.y);
-        break;
-    case Kind::minimized:
-    case Kind::restored:
-        windowMinimized(event.window, event.kind == Kind::minimized);
-        break;
-    case Kind::resized:
-        refreshOutput(event.window);
-        break;
-    case Kind::maximizeRequest:
-        if (isWindow(event.window))
-            enqueue({ event.window, Message::sysCommand, SysCommand::maximize, tickCount(), input_ });
-        break;
-    case Kind::closeRequest:
-        if (isWindow(event.window))
-            enqueue({ event.window, Message::close, {}, tickCount(), input_ });
-        break;
-    case Kind::exposed:
-        windowExposed(event.window);
-        break;
-    case Kind::quitRequest:
-        closeAllTopLevels();
-        break;
-    }
-}
-
-void WindowSystem::routeMouse(const NativeEvent& event)
-{
-    std::lock_guard lock(mutex_);
-    Window* top = tree_.find(event.window);
-    if (!top && !tree_.topLevels().empty())
-        top = tree_.find(active_) ? tree_.find(active_) : tree_.find(tree_.topLevels().back());
-    if (top && top->isTopLevel())
-        sendMouseMessage(*top, event);
-}
-
-void WindowSystem::routeKey(const NativeEvent& event)
-{
-    const WindowId target = keyTarget(event.window);
+    const WindowId target = keyTarget(tree, event.window);
     if (target == WindowId::none)
         return;
     const bool down = event.kind == NativeEvent::Kind::keyDown;
@@ -201,128 +146,22 @@ void WindowSystem::routeKey(const NativeEvent& event)
         text.layoutChar = event.layoutChar;
         text.input = event.input;
     }
-    enqueue({ target, down ? Message::keyDown : Message::keyUp, KeyPress { event.virtualKey, event.keyData }, tickCount(),
-                event.input },
+    queue.push({ target, down ? Message::keyDown : Message::keyUp, KeyPress { event.virtualKey, event.keyData }, tickCount(),
+                   event.input },
         text);
 }
 
-void WindowSystem::windowActivated(WindowId window, bool active, bool otherIsOurs)
+void InputRouter::take(const MessageRecord& record, const KeyText& keyText)
 {
-    if (!isWindow(window))
-        return;
-    if (active) {
-        active_ = window;
-    } else {
-        if (capture_ != WindowId::none && topLevelOf(capture_) == window)
-            loseCapture();
-        if (active_ == window)
-            active_ = WindowId::none;
+    if (isInputMessage(record.message))
+        input_ = record.input;
+    if (record.message == Message::keyDown || record.message == Message::keyUp) {
+        currentKey_ = std::get<KeyPress>(record.data).virtualKey;
+        currentKeyText_ = keyText;
     }
-    enqueue({ window, Message::activate, Activation { active, otherIsOurs }, tickCount(), input_ });
 }
 
-void WindowSystem::windowMoved(WindowId window, int x, int y)
-{
-    WindowPos pos;
-    {
-        std::lock_guard lock(mutex_);
-        Window* w = tree_.find(window);
-        if (!w || !w->isTopLevel() || (w->rect.left == x && w->rect.top == y))
-            return;
-        w->rect = offsetRect(w->rect, x - w->rect.left, y - w->rect.top);
-        pos = { w->rect.left, w->rect.top, w->rect.width(), w->rect.height(), true, false };
-    }
-    sendMessage(window, Message::windowPosChanged, pos);
-}
-
-void WindowSystem::windowMinimized(WindowId window, bool minimize)
-{
-    WindowPos pos;
-    {
-        std::lock_guard lock(mutex_);
-        Window* w = tree_.find(window);
-        if (!w || !w->isTopLevel() || w->minimized == minimize)
-            return;
-        w->minimized = minimize;
-        if (!minimize)
-            tree_.invalidateWhole(*w);
-        pos = { w->rect.left, w->rect.top, w->rect.width(), w->rect.height(), false, true };
-    }
-    if (!minimize)
-        requestPresent();
-    sendMessage(window, Message::windowPosChanged, pos);
-}
-
-void WindowSystem::windowExposed(WindowId window)
-{
-    std::lock_guard lock(mutex_);
-    if (tree_.find(window))
-        exposed_.push_back(window);
-    presentRequested_ = true;
-}
-
-void WindowSystem::closeAllTopLevels()
-{
-    const uint32_t now = tickCount();
-    std::lock_guard lock(mutex_);
-    for (WindowId id : tree_.topLevels())
-        queue_.push({ id, Message::close, {}, now, input_ });
-}
-
-// Keyboard and mouse
-
-bool WindowSystem::setFocus(WindowId window)
-{
-    if (!isWindowThread() || (window != WindowId::none && !isWindow(window)))
-        return false;
-    focus_ = window;
-    return true;
-}
-
-WindowId WindowSystem::focus() const
-{
-    return focus_;
-}
-
-WindowId WindowSystem::setCapture(WindowId window)
-{
-    if (!isWindowThread() || !isWindow(window))
-        return WindowId::none;
-    const WindowId previous = std::exchange(capture_, window);
-    backend_->captureMouse(true);
-    if (previous != WindowId::none && previous != window)
-        sendMessage(previous, Message::captureChanged, CaptureChange { window });
-    return previous;
-}
-
-bool WindowSystem::releaseCapture()
-{
-    if (!isWindowThread())
-        return false;
-    const WindowId previous = std::exchange(capture_, WindowId::none);
-    if (previous == WindowId::none)
-        return true;
-    backend_->captureMouse(false);
-    sendMessage(previous, Message::captureChanged, CaptureChange {});
-    return true;
-}
-
-WindowId WindowSystem::capture() const
-{
-    return capture_;
-}
-
-bool WindowSystem::cursorPosition(int& x, int& y) const
-{
-    return backend_->cursorPosition(x, y);
-}
-
-bool WindowSystem::isKeyDown(int virtualKey) const
-{
-    return keyboardState().isDown(virtualKey);
-}
-
-KeyboardState WindowSystem::keyboardState() const
+KeyboardState InputRouter::keyboardState() const
 {
     KeyboardState state;
     const auto set = [&](uint32_t bit, std::initializer_list<int> keys) {
@@ -342,7 +181,7 @@ KeyboardState WindowSystem::keyboardState() const
     return state;
 }
 
-int WindowSystem::translateKey(int virtualKey, uint32_t, const KeyboardState& state, uint8_t out[2]) const
+int InputRouter::translateKey(int virtualKey, const KeyboardState& state, uint8_t out[2]) const
 {
     const bool control = state.isDown(vk::control);
     const bool alt = state.isDown(vk::alt);
@@ -390,6 +229,192 @@ int WindowSystem::translateKey(int virtualKey, uint32_t, const KeyboardState& st
         return 1;
     }
     return 0;
+}
+
+// The window system's native events
+
+void WindowSystem::handleNative(const NativeEvent& event)
+{
+    using Kind = NativeEvent::Kind;
+    switch (event.kind) {
+    case Kind::mouseMove:
+    case Kind::buttonDown:
+    case Kind::buttonUp:
+    {
+        std::lock_guard lock(mutex_);
+        router_.routeMouse(tree_, queue_, capture_, event);
+        break;
+    }
+    case Kind::keyDown:
+    case Kind::keyUp:
+    {
+        std::lock_guard lock(mutex_);
+        router_.routeKey(tree_, queue_, event);
+        break;
+    }
+    case Kind::activated:
+    case Kind::deactivated:
+        windowActivated(event.window, event.kind == Kind::activated, event.otherIsOurs);
+        break;
+    case Kind::moved:
+        windowMoved(event.window, event.x, event.y);
+        break;
+    case Kind::minimized:
+    case Kind::restored:
+        windowMinimized(event.window, event.kind == Kind::minimized);
+        break;
+    case Kind::resized:
+        refreshOutput(event.window);
+        break;
+    case Kind::maximizeRequest:
+        if (isWindow(event.window))
+            enqueue({ event.window, Message::sysCommand, SysCommand::maximize, tickCount(), router_.input() });
+        break;
+    case Kind::closeRequest:
+        if (isWindow(event.window))
+            enqueue({ event.window, Message::close, {}, tickCount(), router_.input() });
+        break;
+    case Kind::exposed:
+        windowExposed(event.window);
+        break;
+    case Kind::quitRequest:
+        closeAllTopLevels();
+        break;
+    }
+}
+
+void WindowSystem::windowActivated(WindowId window, bool active, bool otherIsOurs)
+{
+    if (!isWindow(window))
+        return;
+    if (active) {
+        router_.setActive(window);
+    } else {
+        if (capture_ != WindowId::none && topLevelOf(capture_) == window)
+            loseCapture();
+        if (router_.active() == window)
+            router_.setActive(WindowId::none);
+    }
+    enqueue({ window, Message::activate, Activation { active, otherIsOurs }, tickCount(), router_.input() });
+}
+
+void WindowSystem::windowMoved(WindowId window, int x, int y)
+{
+    WindowPos pos;
+    {
+        std::lock_guard lock(mutex_);
+        Window* w = tree_.find(window);
+        if (!w || !w->isTopLevel() || (w->rect.left == x && w->rect.top == y))
+            return;
+        w->rect = offsetRect(w->rect, x - w->rect.left, y - w->rect.top);
+        pos = { w->rect.left, w->rect.top, w->rect.width(), w->rect.height(), true, false };
+    }
+    sendMessage(window, Message::windowPosChanged, pos);
+}
+
+void WindowSystem::windowMinimized(WindowId window, bool minimize)
+{
+    WindowPos pos;
+    {
+        std::lock_guard lock(mutex_);
+        Window* w = tree_.find(window);
+        if (!w || !w->isTopLevel() || w->minimized == minimize)
+            return;
+        w->minimized = minimize;
+        if (!minimize)
+            tree_.invalidateWhole(*w);
+        pos = { w->rect.left, w->rect.top, w->rect.width(), w->rect.height(), false, true };
+    }
+    if (!minimize)
+        requestPresent();
+    sendMessage(window, Message::windowPosChanged, pos);
+}
+
+void WindowSystem::windowExposed(WindowId window)
+{
+    std::lock_guard lock(mutex_);
+    if (tree_.find(window))
+        display_.expose(window);
+    display_.requestQuietly();
+}
+
+void WindowSystem::closeAllTopLevels()
+{
+    const uint32_t now = tickCount();
+    std::lock_guard lock(mutex_);
+    for (WindowId id : tree_.topLevels())
+        queue_.push({ id, Message::close, {}, now, router_.input() });
+}
+
+void WindowSystem::loseCapture()
+{
+    const WindowId holder = std::exchange(capture_, WindowId::none);
+    backend_->captureMouse(false);
+    std::lock_guard lock(mutex_);
+    queue_.push({ holder, Message::captureChanged, CaptureChange {}, tickCount(), router_.input() });
+}
+
+// Keyboard and mouse
+
+bool WindowSystem::setFocus(WindowId window)
+{
+    if (!isWindowThread() || (window != WindowId::none && !isWindow(window)))
+        return false;
+    router_.setFocus(window);
+    return true;
+}
+
+WindowId WindowSystem::focus() const
+{
+    return router_.focus();
+}
+
+WindowId WindowSystem::setCapture(WindowId window)
+{
+    if (!isWindowThread() || !isWindow(window))
+        return WindowId::none;
+    const WindowId previous = std::exchange(capture_, window);
+    backend_->captureMouse(true);
+    if (previous != WindowId::none && previous != window)
+        sendMessage(previous, Message::captureChanged, CaptureChange { window });
+    return previous;
+}
+
+bool WindowSystem::releaseCapture()
+{
+    if (!isWindowThread())
+        return false;
+    const WindowId previous = std::exchange(capture_, WindowId::none);
+    if (previous == WindowId::none)
+        return true;
+    backend_->captureMouse(false);
+    sendMessage(previous, Message::captureChanged, CaptureChange {});
+    return true;
+}
+
+WindowId WindowSystem::capture() const
+{
+    return capture_;
+}
+
+bool WindowSystem::cursorPosition(int& x, int& y) const
+{
+    return backend_->cursorPosition(x, y);
+}
+
+bool WindowSystem::isKeyDown(int virtualKey) const
+{
+    return keyboardState().isDown(virtualKey);
+}
+
+KeyboardState WindowSystem::keyboardState() const
+{
+    return router_.keyboardState();
+}
+
+int WindowSystem::translateKey(int virtualKey, uint32_t, const KeyboardState& state, uint8_t out[2]) const
+{
+    return router_.translateKey(virtualKey, state, out);
 }
 
 uint32_t WindowSystem::doubleClickTime() const

@@ -133,7 +133,7 @@ void WindowSystem::processNative()
     }
     for (auto& task : tasks)
         task();
-    if (presentRequested_.exchange(false))
+    if (display_.takeRequest())
         presentPending();
 }
 
@@ -171,12 +171,7 @@ bool WindowSystem::takeQueued(MessageRecord& out, bool remove)
         }
         out = front.record;
         if (remove) {
-            if (isInputMessage(out.message))
-                input_ = out.input;
-            if (out.message == Message::keyDown || out.message == Message::keyUp) {
-                currentKey_ = std::get<KeyPress>(out.data).virtualKey;
-                currentKeyText_ = front.keyText;
-            }
+            router_.take(front.record, front.keyText);
             queue_.popFront();
         }
         return true;

@@ -199,17 +199,14 @@ void WindowSystem::destroyTree(WindowId id)
     sendMessage(id, Message::destroy);
     for (auto it = children.rbegin(); it != children.rend(); ++it)
         destroyTree(*it);
-    if (focus_ == id)
-        focus_ = WindowId::none;
-    if (active_ == id)
-        active_ = WindowId::none;
+    router_.forget(id);
     queue_.killTimersOf(id);
     sendMessage(id, Message::nonClientDestroy);
     {
         std::lock_guard lock(mutex_);
         if (Window* w = tree_.find(id); w && w->surface)
             w->surface->setPresentRequest(nullptr);
-        std::erase(exposed_, id);
+        display_.forget(id);
         tree_.erase(id);
     }
     if (topLevel)
@@ -382,7 +379,7 @@ void WindowSystem::showNative(WindowId window, ShowCommand command)
     if (command != ShowCommand::hide) {
         // What the surface holds is shown at once, painted or not.
         std::lock_guard lock(mutex_);
-        exposed_.push_back(window);
+        display_.expose(window);
     }
     requestPresent();
 }
@@ -529,7 +526,8 @@ int64_t WindowSystem::defaultWindowProc(WindowId window, Message message, const 
         positionChangedDefault(window, std::get<WindowPos>(data));
         return 0;
     case Message::activate:
-        if (std::get<Activation>(data).active && !isMinimized(window) && focus_ != window && !isDescendant(window, focus_))
+        if (std::get<Activation>(data).active && !isMinimized(window) && router_.focus() != window
+            && !isDescendant(window, router_.focus()))
             setFocus(window);
         return 0;
     case Message::sysCommand:

@@ -19,6 +19,8 @@
 #include "platform/region.h"
 #include "platform/surface.h"
 #include "platform/window_backend.h"
+#include "platform/display_front.h"
+#include "platform/input_router.h"
 #include "platform/message_queue.h"
 #include "platform/window_messages.h"
 #include "platform/window_tree.h"
@@ -166,7 +168,7 @@ public:
     bool releaseCapture();
     WindowId capture() const;
     bool cursorPosition(int& x, int& y) const;                       // on the screen
-    uint32_t inputState() const { return input_; }
+    uint32_t inputState() const { return router_.input(); }
     bool isKeyDown(int virtualKey) const;
     KeyboardState keyboardState() const;
     // The characters a key-down message gives with the given keyboard state
@@ -234,15 +236,11 @@ private:
 
     // Native events and input routing (input_router.cpp).
     void handleNative(const NativeEvent& event);
-    void routeMouse(const NativeEvent& event);
-    void routeKey(const NativeEvent& event);
     void windowActivated(WindowId window, bool active, bool otherIsOurs);
     void windowMoved(WindowId window, int x, int y);         // by the user, to this screen position
     void windowMinimized(WindowId window, bool minimize);    // or restored
     void windowExposed(WindowId window);
     void closeAllTopLevels();
-    void sendMouseMessage(Window& top, const NativeEvent& event);   // mutex_ held
-    WindowId keyTarget(WindowId top) const;
     void loseCapture();
 
     // The display front (display_front.cpp).
@@ -260,18 +258,11 @@ private:
     MessageQueue queue_;
 
     // Input routing; window thread only, as are the queue's timers.
-    WindowId focus_ = WindowId::none;
-    WindowId capture_ = WindowId::none;
-    WindowId active_ = WindowId::none;
-    uint32_t input_ = 0;
-    int currentKey_ = 0;
-    KeyText currentKeyText_;
+    WindowId capture_ = WindowId::none;                      // kept here: taking and losing it sends messages
+    InputRouter router_;
     std::unordered_map<SystemCursor, NativeCursor*> systemCursors_;
 
-    // The display front.
-    std::vector<WindowId> exposed_;                          // to be shown again without uploads
-    std::atomic<bool> presentRequested_ { false };
-    PresentStats stats_;                                     // guarded by mutex_
+    DisplayFront display_;                                   // its exposed list and figures guarded by mutex_
 };
 
 template <class T, class Get>
