@@ -102,39 +102,14 @@ int Board::fillBoard(bool animate)
     // A paint effect lists cells of the board that was just replaced.
     paintActive_ = false;
     paintCountdown_ = 0;
-    paintList_.fill(Position {});
+    paintList_.fill(Cell {});
 
     return animate ? 4 * height : 0;
 }
 
-Board::Position Board::cellAt(int x, int y) const
-{
-    // Both divisions truncate toward zero, so a point less than a cell left of
-    // or below the board still reads as column 0 or row 0; the game routes
-    // only points inside the board here, and clickBoard treats any cell
-    // outside the grid as empty.
-    return { (x - geometry_.boardLeft) / geometry_.cellSize, (geometry_.baseY() - y) / geometry_.cellSize };
-}
-
 // ---- Click
 
-void Board::clickBoard(int x, int y)
-{
-    const StripHit strip = view_.stripHit(x, y);
-    if (strip == StripHit::lower) {
-        pushIncoming();
-        return;
-    }
-    if (strip == StripHit::upper) {
-        if (!owner_.inBonusStage())
-            owner_.playSound(Sound::push);
-        return;
-    }
-    const auto [column, row] = cellAt(x, y);
-    clickCell(column, row, x, y);
-}
-
-void Board::pushIncoming()
+void Board::pushNow()
 {
     if (owner_.inBonusStage())
         return;
@@ -145,8 +120,9 @@ void Board::pushIncoming()
     owner_.playSound(Sound::push);
 }
 
-void Board::clickCell(int column, int row, int x, int y)
+void Board::click(Cell clicked, ScreenPoint pointer)
 {
+    const auto [column, row] = clicked;
     if (inputListener_ && contains(column, row))
         inputListener_->cellClicked(column, row);
     used_ = {};
@@ -165,7 +141,7 @@ void Board::clickCell(int column, int row, int x, int y)
         } else if (value == CellValue::paint) {
             used_.paint = true;
             owner_.playSound(Sound::paint);
-            view_.paintFlash(x, y);
+            view_.paintFlash(pointer.x, pointer.y);
             startPaint(column, row);
         } else if (CellValue::isBomb(value)) {
             used_.bomb = true;
@@ -190,7 +166,7 @@ void Board::clickCell(int column, int row, int x, int y)
     owner_.playSound(Sound::removal);
     if (used_.bomb)
         owner_.playSound(Sound::blast);
-    owner_.scoreRemoval(count, used_.group, x, y);
+    owner_.scoreRemoval(count, used_.group, pointer.x, pointer.y);
     falling_ = false;
     closing_ = false;
     closeSteps_ = 0;
@@ -207,12 +183,12 @@ void Board::findGroup(int column, int row, int colour)
         return;
     // Depth first, neighbours below, above, left, right; an explicit stack so
     // that a large board cannot run the call stack out.
-    std::vector<Position> pending { { column, row } };
+    std::vector<Cell> pending { { column, row } };
     mark(column, row);
     while (!pending.empty()) {
-        const Position here = pending.back();
+        const Cell here = pending.back();
         pending.pop_back();
-        const Position neighbours[] = {
+        const Cell neighbours[] = {
             { here.column, here.row - 1 },
             { here.column, here.row + 1 },
             { here.column - 1, here.row },
@@ -278,7 +254,7 @@ void Board::startPaint(int column, int row)
     // the effect reaches this cell.
     at(column, row) = drawColour();
 
-    paintList_.fill(Position {});
+    paintList_.fill(Cell {});
     int listed = 0;
     for (int r = std::max(1, row - 2); r <= std::min(row + 2, rows() - 1); ++r)
         for (int c = 0; c < columns(); ++c)
@@ -290,7 +266,7 @@ void Board::startPaint(int column, int row)
 
 bool Board::isPaintListed(int column, int row) const
 {
-    return std::find(paintList_.begin(), paintList_.end(), Position { column, row }) != paintList_.end();
+    return std::find(paintList_.begin(), paintList_.end(), Cell { column, row }) != paintList_.end();
 }
 
 void Board::stepPaint()
@@ -303,14 +279,14 @@ void Board::stepPaint()
         // tick (odd k), then takes its new colour (even k). A cell emptied
         // since it was listed (removed, or its block fell away) stays empty.
         if (k % 2 == 1) {
-            const Position entry = paintList_[(k - 1) / 2];
+            const Cell entry = paintList_[(k - 1) / 2];
             if (entry.column >= 0 && CellValue::isBlock(at(entry.column, entry.row))) {
                 at(entry.column, entry.row) = CellValue::flashing;
                 view_.showCell(entry.column, entry.row);
             }
         } else {
             const int colour = drawColour();
-            const Position entry = paintList_[k / 2];
+            const Cell entry = paintList_[k / 2];
             if (entry.column >= 0 && CellValue::isBlock(at(entry.column, entry.row))) {
                 at(entry.column, entry.row) = colour;
                 view_.showCell(entry.column, entry.row);
@@ -319,13 +295,13 @@ void Board::stepPaint()
         return;
     }
 
-    for (const Position entry : paintList_) {
+    for (const Cell entry : paintList_) {
         if (entry.column >= 0 && at(entry.column, entry.row) == CellValue::flashing) {
             at(entry.column, entry.row) = drawColour();
             view_.showCell(entry.column, entry.row);
         }
     }
-    paintList_.fill(Position {});
+    paintList_.fill(Cell {});
     // A paint started over a running one leaves the earlier list's flashing cell behind.
     for (int r = 1; r < rows(); ++r) {
         for (int c = 0; c < columns(); ++c) {
@@ -539,7 +515,7 @@ PushResult Board::pushRow()
     ++pushes_;
     owner_.playSound(Sound::push);
     if (paintActive_) {
-        for (Position& entry : paintList_) {
+        for (Cell& entry : paintList_) {
             if (entry.column < 0)
                 continue;
             // Only an overflowing push can lift a listed cell off the board.

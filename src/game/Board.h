@@ -54,6 +54,14 @@ struct BoardGeometry {
     static std::optional<BoardGeometry> fromLayout(std::span<const int32_t> numbers);
 };
 
+// A place on the grid. It may lie outside it: the rules treat such a cell as
+// empty.
+struct Cell {
+    int column = -1;
+    int row = -1;
+    bool operator==(const Cell&) const = default;
+};
+
 // Cell values. A value is also the frame of the block image that shows it.
 struct CellValue {
     static constexpr int empty = -1;
@@ -90,11 +98,6 @@ enum class PushResult {
 
 class Board {
 public:
-    struct Position {
-        int column = -1;
-        int row = -1;
-        bool operator==(const Position&) const = default;
-    };
     // Which kinds of removal the current click used.
     struct RemovalKinds {
         bool paint = false;
@@ -129,20 +132,20 @@ public:
     RemovalKinds removalKinds() const { return used_; }
     bool paintActive() const { return paintActive_; }
     int paintCountdown() const { return paintCountdown_; }
-    const std::array<Position, paintListSize>& paintList() const { return paintList_; }
+    const std::array<Cell, paintListSize>& paintList() const { return paintList_; }
 
     // Play
     int fillBoard(bool animate);                        // a level's board; returns the get-ready ticks (4·H animated, else 0)
-    void clickBoard(int x, int y);                      // a press inside the board while playing
-    void clickCell(int column, int row, int x, int y);  // a press on a cell; (x, y): the pointer, for the points popup
-    void pushIncoming();                                // the lower strip: fill the incoming row now (not in a bonus stage)
+    // A press on a cell while playing. The pointer only travels on to the
+    // paint flash and the points popup; the rules never read it.
+    void click(Cell clicked, ScreenPoint pointer);
+    void pushNow();                                     // fill the incoming row now and push (not in a bonus stage)
     void setInputListener(BoardInputListener* listener) { inputListener_ = listener; } // not counted; may be null
     PushResult stepPlaying();                           // the board's part of one playing tick
     void stepPaint();                                   // the paint effect's step; nothing unless it is active
-    Position cellAt(int x, int y) const;                // may lie outside the grid
     bool nextPushOverflows() const;                     // a block stands in the top row: the danger of the danger sound
 
-    // The rules' steps (each as one rule of the game; clickBoard and stepPlaying compose them)
+    // The rules' steps (each as one rule of the game; click and stepPlaying compose them)
     void findGroup(int column, int row, int colour);    // marks the group of the colour through (column, row)
     void markColour(int colour);                        // marks every block of the colour, bombs included
     void markBlast(int column, int row);                // marks every block within the bomb's disk
@@ -182,7 +185,7 @@ private:
     int closeSteps_ = 0;
     RemovalKinds used_;
 
-    std::array<Position, paintListSize> paintList_ {};
+    std::array<Cell, paintListSize> paintList_ {};
     bool paintActive_ = false;
     int paintCountdown_ = 0;
 

@@ -318,7 +318,7 @@ void BoardDisplay::hoverBoard(int x, int y)
     AnimateSprite* hover = sprites_.hover.get();
     if (!hover || !board_)
         return;
-    const auto [column, row] = board_->cellAt(x, y);
+    const auto [column, row] = cellAt(geometry_, { x, y });
     if (column < 0 || column >= geometry_.columns || row < 1 || row >= geometry_.rows) {
         hover->setVisible(false);
         return;

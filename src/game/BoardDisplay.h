@@ -18,6 +18,7 @@
 
 #include "game/Board.h"
 #include "game/BoardOwner.h"
+#include "game/BoardPress.h"
 #include "graphics/Image.h"
 #include "runtime/Ref.h"
 
@@ -91,8 +92,10 @@ public:
     void paintFlash(int x, int y) override;
     void hideHover() override;
     bool isSettled() const override;
-    StripHit stripHit(int x, int y) const override;
     void animateSpecials() override;
+
+    // Where a screen point lies on the strip over the incoming row.
+    StripHit stripHit(int x, int y) const;
 
     // Visual operations
     void placeBlockSprite(AnimateSprite& sprite, int row, int column, bool glide) const; // at once, or gliding in 2 ticks
@@ -108,7 +111,7 @@ public:
     void moveCursor(int columns, int rows);              // shows it and moves it, kept inside the playing rows
     void cursorToColumn(int column);                     // shows it in that column (kept inside), same row
     bool cursorShown() const { return cursorShown_; }
-    Board::Position cursorCell() const { return { cursorColumn_, cursorRow_ }; }
+    Cell cursorCell() const { return { cursorColumn_, cursorRow_ }; }
     void followCursor(bool playing);                     // every tick, after checkHover
 
     // The danger warning: the columns whose top cell holds a block glow,

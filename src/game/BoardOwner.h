@@ -11,11 +11,11 @@
 
 namespace brix {
 
-// Where a point lies relative to the incoming-row strip.
-enum class StripHit {
-    none,    // not on the strip (or the strip is not shown)
-    upper,   // on the strip, within 3 pixels of its top
-    lower,   // on the strip, more than 3 pixels below its top
+// A point on the screen, in pixels.
+struct ScreenPoint {
+    int x = 0;
+    int y = 0;
+    bool operator==(const ScreenPoint&) const = default;
 };
 
 // The display side: shows each change the rules make, in the order they make it.
@@ -29,7 +29,6 @@ public:
     virtual void paintFlash(int x, int y) = 0;                                // a paint block was clicked at this screen point
     virtual void hideHover() = 0;                                             // a click hit a block
     virtual bool isSettled() const = 0;                                       // no block movement is still being shown
-    virtual StripHit stripHit(int x, int y) const = 0;
     virtual void animateSpecials() = 0;                                       // per playing tick; may draw from the game's generator
 };
 

@@ -21,6 +21,13 @@
 // applied at their ticks, and the player's presses do not reach the game.
 // The tick counter (frameCount) starts at 0 with every game.
 //
+// The class is written in files by job: BrixfallCanvas.cpp (its life, the
+// tick and the state machine, pause, a game's start and end),
+// BrixfallScreen.cpp (the screen built from the data, and which of its parts
+// show), BrixfallMouse.cpp (presses and pointer movement), BrixfallKeys.cpp
+// (keys, the gamepad and the focus ring) and BrixfallReplay.cpp (recording and
+// playback).
+//
 // Threads: ticks come on the render thread, presses and pointer movement on
 // the input thread, keys and minimising on the window thread; each takes the
 // canvas monitor for the whole of its change.
@@ -28,6 +35,7 @@
 #include "game/Board.h"
 #include "game/BoardDisplay.h"
 #include "game/GameCanvas.h"
+#include "game/LevelDisplay.h"
 #include "game/Levels.h"
 #include "game/Random.h"
 #include "game/Replay.h"
@@ -165,6 +173,7 @@ class BrixfallCanvas : public GameCanvas {
     Board* board() const { return board_.get(); }
     BoardDisplay* display() const { return display_.get(); }
     Levels& levels() { return levels_; }
+    LevelDisplay& levelDisplay() { return levelDisplay_; }
     const Screen& screen() const { return screen_; }
     Random& random() { return random_; }
     FocusScreen focusScreen() const;                           // the screen the keyboard is on now
@@ -228,6 +237,13 @@ private:
     // The steps of a tick
     void stepState();
     void stepPlayingState();
+    void stepGameOver();                                       // the high-score dialog once the banner has shown
+    void stepNextLevel();                                      // the bonus stage's introduction, or the next level's get-ready
+    void introduceBonusStage();
+    void getReadyForLevel();
+    void stepBonusIntro();
+    void stepGetReady();                                       // the countdown's beeps, then play
+    void stepLevelComplete();                                  // the level panel after its delay
     void gameIsOver();
     void levelIsFinished();
     void enterLevelComplete();
@@ -266,6 +282,11 @@ private:
         lang::Rectangle rect;                                  // screen coordinates
     };
     std::vector<FocusTarget> focusTargets(FocusScreen screen) const; // in order, the enabled ones only
+    static lang::Rectangle screenBounds(const Sprite* sprite, const Sprite* parent); // parent: the dialog, or none
+    static void addButtonTarget(std::vector<FocusTarget>& targets, ButtonSprite* button, const Sprite* parent = nullptr);
+    void addSidePanelTargets(std::vector<FocusTarget>& targets) const;
+    void addOptionsTargets(std::vector<FocusTarget>& targets) const;
+    void addScoresTargets(std::vector<FocusTarget>& targets) const;
     Sprite* mainFocus(FocusScreen screen) const;
     const FocusTarget* focusedTarget(const std::vector<FocusTarget>& targets) const;
     void syncFocus();                                          // the main button when the screen changed
@@ -291,6 +312,7 @@ private:
 
     Random random_;
     LevelBridge bridge_ { *this };
+    LevelDisplay levelDisplay_;
     Levels levels_;
     std::unique_ptr<BoardDisplay> display_;
     std::unique_ptr<Board> board_;

@@ -10,6 +10,7 @@
 // marks (the cursor, the ring) move on the window thread, under the monitor.
 
 #include "game/BrixfallCanvas.h"
+#include "game/BoardPress.h"
 
 #include "platform/keys.h"
 #include "shell/Event.h"
@@ -128,87 +129,106 @@ std::vector<BrixfallCanvas::FocusTarget> BrixfallCanvas::focusTargets(FocusScree
 {
     const Screen& s = screen_;
     std::vector<FocusTarget> targets;
-    auto bounds = [](const Sprite* sprite, const Sprite* parent) {
-        const int dx = parent ? parent->getX() : 0;
-        const int dy = parent ? parent->getY() : 0;
-        return lang::Rectangle(sprite->getX() + dx, sprite->getY() + dy, sprite->getWidth(), sprite->getHeight());
-    };
-    auto button = [&](ButtonSprite* b, const Sprite* parent = nullptr) {
-        if (enabled(b) && b->isVisible())
-            targets.push_back({ b, TargetKind::button, bounds(b, parent) });
-    };
-    auto sidePanel = [&] {
-        for (ButtonSprite* b : { s.startButton.get(), s.pauseButton.get(), s.resumeButton.get(),
-                 s.optionsButton.get(), s.instructionsButton.get(), s.quitButton.get() })
-            button(b);
-        if (s.linkEnabled)
-            button(s.linkButton.get());
-    };
     switch (screen) {
     case FocusScreen::none:
         break;
     case FocusScreen::title:
         if (shows(s.titlePanel.get()))
-            button(s.playButton.get());
-        sidePanel();
+            addButtonTarget(targets, s.playButton.get());
+        addSidePanelTargets(targets);
         break;
     case FocusScreen::play:
         if (FancyContainer* board = s.board.container.get(); shows(board))
-            targets.push_back({ board, TargetKind::board, bounds(board, nullptr) });
-        sidePanel();
+            targets.push_back({ board, TargetKind::board, screenBounds(board, nullptr) });
+        addSidePanelTargets(targets);
         break;
     case FocusScreen::paused:
-        sidePanel();
+        addSidePanelTargets(targets);
         break;
     case FocusScreen::levelComplete:
-        button(s.continueButton.get());
-        sidePanel();
+        addButtonTarget(targets, s.continueButton.get());
+        addSidePanelTargets(targets);
         break;
     case FocusScreen::quit:
         // Top to bottom, as the screen has them.
         for (ButtonSprite* b : { s.quitBackButton.get(), s.quitEndButton.get(), s.quitProgramButton.get() })
-            button(b);
+            addButtonTarget(targets, b);
         break;
     case FocusScreen::instructions:
         if (InstructDialog* d = s.instructionsDialog.get()) {
-            button(d->getPreviousButton(), d);
-            button(d->getNextButton(), d);
-            button(d->getCloseButton(), d);
+            addButtonTarget(targets, d->getPreviousButton(), d);
+            addButtonTarget(targets, d->getNextButton(), d);
+            addButtonTarget(targets, d->getCloseButton(), d);
         }
         break;
     case FocusScreen::options:
-        if (OptionsSprite* d = s.optionsDialog.get()) {
-            auto slider = [&](Sprite* thumb, int trackX, TargetKind kind) {
-                if (!thumb)
-                    return;
-                // The ring hugs the track, clear of the labels above and below.
-                const int inset = thumb->getHeight() / 4;
-                const lang::Rectangle track(d->getX() + trackX, d->getY() + thumb->getY() + inset,
-                    OptionsSprite::maxVolume + 1 + thumb->getWidth(), thumb->getHeight() - 2 * inset);
-                targets.push_back({ thumb, kind, track });
-            };
-            slider(d->getEffectsThumb(), d->getEffectsTrackX(), TargetKind::effectsSlider);
-            slider(d->getMusicThumb(), d->getMusicTrackX(), TargetKind::musicSlider);
-            button(d->getFullscreenBox(), d);
-            for (int i = 0; i < static_cast<int>(OptionsSprite::startLevels.size()); ++i)
-                button(d->getStartLevelButton(i), d);
-            button(d->getScoresButton(), d);
-            button(d->getCloseButton(), d);
-        }
+        addOptionsTargets(targets);
         break;
     case FocusScreen::scoresTable:
     case FocusScreen::nameEntry:
-        if (HighScoreSprite* d = s.scoresDialog.get()) {
-            // A row whose game can be watched is a button: Return plays it.
-            for (const HighScoreSprite::WatchableRow& row : d->watchableRows())
-                targets.push_back({ row.name, TargetKind::button, row.bounds });
-            button(d->getClearButton(), d);
-            button(d->getOkButton(), d);
-            button(d->getCloseButton(), d);
-        }
+        addScoresTargets(targets);
         break;
     }
     return targets;
+}
+
+lang::Rectangle BrixfallCanvas::screenBounds(const Sprite* sprite, const Sprite* parent)
+{
+    const int dx = parent ? parent->getX() : 0;
+    const int dy = parent ? parent->getY() : 0;
+    return lang::Rectangle(sprite->getX() + dx, sprite->getY() + dy, sprite->getWidth(), sprite->getHeight());
+}
+
+void BrixfallCanvas::addButtonTarget(std::vector<FocusTarget>& targets, ButtonSprite* button, const Sprite* parent)
+{
+    if (enabled(button) && button->isVisible())
+        targets.push_back({ button, TargetKind::button, screenBounds(button, parent) });
+}
+
+void BrixfallCanvas::addSidePanelTargets(std::vector<FocusTarget>& targets) const
+{
+    const Screen& s = screen_;
+    for (ButtonSprite* b : { s.startButton.get(), s.pauseButton.get(), s.resumeButton.get(), s.optionsButton.get(),
+             s.instructionsButton.get(), s.quitButton.get() })
+        addButtonTarget(targets, b);
+    if (s.linkEnabled)
+        addButtonTarget(targets, s.linkButton.get());
+}
+
+void BrixfallCanvas::addOptionsTargets(std::vector<FocusTarget>& targets) const
+{
+    OptionsSprite* d = screen_.optionsDialog.get();
+    if (!d)
+        return;
+    auto slider = [&](Sprite* thumb, int trackX, TargetKind kind) {
+        if (!thumb)
+            return;
+        // The ring hugs the track, clear of the labels above and below.
+        const int inset = thumb->getHeight() / 4;
+        const lang::Rectangle track(d->getX() + trackX, d->getY() + thumb->getY() + inset,
+            OptionsSprite::maxVolume + 1 + thumb->getWidth(), thumb->getHeight() - 2 * inset);
+        targets.push_back({ thumb, kind, track });
+    };
+    slider(d->getEffectsThumb(), d->getEffectsTrackX(), TargetKind::effectsSlider);
+    slider(d->getMusicThumb(), d->getMusicTrackX(), TargetKind::musicSlider);
+    addButtonTarget(targets, d->getFullscreenBox(), d);
+    for (int i = 0; i < static_cast<int>(OptionsSprite::startLevels.size()); ++i)
+        addButtonTarget(targets, d->getStartLevelButton(i), d);
+    addButtonTarget(targets, d->getScoresButton(), d);
+    addButtonTarget(targets, d->getCloseButton(), d);
+}
+
+void BrixfallCanvas::addScoresTargets(std::vector<FocusTarget>& targets) const
+{
+    HighScoreSprite* d = screen_.scoresDialog.get();
+    if (!d)
+        return;
+    // A row whose game can be watched is a button: Return plays it.
+    for (const HighScoreSprite::WatchableRow& row : d->watchableRows())
+        targets.push_back({ row.name, TargetKind::button, row.bounds });
+    addButtonTarget(targets, d->getClearButton(), d);
+    addButtonTarget(targets, d->getOkButton(), d);
+    addButtonTarget(targets, d->getCloseButton(), d);
 }
 
 Sprite* BrixfallCanvas::mainFocus(FocusScreen screen) const
@@ -332,10 +352,8 @@ void BrixfallCanvas::nudgeSlider(const FocusTarget& target, int steps)
 
 void BrixfallCanvas::clickCursorCell()
 {
-    const BoardGeometry& g = board_->geometry();
-    const Board::Position cell = display_->cursorCell();
-    clickAt(g.boardLeft + cell.column * g.cellSize + g.cellSize / 2,
-        g.rowZeroTop - cell.row * g.cellSize + g.cellSize / 2);
+    const ScreenPoint centre = cellCentre(board_->geometry(), display_->cursorCell());
+    clickAt(centre.x, centre.y);
 }
 
 void BrixfallCanvas::clickStrip()

@@ -2,9 +2,7 @@
 #include "game/Levels.h"
 
 #include "game/Board.h"
-#include "game/BoardDisplay.h"
 #include "game/Random.h"
-#include "sprites/NumberSprite.h"
 
 #include <algorithm>
 
@@ -45,23 +43,11 @@ LevelPace paceOf(int level)
 bool earnsThreeColourBonus(int level) { return level == 2 || level == 4 || level == 14; }
 bool earnsFourColourBonus(int level) { return level == 6 || level == 8 || level == 10 || level == 12 || level == 16; }
 
-constexpr int fullAlpha = 128;
-
 } // namespace
 
-Levels::Levels(LevelHost& host, Random& random) : host_(host), random_(random) { }
+Levels::Levels(LevelHost& host, LevelView& view, Random& random) : host_(host), view_(view), random_(random) { }
 
-void Levels::setBoard(Board* board, BoardDisplay* display)
-{
-    board_ = board;
-    display_ = display;
-}
-
-void Levels::setSprites(LevelSprites sprites)
-{
-    sprites_ = std::move(sprites);
-    nextPopup_ = 0;
-}
+void Levels::setBoard(Board* board) { board_ = board; }
 
 void Levels::setLayout(std::span<const int32_t> numbers) { layout_.assign(numbers.begin(), numbers.end()); }
 
@@ -97,7 +83,7 @@ void Levels::scoreRemoval(int count, bool wasGroup, int x, int y)
         points *= wasGroup ? level_ + 2 : (level_ + 2) / 2;
         if (colourCount_ == 4)
             points *= wasGroup ? 10 : 5;
-        showPopup(points, x, y);
+        view_.showPopup(points, x, y);
         for (int i = 0; i < 3; ++i)
             host_.playSound(Sound::bigRemoval);
     }
@@ -109,10 +95,7 @@ void Levels::boardClearBonus()
     host_.playSound(Sound::boardCleared);
     const int bonus = bonusPending_ ? 40000 * level_ + 50000 : 10000 * level_;
     score_ += bonus;
-    if (sprites_.clearBanner)
-        sprites_.clearBanner->setVisible(true);
-    clearBannerTicks_ = clearBannerShowTicks;
-    showPopup(bonus, sprites_.clearPopupX, sprites_.clearPopupY);
+    view_.showClearBonus(bonus);
 }
 
 bool Levels::rowPushed()
@@ -128,7 +111,7 @@ bool Levels::rowPushed()
             if (cellInterval_ > 1)
                 --cellInterval_;
         }
-        showRowsValue(rowsLeft_);
+        view_.showRows(rowsLeft_);
         return false;
     }
 
@@ -157,7 +140,7 @@ bool Levels::rowPushed()
     speedMark_ = rowsLeft_;
     if (board_)
         board_->setIncomingDelay(cellInterval_);
-    showRowsValue(0);
+    view_.showRows(0);
     return true;
 }
 
@@ -222,7 +205,7 @@ void Levels::stepBonusStage()
     const int elapsed = ++bonusTicks_ * tickPeriodMs;
     const int seconds = std::clamp(elapsed / 1000, 0, bonusSeconds);
     const int left = bonusSeconds - seconds;
-    showRowsValue(left);
+    view_.showRows(left);
     if (left >= 1 && left <= 4 && !beepDone_[static_cast<size_t>(left - 1)]) {
         beepDone_[static_cast<size_t>(left - 1)] = true;
         host_.playSound(Sound::countdownBeep);
@@ -230,22 +213,15 @@ void Levels::stepBonusStage()
 
     if (seconds >= bonusSeconds) {
         rowPushed();
-        if (sprites_.timeUpBanner) {
-            sprites_.timeUpBanner->resume();
-            sprites_.timeUpBanner->setVisible(true);
-        }
-        if (display_) {
-            display_->hideHover();
-            display_->dropAway(false);
-        }
+        view_.showTimeUp();
+        view_.hideHover();
+        view_.dropAway(false);
         host_.playSound(Sound::blocksDropAway);
         host_.bonusStageOver();
     } else if (board_ && board_->boardIsEmpty()) {
-        if (display_)
-            display_->hideHover();
+        view_.hideHover();
         rowPushed();
-        if (display_)
-            display_->dropAway(false);
+        view_.dropAway(false);
         host_.bonusStageOver();
     }
 }
@@ -263,16 +239,8 @@ void Levels::newGame(int startLevel)
     score_ = startLevel == 4 ? 50000 : (startLevel == 8 ? 200000 : 0);
     rowsLeft_ = 1;
     rowPushed();
-    if (sprites_.score) {
-        sprites_.score->setValue(score_);
-        sprites_.score->setVisible(true);
-    }
-    if (sprites_.level) {
-        sprites_.level->setValue(level_);
-        sprites_.level->setVisible(true);
-    }
-    showRowsValue(rowsLeft_);
-    scoreStep_ = 1;
+    view_.showNewGame(score_, level_);
+    view_.showRows(rowsLeft_);
 }
 
 void Levels::levelSkip(int key)
@@ -328,70 +296,8 @@ void Levels::setTitleBoard(int fillHeight, int colourCount)
 
 void Levels::showLevelNumbers()
 {
-    showRowsValue(rowsLeft_);
-    showLevelValue(level_);
-}
-
-void Levels::showRowsValue(int value)
-{
-    if (sprites_.rows)
-        sprites_.rows->setValue(value);
-}
-
-void Levels::showLevelValue(int value)
-{
-    if (sprites_.level)
-        sprites_.level->setValue(value);
-}
-
-// ---- Per tick
-
-void Levels::rollScore()
-{
-    NumberSprite* display = sprites_.score.get();
-    if (!display)
-        return;
-    const int shown = display->getValue();
-    if (shown >= score_) {
-        scoreStep_ = 1;
-        return;
-    }
-    while (scoreStep_ > 0 && shown + scoreStep_ > score_)
-        scoreStep_ /= 2;
-    if (scoreStep_ == 0)
-        scoreStep_ = 1;
-    display->setValue(shown + scoreStep_);
-    scoreStep_ += scoreStep_ / 5 + 1;
-}
-
-void Levels::showPopup(int points, int x, int y)
-{
-    if (sprites_.popups.empty())
-        return;
-    if (nextPopup_ >= sprites_.popups.size())
-        nextPopup_ = 0;
-    NumberSprite& popup = *sprites_.popups[nextPopup_++];
-    popup.setValue(points);
-    popup.setLocation(x, y);
-    popup.setColorScales(fullAlpha, 128, 128, 128);
-    popup.moveTo(x, y - popupRise, popupTicks);
-    popup.fadeTo(0, popupTicks);
-    popup.setVisible(true);
-}
-
-void Levels::hideFadedPopups()
-{
-    for (const auto& popup : sprites_.popups)
-        if (popup->isVisible() && popup->getAlpha() <= 0)
-            popup->setVisible(false);
-}
-
-void Levels::stepClearBanner()
-{
-    if (clearBannerTicks_ <= 0)
-        return;
-    if (--clearBannerTicks_ == 0 && sprites_.clearBanner)
-        sprites_.clearBanner->setVisible(false);
+    view_.showRows(rowsLeft_);
+    view_.showLevel(level_);
 }
 
 // ---- The level-end fill
@@ -415,8 +321,7 @@ bool Levels::stepLevelEndFill()
                 fillRowEmpty_ = false;
                 continue;
             }
-            if (display_)
-                display_->showSparkle(column, fillRow_);
+            view_.showSparkle(column, fillRow_);
             host_.playSound(Sound::sparkle);
             score_ += level_;
             return false;
@@ -425,14 +330,13 @@ bool Levels::stepLevelEndFill()
             host_.playSound(Sound::emptyRowBonus);
             const int bonus = (level_ + 2 * (colourCount_ - 3) * (level_ - 4)) * 100 - 100;
             score_ += bonus;
-            showPopup(bonus, geometry.boardRight() - 100, geometry.baseY() - (fillRow_ + 1) * geometry.cellSize);
+            view_.showPopup(bonus, geometry.boardRight() - 100, geometry.baseY() - (fillRow_ + 1) * geometry.cellSize);
         }
         --fillRow_;
         fillColumn_ = 0;
         fillRowEmpty_ = true;
     }
-    if (display_)
-        display_->dropAway(true);
+    view_.dropAway(true);
     host_.playSound(Sound::blocksDropAway);
     return true;
 }

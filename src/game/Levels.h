@@ -3,19 +3,18 @@
 
 // The numbers that make the game harder as it goes: how many rows a level
 // lasts, how fast the incoming row fills, how many colours are in play, when
-// bonus stages come and how their clock runs, and how points are counted,
-// shown and rolled up on the score display.
+// bonus stages come and how their clock runs, and how points are counted.
 //
 // This is the level side of the board's owner: the board asks it for the
 // level's pace and colours, reports removals and pushes to it, and lets it
 // run the bonus-stage clock. Sounds and music come from the game through a
-// LevelHost. The bonus clock counts the stage's playing ticks (33 ms each),
+// LevelHost; what the player sees of it goes out through a LevelView (the
+// level display), so these rules hold no sprite. The bonus clock counts the stage's playing ticks (33 ms each),
 // never the wall clock, so a game runs the same however fast it is ticked.
 // Everything runs with the game canvas monitor held.
 
 #include "game/BoardOwner.h"
 #include "resources/Sounds.h"
-#include "runtime/Ref.h"
 
 #include <array>
 #include <cstdint>
@@ -25,10 +24,7 @@
 namespace brix {
 
 class Board;
-class BoardDisplay;
-class NumberSprite;
 class Random;
-class Sprite;
 
 // What the level logic needs of the game around it.
 class LevelHost {
@@ -40,17 +36,20 @@ public:
     virtual void bonusStageOver() = 0;                // time up or board cleared: the level-complete state follows
 };
 
-// The sprites the level logic writes to. Any may be missing (an empty
-// screen); what is missing is simply not shown.
-struct LevelSprites {
-    lang::Ref<NumberSprite> score;                    // the score display, rolled toward the score
-    lang::Ref<NumberSprite> level;
-    lang::Ref<NumberSprite> rows;                     // rows left; the seconds left in a bonus stage
-    std::vector<lang::Ref<NumberSprite>> popups;      // the point popups, used in turn
-    lang::Ref<Sprite> clearBanner;                    // shown for a while after a board clear
-    lang::Ref<Sprite> timeUpBanner;                   // shown when a bonus stage's time runs out
-    int clearPopupX = 0;                              // where a board clear's points pop up
-    int clearPopupY = 0;
+// What the player is shown of the level logic, in the order it happens.
+class LevelView {
+public:
+    virtual ~LevelView() = default;
+    virtual void showNewGame(int score, int level) = 0;   // both at once, shown; the score stops rolling
+    virtual void showRows(int value) = 0;                 // rows left; the seconds left in a bonus stage
+    virtual void showLevel(int value) = 0;
+    virtual void showPopup(int points, int x, int y) = 0; // points rising from a screen point
+    virtual void showClearBonus(int points) = 0;          // the board-clear banner for a while, and its points
+    virtual void showTimeUp() = 0;                        // a bonus stage's time ran out
+    // The level's effects on the board
+    virtual void hideHover() = 0;
+    virtual void showSparkle(int column, int row) = 0;    // the level-end fill reached an empty cell
+    virtual void dropAway(bool emptyCells) = 0;           // the shown sprites of empty (or filled) cells fall out
 };
 
 class Levels final : public BoardOwner {
@@ -60,22 +59,16 @@ public:
     static constexpr std::array<int, patternCount + 1> patternStart { 0, 5, 135, 265, 395, 525, 655 };
     static constexpr int bonusSeconds = 15;
     static constexpr int bonusFillHeight = 16;
-    static constexpr int clearBannerShowTicks = 40;
-    static constexpr int popupRise = 50;              // pixels a popup rises ...
-    static constexpr int popupTicks = 50;             // ... while it fades out over this many ticks
     static constexpr int tickPeriodMs = 33;           // what one playing tick adds to the bonus clock
 
-    // The host and the generator must outlive the levels.
-    Levels(LevelHost& host, Random& random);
+    // The host, the view and the generator must outlive the levels.
+    Levels(LevelHost& host, LevelView& view, Random& random);
     Levels(const Levels&) = delete;
     Levels& operator=(const Levels&) = delete;
 
     // Wiring (the screen builder)
-    void setBoard(Board* board, BoardDisplay* display);   // not counted; both may be null
-    void setSprites(LevelSprites sprites);
-    const LevelSprites& sprites() const { return sprites_; }
+    void setBoard(Board* board);                          // not counted; may be null
     void setLayout(std::span<const int32_t> numbers);     // copied: the stored bonus patterns
-    void resetPopups() { nextPopup_ = 0; }
 
     // The board's owner
     void playSound(Sound sound) override;
@@ -92,11 +85,6 @@ public:
     void levelSkip(int key);                          // '0', '4' or '8' while playing
     void startMusic();                                // loops the level's (or the bonus stage's) music
     void stopMusic();                                 // the jingle, and the music stops
-
-    // Per tick
-    void rollScore();                                 // moves the score display toward the score
-    void hideFadedPopups();
-    void stepClearBanner();                           // hides the board-clear banner when its time is up
     void startBonusClock();                           // the bonus stage's play begins now; only its playing ticks count
 
     // The level-end fill: sparkles fill the empty cells from the top row
@@ -106,7 +94,6 @@ public:
 
     // Points
     static int removalPoints(int count);              // before the big-removal multipliers
-    void showPopup(int points, int x, int y);
 
     // State the flow reads and sets
     int level() const { return level_; }
@@ -120,16 +107,12 @@ public:
     int bonusPattern() const { return bonusPattern_; }
     int bonusTicks() const { return bonusTicks_; }    // playing ticks of the bonus stage so far
     Sound levelMusic() const { return levelMusic_; }
-    int scoreStep() const { return scoreStep_; }
-    int clearBannerTicks() const { return clearBannerTicks_; }
     void setInBonusStage(bool on) { inBonusStage_ = on; }
     void setLevelMusic(Sound sound) { levelMusic_ = sound; }
     void clearBeeps() { beepDone_.fill(false); }
     // The title board: a full board of the given colours.
     void setTitleBoard(int fillHeight, int colourCount);
     void showLevelNumbers();                          // the rows display shows rowsLeft, the level display level
-    void showRowsValue(int value);
-    void showLevelValue(int value);
 
 private:
     void applyLevelTable();
@@ -137,12 +120,10 @@ private:
     int patternValue(int column, int row, int index);
 
     LevelHost& host_;
+    LevelView& view_;
     Random& random_;
     Board* board_ = nullptr;
-    BoardDisplay* display_ = nullptr;
-    LevelSprites sprites_;
     std::vector<int32_t> layout_;
-    size_t nextPopup_ = 0;
 
     int level_ = 1;
     int score_ = 0;
@@ -157,8 +138,6 @@ private:
     int bonusTicks_ = 0;
     std::array<bool, 4> beepDone_ {};                 // the beeps at 1, 2, 3 and 4 seconds left
     Sound levelMusic_ = Sound::secondLevelMusic;
-    int scoreStep_ = 1;
-    int clearBannerTicks_ = 0;
 
     // Pattern 0, drawn afresh at the start of every fill
     int patternBase_ = 0;

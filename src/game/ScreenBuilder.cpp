@@ -38,140 +38,164 @@ Screen ScreenBuilder::build(const ScreenSources& sources)
     if (sources.images.empty())
         return screen;
 
-    screen.backdrop = builder.plainSprite();
-
-    Image* boardBackground = builder.nextImage();           // image 1: also the pause cover and the scores' backdrop
-    screen.pauseCover = lang::make<Sprite>();
-    screen.pauseCover->setImage(boardBackground);
-    {
-        const int x = builder.nextNumber();
-        const int y = builder.nextNumber();
-        screen.pauseCover->setLocation(x, y);
-    }
-    screen.pauseCover->setVisible(false);
-
-    screen.titlePanel = builder.animateAtPosition();
-    screen.titlePanel->setShadow(shadowOffset, shadowOffset, true);
-    screen.titlePanel->setVisible(false);
-    screen.playButton = builder.button(builder.nextImage());
-
-    screen.gameOverBanner = builder.animateWithGrid(builder.nextImage());
-    screen.gameOverBanner->setVisible(false);
-    screen.levelCompleteBanner = builder.animateWithGrid(builder.nextImage());
-    screen.levelCompleteBanner->setVisible(false);
-    screen.clearPopupX = builder.nextNumber();
-    screen.clearPopupY = builder.nextNumber();
-
-    screen.levelPanel = builder.animateAtPosition();
-    screen.levelPanel->setShadow(shadowOffset, shadowOffset, true);
-    screen.levelPanel->setVisible(false);
-    screen.continueButton = builder.button(builder.nextImage());
-    for (auto& message : screen.levelMessages) {
-        message = builder.plainSprite();
-        message->setVisible(false);
-    }
-    screen.clearBanner = builder.plainSprite();
-    screen.clearBanner->setVisible(false);
-    // More colours than the blocks have would fill the title board with
-    // special blocks.
-    screen.titleColours = std::clamp(builder.nextNumber(), 1, CellValue::colours);
+    Image* boardBackground = builder.buildPanels(screen);
     if (builder.cancelled())
         return screen;
-
-    // The board: images 15 (blocks), 16 (hover) and 17 (fly-aways); no numbers.
-    Image* blocks = builder.nextImage();
-    Image* hover = builder.nextImage();
-    Image* flyAway = builder.nextImage();
-    screen.board = BoardDisplay::makeSprites(sources.geometry, boardBackground, blocks, hover, flyAway);
-    screen.board.container->add(screen.levelCompleteBanner.get());
-    screen.board.container->add(screen.gameOverBanner.get());
+    builder.buildBoardSprites(screen, boardBackground);
     if (builder.cancelled())
         return screen;
-
-    // The three displays share one digit strip.
-    Image* digits = builder.nextImage();
-    for (auto* display : { &screen.scoreDisplay, &screen.levelDisplay, &screen.rowsDisplay }) {
-        const int x = builder.nextNumber();
-        const int y = builder.nextNumber();
-        *display = builder.numberSprite(digits, x, y);
-    }
-    Image* panelDigits = builder.nextImage();
-    {
-        const int x = builder.nextNumber();
-        const int y = builder.nextNumber();
-        screen.levelNumber = builder.numberSprite(panelDigits, x, y);
-        screen.levelNumber->setVisible(false);
-    }
-
-    const int popupCount = std::clamp(builder.nextNumber(), 0, static_cast<int>(entry::popups.size()));
-    screen.popupPrototype = builder.numberSprite(builder.nextImage(), 0, 0);
-    screen.popupPrototype->setVisible(false);
-    for (int i = 0; i < popupCount; ++i)
-        screen.popups.push_back(cloneOf(*screen.popupPrototype));
-
-    Image* glow = builder.nextImage();
-    for (auto& sprite : screen.glows)
-        sprite = builder.animateWithGrid(glow);
-
-    screen.board.paintFlash = builder.animateWithGrid(builder.nextImage());
-    screen.board.paintFlash->setVisible(false);
-
-    for (auto* button : { &screen.startButton, &screen.pauseButton, &screen.resumeButton, &screen.optionsButton,
-             &screen.instructionsButton, &screen.quitButton })
-        *button = builder.button(builder.nextImage());
-    for (auto* button : { &screen.instructionsButton, &screen.optionsButton, &screen.quitButton })
-        (*button)->setState(1);
-
-    screen.decoration82 = builder.plainSprite();
-    screen.board.strip = builder.plainSprite();
-    screen.decoration20 = builder.plainSprite();
-
-    {
-        // The link button: a button record with its enable number before the position.
-        Image* image = builder.nextImage();
-        const int columns = builder.nextNumber();
-        const int rows = builder.nextNumber();
-        const int hovered = builder.nextNumber();
-        const int active = builder.nextNumber();
-        const int off = builder.nextNumber();
-        const int enabled = builder.nextNumber();
-        const int x = builder.nextNumber();
-        const int y = builder.nextNumber();
-        screen.linkButton = lang::make<ButtonSprite>(image, columns, rows, hovered, active, off);
-        screen.linkButton->setLocation(x, y);
-        const int showLink = sources.user ? sources.user->getInt("SHOWLINK", showLinkDefault) : showLinkDefault;
-        screen.linkEnabled = enabled != 0 && showLink == 1;
-        screen.linkButton->setState(screen.linkEnabled ? 1 : 0);
-    }
-
+    builder.buildNumbers(screen);
+    builder.buildButtons(screen);
+    builder.buildLinkButton(screen);
     if (builder.cancelled())
         return screen;
     builder.buildDialogs(screen);
 
-    // Pictures a description may go without: the keyboard's cell cursor, the
-    // danger glow of a column, the strip with red arrows, and the side panel
-    // drawn over the backdrop (a player's own backdrop keeps it).
     const int optionalFirst = builder.imageIndex_;
-    Image* cursor = builder.nextImage();
-    Image* dangerGlow = builder.nextImage();
-    Image* stripDanger = builder.nextImage();
-    if (Image* panel = builder.nextImage(); panel && panel->getWidth() > 0 && screen.decoration20) {
-        screen.sidePanelFrame = lang::make<Sprite>();
-        screen.sidePanelFrame->setImage(panel);
-        screen.sidePanelFrame->setLocation(screen.decoration20->getX(), screen.decoration20->getY());
-    }
-    const int listed = static_cast<int>(sources.images.size());
-    BoardDisplay::addKeyboardSprites(screen.board, sources.geometry, cursor, dangerGlow, stripDanger);
-    // The banners stay over everything on the board (adding again moves them last).
-    screen.board.container->add(screen.levelCompleteBanner.get());
-    screen.board.container->add(screen.gameOverBanner.get());
+    builder.buildOptionalPictures(screen);
     screen.focusRing = lang::make<OutlineSprite>(0, 0, Color(255, 214, 64), focusRingThickness, Color(16, 24, 56), 1);
     screen.focusRing->setVisible(false);
 
+    const int listed = static_cast<int>(sources.images.size());
     screen.imagesUsed = std::max(optionalFirst, std::min(builder.imageIndex_, listed));
     screen.numbersUsed = builder.layoutIndex_;
     screen.complete = !builder.cancelled();
     return screen;
+}
+
+Image* ScreenBuilder::buildPanels(Screen& screen)
+{
+    screen.backdrop = plainSprite();
+
+    Image* boardBackground = nextImage();                   // image 1: also the pause cover and the scores' backdrop
+    screen.pauseCover = lang::make<Sprite>();
+    screen.pauseCover->setImage(boardBackground);
+    {
+        const int x = nextNumber();
+        const int y = nextNumber();
+        screen.pauseCover->setLocation(x, y);
+    }
+    screen.pauseCover->setVisible(false);
+
+    screen.titlePanel = animateAtPosition();
+    screen.titlePanel->setShadow(shadowOffset, shadowOffset, true);
+    screen.titlePanel->setVisible(false);
+    screen.playButton = button(nextImage());
+
+    screen.gameOverBanner = animateWithGrid(nextImage());
+    screen.gameOverBanner->setVisible(false);
+    screen.levelCompleteBanner = animateWithGrid(nextImage());
+    screen.levelCompleteBanner->setVisible(false);
+    screen.clearPopupX = nextNumber();
+    screen.clearPopupY = nextNumber();
+
+    screen.levelPanel = animateAtPosition();
+    screen.levelPanel->setShadow(shadowOffset, shadowOffset, true);
+    screen.levelPanel->setVisible(false);
+    screen.continueButton = button(nextImage());
+    for (auto& message : screen.levelMessages) {
+        message = plainSprite();
+        message->setVisible(false);
+    }
+    screen.clearBanner = plainSprite();
+    screen.clearBanner->setVisible(false);
+    // More colours than the blocks have would fill the title board with
+    // special blocks.
+    screen.titleColours = std::clamp(nextNumber(), 1, CellValue::colours);
+    return boardBackground;
+}
+
+void ScreenBuilder::buildBoardSprites(Screen& screen, Image* background)
+{
+    // Images 15 (blocks), 16 (hover) and 17 (fly-aways); no numbers.
+    Image* blocks = nextImage();
+    Image* hover = nextImage();
+    Image* flyAway = nextImage();
+    screen.board = BoardDisplay::makeSprites(sources_.geometry, background, blocks, hover, flyAway);
+    screen.board.container->add(screen.levelCompleteBanner.get());
+    screen.board.container->add(screen.gameOverBanner.get());
+}
+
+void ScreenBuilder::buildNumbers(Screen& screen)
+{
+    // The three displays share one digit strip.
+    Image* digits = nextImage();
+    for (auto* display : { &screen.scoreDisplay, &screen.levelDisplay, &screen.rowsDisplay }) {
+        const int x = nextNumber();
+        const int y = nextNumber();
+        *display = numberSprite(digits, x, y);
+    }
+    Image* panelDigits = nextImage();
+    {
+        const int x = nextNumber();
+        const int y = nextNumber();
+        screen.levelNumber = numberSprite(panelDigits, x, y);
+        screen.levelNumber->setVisible(false);
+    }
+
+    const int popupCount = std::clamp(nextNumber(), 0, static_cast<int>(entry::popups.size()));
+    screen.popupPrototype = numberSprite(nextImage(), 0, 0);
+    screen.popupPrototype->setVisible(false);
+    for (int i = 0; i < popupCount; ++i)
+        screen.popups.push_back(cloneOf(*screen.popupPrototype));
+}
+
+void ScreenBuilder::buildButtons(Screen& screen)
+{
+    Image* glow = nextImage();
+    for (auto& sprite : screen.glows)
+        sprite = animateWithGrid(glow);
+
+    screen.board.paintFlash = animateWithGrid(nextImage());
+    screen.board.paintFlash->setVisible(false);
+
+    for (auto* made : { &screen.startButton, &screen.pauseButton, &screen.resumeButton, &screen.optionsButton,
+             &screen.instructionsButton, &screen.quitButton })
+        *made = button(nextImage());
+    for (auto* made : { &screen.instructionsButton, &screen.optionsButton, &screen.quitButton })
+        (*made)->setState(1);
+
+    screen.decoration82 = plainSprite();
+    screen.board.strip = plainSprite();
+    screen.decoration20 = plainSprite();
+}
+
+void ScreenBuilder::buildLinkButton(Screen& screen)
+{
+    // A button record with its enable number before the position.
+    Image* image = nextImage();
+    const int columns = nextNumber();
+    const int rows = nextNumber();
+    const int hovered = nextNumber();
+    const int active = nextNumber();
+    const int off = nextNumber();
+    const int enabled = nextNumber();
+    const int x = nextNumber();
+    const int y = nextNumber();
+    screen.linkButton = lang::make<ButtonSprite>(image, columns, rows, hovered, active, off);
+    screen.linkButton->setLocation(x, y);
+    const int showLink = sources_.user ? sources_.user->getInt("SHOWLINK", showLinkDefault) : showLinkDefault;
+    screen.linkEnabled = enabled != 0 && showLink == 1;
+    screen.linkButton->setState(screen.linkEnabled ? 1 : 0);
+}
+
+void ScreenBuilder::buildOptionalPictures(Screen& screen)
+{
+    // Pictures a description may go without: the keyboard's cell cursor, the
+    // danger glow of a column, the strip with red arrows, and the side panel
+    // drawn over the backdrop (a player's own backdrop keeps it).
+    Image* cursor = nextImage();
+    Image* dangerGlow = nextImage();
+    Image* stripDanger = nextImage();
+    if (Image* panel = nextImage(); panel && panel->getWidth() > 0 && screen.decoration20) {
+        screen.sidePanelFrame = lang::make<Sprite>();
+        screen.sidePanelFrame->setImage(panel);
+        screen.sidePanelFrame->setLocation(screen.decoration20->getX(), screen.decoration20->getY());
+    }
+    BoardDisplay::addKeyboardSprites(screen.board, sources_.geometry, cursor, dangerGlow, stripDanger);
+    // The banners stay over everything on the board (adding again moves them last).
+    screen.board.container->add(screen.levelCompleteBanner.get());
+    screen.board.container->add(screen.gameOverBanner.get());
 }
 
 void ScreenBuilder::boundNumbers(std::span<int32_t> numbers)

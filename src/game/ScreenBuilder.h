@@ -12,7 +12,7 @@
 // also its painting order).
 
 #include "game/BoardDisplay.h"
-#include "game/Levels.h"
+#include "game/LevelDisplay.h"
 #include "runtime/Ref.h"
 #include "sprites/AnimateSprite.h"
 #include "sprites/ButtonSprite.h"
@@ -205,8 +205,15 @@ private:
     lang::Ref<AnimateSprite> animateWithGrid(Image* image); // grid and position from the layout
     lang::Ref<ButtonSprite> button(Image* image);         // columns, rows, frames, position; in the off state
     lang::Ref<NumberSprite> numberSprite(Image* image, int x, int y);
+    // The walk's steps, in the order the description lists their records
+    Image* buildPanels(Screen& screen);                   // returns the board's background, image 1
+    void buildBoardSprites(Screen& screen, Image* background);
+    void buildNumbers(Screen& screen);                    // the score, level and rows displays, the popups
+    void buildButtons(Screen& screen);                    // the glows, the paint flash, the side panel's buttons, the strip
+    void buildLinkButton(Screen& screen);
     void buildDialogs(Screen& screen);
     void buildScoresDialog(Screen& screen);
+    void buildOptionalPictures(Screen& screen);           // the cursor, the danger glow, the red strip, the side panel
     AudioClip* clip(int index) const;                     // null past the end
     int pagesTheImagesHold(int wanted) const;             // the page count cut to the images left for pages
     bool cancelled() const { return sources_.cancelled && sources_.cancelled(); }

@@ -19,11 +19,12 @@
 #include "platform/region.h"
 #include "platform/surface.h"
 #include "platform/window_backend.h"
+#include "platform/message_queue.h"
+#include "platform/window_messages.h"
+#include "platform/window_tree.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -31,47 +32,11 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
-#include <variant>
 #include <vector>
 
 namespace platform {
 
 class WindowSurface;
-
-// Message numbers, and the payload each one carries (a MessageData holding
-// that type; "nothing" is std::monostate). Sent messages may carry a pointer
-// to the sender's object for the handler to read or fill; posted ones carry
-// values only.
-enum class Message : uint32_t {
-    none = 0,
-    nonClientCreate,     // CreateInfo; result 0 stops the creation
-    create,              // CreateInfo; result -1 stops the creation
-    destroy,             // nothing: the window is going; its children still exist
-    nonClientDestroy,    // nothing: the last message a window gets; its children are gone
-    move,                // WindowPosition: client origin in the parent's client area (on the screen for a top-level)
-    size,                // SizeChange
-    windowPosChanged,    // WindowPos
-    activate,            // Activation
-    paint,               // nothing: call beginPaint / endPaint
-    eraseBackground,     // const DrawTarget*, limited to the area being painted; result 1 when erased
-    close,               // nothing: the user asks to close; the default destroys the window
-    setCursor,           // CursorQuery
-    getMinMaxInfo,       // MinMaxInfo*, to fill in
-    sysCommand,          // SysCommand
-    keyDown,             // KeyPress
-    keyUp,               // KeyPress
-    mouseMove,           // MousePoint
-    leftButtonDown,      // MousePoint
-    leftButtonUp,        // MousePoint
-    rightButtonDown,     // MousePoint
-    rightButtonUp,       // MousePoint
-    captureChanged,      // CaptureChange
-    timer,               // TimerTick
-    quit,                // QuitCode; never dispatched
-    user = 1024,         // the first number free for a program's own messages (nothing)
-};
-
-constexpr Message userMessage(uint32_t offset) { return static_cast<Message>(static_cast<uint32_t>(Message::user) + offset); }
 
 // Window styles.
 namespace style {
@@ -85,26 +50,7 @@ inline constexpr uint32_t clipChildren = 1u << 6; // (always in effect: a window
 inline constexpr uint32_t visible = 1u << 7;
 } // namespace style
 
-enum class SizeKind : uint8_t { restored = 0, minimized = 1, maximized = 2 };
-
-enum class SysCommand : uint16_t { minimize = 0xF020, maximize = 0xF030, close = 0xF060, restore = 0xF120 };
-
 enum class ShowCommand { hide, show, minimize, restore, maximize };
-
-// Hit-test codes of setCursor.
-namespace hit {
-inline constexpr int nowhere = 0;
-inline constexpr int client = 1;
-} // namespace hit
-
-// The mouse-key bits of mouse messages.
-namespace mousekeys {
-inline constexpr uint32_t leftButton = 0x0001;
-inline constexpr uint32_t rightButton = 0x0002;
-inline constexpr uint32_t shift = 0x0004;
-inline constexpr uint32_t control = 0x0008;
-inline constexpr uint32_t middleButton = 0x0010;
-} // namespace mousekeys
 
 // setWindowPos flags.
 namespace pos {
@@ -115,34 +61,6 @@ inline constexpr uint32_t noActivate = 1u << 3;
 inline constexpr uint32_t topmost = 1u << 4;     // into the topmost band
 inline constexpr uint32_t notTopmost = 1u << 5;  // out of it
 } // namespace pos
-
-struct CreateInfo {
-    void* param = nullptr;            // what the creator passed
-    WindowId parent = WindowId::none;
-    Rect rect;                        // the client area, in the parent's client coordinates (screen for a top-level)
-    uint32_t style = 0;
-    int controlId = 0;
-};
-
-struct WindowPos {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    bool moved = false;
-    bool sized = false;
-};
-
-struct MinMaxInfo {
-    int maxSizeWidth = 0;
-    int maxSizeHeight = 0;
-    int maxPositionX = 0;
-    int maxPositionY = 0;
-    int minTrackWidth = 0;
-    int minTrackHeight = 0;
-    int maxTrackWidth = 0;
-    int maxTrackHeight = 0;
-};
 
 // Where drawing into a window goes: the top-level window's backing surface,
 // the window's client origin on it, and the part of it the window may touch.
@@ -167,68 +85,6 @@ struct PaintInfo {
     bool erased = false;               // the background was erased by eraseBackground
 };
 
-// The payloads of the messages above.
-struct WindowPosition {                // move
-    int x = 0;
-    int y = 0;
-};
-
-struct SizeChange {                    // size: the client area's new size (0, 0 when minimised)
-    SizeKind kind = SizeKind::restored;
-    int width = 0;
-    int height = 0;
-};
-
-struct Activation {                    // activate
-    bool active = false;
-    bool otherIsOurs = false;          // the window on the other side of the switch is one of ours
-};
-
-struct CursorQuery {                   // setCursor
-    WindowId under = WindowId::none;   // the window under the mouse
-    int hitCode = hit::nowhere;
-    Message mouseMessage = Message::none;   // the mouse message that asks
-};
-
-struct KeyPress {                      // keyDown, keyUp
-    int virtualKey = 0;
-    uint32_t keyData = 0;              // the key data word (keys.h)
-};
-
-struct MousePoint {                    // mouse messages
-    int x = 0;                         // client coordinates
-    int y = 0;
-    uint32_t keys = 0;                 // mousekeys bits
-};
-
-struct CaptureChange {                 // captureChanged
-    WindowId taker = WindowId::none;   // the window that takes the capture, or none
-};
-
-struct TimerTick {                     // timer
-    uint32_t id = 0;
-};
-
-struct QuitCode {                      // quit
-    int exitCode = 0;
-};
-
-using MessageData = std::variant<std::monostate, CreateInfo, WindowPosition, SizeChange, WindowPos, Activation,
-    const DrawTarget*, CursorQuery, MinMaxInfo*, SysCommand, KeyPress, MousePoint, CaptureChange, TimerTick,
-    QuitCode>;
-
-// One message as taken from the queue.
-struct MessageRecord {
-    WindowId window = WindowId::none;
-    Message message = Message::none;
-    MessageData data;
-    uint32_t time = 0;                 // tick count (platform/clock.h) when it was made
-    uint32_t input = 0;                // input bits (keys.h) at that time, for input messages
-};
-
-// The procedure of a window class: handles one message, returns its result.
-class WindowSystem;
-using WindowProc = int64_t (*)(WindowSystem& system, WindowId window, Message message, const MessageData& data);
 
 struct WindowSpec {
     std::string_view className;
@@ -357,91 +213,73 @@ public:
     PresentStats presentStats() const;
 
 private:
-    bool screenOffset(WindowId window, int& dx, int& dy) const; // where the client area's (0, 0) lies on the screen
+    using Window = WindowTree::Window;
 
-    struct Window;
-    struct Timer {
-        WindowId window;
-        uint32_t id;
-        uint32_t period;
-        std::chrono::steady_clock::time_point due;
-    };
-    struct KeyText {
-        uint8_t chars[2] = {};
-        int count = 0;
-        int layoutChar = 0;
-        uint32_t input = 0;
-    };
-    struct Queued {
-        MessageRecord record;
-        KeyText keyText;
-    };
-
-    Window* find(WindowId window) const;                     // with mutex_ held
+    // The windows (window_system.cpp).
     template <class T, class Get>
     T read(WindowId window, T fallback, Get get) const;      // get(window) under mutex_, or fallback without one
-    Window* topOf(Window* window) const;
-    bool isShownChain(const Window& window) const;
-    void originOf(const Window& window, int& x, int& y) const;  // client origin on the top-level surface
-    RegionData visibleRegion(const Window& window) const;    // surface coordinates
-    void invalidateLocked(Window& window, const RegionData& surfaceArea, bool erase);
-    void exposeLocked(Window& top, const Rect& surfaceRect); // everything under the rectangle needs painting
-    void invalidateTreeLocked(Window& window);
-    void invalidateSubtreeLocked(Window& root, const RegionData& area); // the window and all below it, erase included
-    void clearUpdateTreeLocked(Window& window);
-    WindowId hitTestLocked(Window& top, int x, int y) const;
-    Window* findPaintLocked(Window& window) const;
     void destroyTree(WindowId window);
-    void enqueue(const MessageRecord& record);
-    void enqueue(const MessageRecord& record, const KeyText& keyText);
-    void processNative();                                    // pump, run tasks, present
-    void refreshOutput(WindowId window);                     // ask the backend what the client area is now
-    void handleNative(const NativeEvent& event);
-    void routeMouse(const NativeEvent& event);
-    void routeKey(const NativeEvent& event);
-    void windowActivated(WindowId window, bool active, bool otherIsOurs);
-    void windowMoved(WindowId window, int x, int y);     // by the user, to this screen position
-    void windowMinimized(WindowId window, bool minimize);  // or restored
-    void windowExposed(WindowId window);
-    void closeAllTopLevels();
-    void presentPending();
-    void requestPresent();
-    bool nextMessage(MessageRecord& out, bool remove);
-    int msUntilNextTimer() const;
-    void sendMouseMessage(Window& top, const NativeEvent& event);
-    WindowId keyTarget(WindowId top) const;
-    void loseCapture();
+    bool applyShowLocked(Window& window, ShowCommand command, WindowPos& pos);   // true when it changed
+    void showNative(WindowId window, ShowCommand command);
     int64_t setCursorDefault(WindowId window, const CursorQuery& query);
     void positionChangedDefault(WindowId window, const WindowPos& pos);   // the move and size messages
     void sysCommandDefault(WindowId window, SysCommand command);
 
+    // The message loop (message_queue.cpp).
+    void enqueue(const MessageRecord& record);
+    void enqueue(const MessageRecord& record, const KeyText& keyText);
+    void processNative();                                    // pump, run tasks, present
+    bool nextMessage(MessageRecord& out, bool remove);
+    bool takeQueued(MessageRecord& out, bool remove);        // mutex_ held
+
+    // Native events and input routing (input_router.cpp).
+    void handleNative(const NativeEvent& event);
+    void routeMouse(const NativeEvent& event);
+    void routeKey(const NativeEvent& event);
+    void windowActivated(WindowId window, bool active, bool otherIsOurs);
+    void windowMoved(WindowId window, int x, int y);         // by the user, to this screen position
+    void windowMinimized(WindowId window, bool minimize);    // or restored
+    void windowExposed(WindowId window);
+    void closeAllTopLevels();
+    void sendMouseMessage(Window& top, const NativeEvent& event);   // mutex_ held
+    WindowId keyTarget(WindowId top) const;
+    void loseCapture();
+
+    // The display front (display_front.cpp).
+    bool screenOffset(WindowId window, int& dx, int& dy) const; // where the client area's (0, 0) lies on the screen
+    void refreshOutput(WindowId window);                     // ask the backend what the client area is now
+    void presentPending();
+    void requestPresent();
+
     std::unique_ptr<WindowBackend> backend_;
     const std::thread::id windowThread_;
 
-    mutable std::mutex mutex_;                               // guards the windows, the queue and the tasks
+    mutable std::mutex mutex_;                               // guards the classes, the tree and the queue (not its timers)
     std::unordered_map<std::string, WindowProc> classes_;
-    std::unordered_map<uint32_t, std::unique_ptr<Window>> windows_;
-    std::vector<WindowId> topLevels_;                        // bottom to top
-    uint32_t nextId_ = 1;
-    std::deque<Queued> queue_;
-    std::vector<std::function<void()>> tasks_;
-    bool quitPending_ = false;
-    int quitCode_ = 0;
+    WindowTree tree_;
+    MessageQueue queue_;
 
-    // Window thread only.
-    std::vector<Timer> timers_;
+    // Input routing; window thread only, as are the queue's timers.
     WindowId focus_ = WindowId::none;
     WindowId capture_ = WindowId::none;
     WindowId active_ = WindowId::none;
     uint32_t input_ = 0;
     int currentKey_ = 0;
     KeyText currentKeyText_;
-    std::vector<NativeEvent> nativeEvents_;
     std::unordered_map<SystemCursor, NativeCursor*> systemCursors_;
 
+    // The display front.
     std::vector<WindowId> exposed_;                          // to be shown again without uploads
     std::atomic<bool> presentRequested_ { false };
     PresentStats stats_;                                     // guarded by mutex_
 };
+
+template <class T, class Get>
+T WindowSystem::read(WindowId window, T fallback, Get get) const
+{
+    std::lock_guard lock(mutex_);
+    const Window* w = tree_.find(window);
+    return w ? get(*w) : fallback;
+}
 
 } // namespace platform

@@ -3,6 +3,7 @@
 
 #include "game/Board.h"
 #include "game/BoardDisplay.h"
+#include "game/BoardPress.h"
 #include "game/Random.h"
 #include "graphics/Image.h"
 #include "sprites/AnimateSprite.h"
@@ -24,10 +25,11 @@ constexpr int rowZeroTop = 200;
 
 lang::Ref<Image> blankImage(int width, int height) { return test::makeFilled(width, height, 0xFF808080u); }
 
-// The game's side of the board, quiet: sounds and points go nowhere.
+// The game's side of the board, quiet: sounds are only written down, points
+// go nowhere.
 class QuietOwner : public BoardOwner {
 public:
-    void playSound(Sound) override { }
+    void playSound(Sound sound) override { sounds.push_back(soundIndex(sound)); }
     void scoreRemoval(int, bool, int, int) override { }
     void boardClearBonus() override { }
     bool rowPushed() override { return false; }
@@ -35,6 +37,7 @@ public:
     bool inBonusStage() const override { return false; }
     BoardLevel boardLevel() const override { return { 1, 3, 12, 5 }; }
     int fillColour(int, int, int index) override { return index % 3; }
+    std::vector<int> sounds;
 };
 
 // Letters of the board's text rows: R G B plain colours, S stone, * bomb,
@@ -108,7 +111,8 @@ protected:
 
     void click(int column, int row)
     {
-        board_->clickBoard(boardLeft + column * cellSize + 5, rowZeroTop - row * cellSize + 5);
+        const ScreenPoint point { boardLeft + column * cellSize + 5, rowZeroTop - row * cellSize + 5 };
+        pressBoard(*board_, owner_, display_->stripHit(point.x, point.y), point);
     }
 
     int screenYOf(const Sprite& sprite) const { return sprite.getY() + BoardDisplay::boardTop; }
@@ -320,6 +324,54 @@ TEST_F(BoardDisplayTest, StripHitTellsUpperFromLower)
     EXPECT_EQ(display_->stripHit(boardLeft + 1, 232), StripHit::none);
     strip_->setVisible(false);
     EXPECT_EQ(display_->stripHit(boardLeft + 1, 224), StripHit::none);
+}
+
+TEST_F(BoardDisplayTest, APressReachesTheStripOrTheCellUnderItsPixel)
+{
+    // What the board took of each press: a cell of its grid, a push, or
+    // (neither) only a sound.
+    struct Taken : BoardInputListener {
+        void cellClicked(int column, int row) override
+        {
+            what = "cell " + std::to_string(column) + "," + std::to_string(row);
+        }
+        void incomingPushed() override { what = "push"; }
+        std::string what;
+    };
+    // Cells of 10 pixels from x 100 and, for row 0, y 200; the strip spans
+    // x 100..129 and y 220..231, its top 4 pixel rows only sounding the push.
+    struct Case {
+        int x, y;
+        std::string taken;
+        int firstSound;
+    };
+    const Case cases[] = {
+        { 100, 199, "cell 0,1", 15 },
+        { 109, 190, "cell 0,1", 15 },
+        { 110, 190, "cell 1,1", 1 },
+        { 129, 180, "cell 2,2", 1 },
+        { 100, 189, "cell 0,2", 15 },
+        { 100, 220, "", 8 },
+        { 129, 223, "", 8 },
+        { 100, 224, "push", 8 },
+        { 129, 231, "push", 8 },
+        { 130, 224, "", 1 },            // right of the strip: a cell beyond the grid
+        { 99, 231, "", 1 },             // left of it: below the incoming row
+        { 100, 232, "", 1 },            // under it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        load({ "RRG", "RGB", "..." });
+        board_->addIncomingCell();      // a full incoming row would not show a push's sound first
+        Taken taken;
+        board_->setInputListener(&taken);
+        owner_.sounds.clear();
+        pressBoard(*board_, owner_, display_->stripHit(c.x, c.y), { c.x, c.y });
+        EXPECT_EQ(taken.what, c.taken);
+        ASSERT_FALSE(owner_.sounds.empty());
+        EXPECT_EQ(c.taken == "push" ? owner_.sounds.back() : owner_.sounds.front(), c.firstSound);
+        board_->setInputListener(nullptr);
+    }
 }
 
 TEST_F(BoardDisplayTest, PaintFlashRunsOnceAndIsHiddenWhenDone)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "BoardScript.h"
 
+#include "game/BoardPress.h"
 #include "game/Random.h"
 
 #include <algorithm>
@@ -164,15 +165,16 @@ public:
     void paintFlash(int, int) override {}
     void hideHover() override {}
     bool isSettled() const override { return glideLeft_ == 0; }
+    void animateSpecials() override {}
+
     // The strip lies over the incoming row, its upper part the top 4 pixels.
-    StripHit stripHit(int x, int y) const override
+    StripHit stripHit(int x, int y) const
     {
         const BoardGeometry& g = board_.geometry();
         if (x < g.boardLeft || x >= g.boardRight() || y < g.rowZeroTop || y > g.baseY())
             return StripHit::none;
         return y > g.rowZeroTop + 3 ? StripHit::lower : StripHit::upper;
     }
-    void animateSpecials() override {}
 
     // ---- BoardOwner
 
@@ -239,7 +241,7 @@ private:
         case Op::clickSpecial: {
             // Special blocks are few; picking among them alone reaches their rules sooner.
             const auto wanted = [&](int v) { return op == Op::clickBlock ? CellValue::isBlock(v) : v >= CellValue::colours; };
-            std::vector<Board::Position> blocks;
+            std::vector<Cell> blocks;
             for (int r = 1; r < board_.rows(); ++r)
                 for (int c = 0; c < board_.columns(); ++c)
                     if (wanted(board_.cell(c, r)))
@@ -247,14 +249,14 @@ private:
             const uint8_t n = script.byte();
             if (blocks.empty())
                 break;
-            const Board::Position at = blocks[n % blocks.size()];
-            click([&] { board_.clickBoard(centreX(at.column), centreY(at.row)); });
+            const Cell at = blocks[n % blocks.size()];
+            click([&] { press(cellCentre(g, at)); });
             break;
         }
         case Op::clickCell: {
             const int column = script.byte() % (g.columns + 4) - 2;
             const int row = script.byte() % (g.rows + 4) - 2;
-            click([&] { board_.clickCell(column, row, centreX(column), centreY(row)); });
+            click([&] { board_.click({ column, row }, cellCentre(g, { column, row })); });
             break;
         }
         case Op::clickPixel: {
@@ -266,11 +268,11 @@ private:
             const int top = g.rowZeroTop - (g.rows + 1) * g.cellSize;
             const int y = (yWord & 0x8000) ? g.rowZeroTop + static_cast<int16_t>(yWord) * 2
                                             : top + yWord % ((g.rows + 4) * g.cellSize);
-            click([&] { board_.clickBoard(x, y); });
+            click([&] { press({ x, y }); });
             break;
         }
         case Op::push:
-            click([&] { board_.pushIncoming(); });
+            click([&] { board_.pushNow(); });
             break;
         case Op::ticks:
             for (int n = 1 + script.byte() % 32; n > 0 && fault_.empty(); --n) {
@@ -315,8 +317,8 @@ private:
         }
     }
 
-    int centreX(int column) const { return boardLeft + column * board_.geometry().cellSize + board_.geometry().cellSize / 2; }
-    int centreY(int row) const { return rowZeroTop - row * board_.geometry().cellSize + board_.geometry().cellSize / 2; }
+    // A press at a screen point, mapped to the strip or a cell as the game maps it.
+    void press(ScreenPoint point) { pressBoard(board_, *this, stripHit(point.x, point.y), point); }
     bool moving() const { return board_.isFalling() || board_.isClosing() || glideLeft_ > 0; }
 
     template <typename Action> void click(Action action)
@@ -441,8 +443,8 @@ std::string checkBoard(const Board& board, int colours, bool settled)
     if (board.paintActive()) {
         if (board.paintCountdown() < 0 || board.paintCountdown() > 2 * Board::paintListSize)
             return "paint countdown " + std::to_string(board.paintCountdown());
-        for (const Board::Position entry : board.paintList())
-            if (!(entry == Board::Position {}) && (!board.contains(entry.column, entry.row) || entry.row < 1))
+        for (const Cell entry : board.paintList())
+            if (!(entry == Cell {}) && (!board.contains(entry.column, entry.row) || entry.row < 1))
                 return "paint lists " + cellText(entry.column, entry.row);
     }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "BoardScript.h"
 #include "game/Board.h"
+#include "game/BoardPress.h"
 #include "game/Random.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +83,6 @@ public:
     void paintFlash(int x, int y) override { events.push_back("flash " + pos(x, y)); }
     void hideHover() override { events.push_back("hideHover"); }
     bool isSettled() const override { return settled; }
-    StripHit stripHit(int, int) const override { return strip; }
     void animateSpecials() override { events.push_back("animate"); }
 
     void playSound(Sound sound) override
@@ -121,10 +121,10 @@ public:
 
     std::vector<std::string> events;
     std::vector<int> sounds;
-    std::vector<Board::Position> removed;
+    std::vector<Cell> removed;
     std::vector<int> removedValues;
     bool settled = true;
-    StripHit strip = StripHit::none;
+    StripHit strip = StripHit::none;           // where every press lands on the strip
     bool bonus = false;
     bool finishLevel = false;
     BoardLevel level { 1, 3, 12, 5 };
@@ -178,7 +178,7 @@ protected:
         for (int r = board_->rows() - 1; r >= 0; --r) {
             std::string row;
             for (int c = 0; c < board_->columns(); ++c) {
-                const bool hit = std::find(owner_.removed.begin(), owner_.removed.end(), Board::Position { c, r })
+                const bool hit = std::find(owner_.removed.begin(), owner_.removed.end(), Cell { c, r })
                     != owner_.removed.end();
                 row += c ? " " : "";
                 row += hit ? 'x' : '.';
@@ -190,7 +190,7 @@ protected:
 
     static int xOf(int column) { return boardLeft + column * cellSize + cellSize / 2; }
     static int yOf(int row) { return rowZeroTop - row * cellSize + cellSize / 2; }
-    void click(int column, int row) { board_->clickBoard(xOf(column), yOf(row)); }
+    void click(int column, int row) { pressBoard(*board_, owner_, owner_.strip, { xOf(column), yOf(row) }); }
 
     int settleTicks(int limit = 100)
     {
@@ -266,7 +266,7 @@ TEST_F(BoardTest, CellAtTruncatesTowardZero)
     load({ ". . . . . . . .", ". . . . . . . .", ". . . . . . . ." });
     struct Case {
         int x, y;
-        Board::Position expected;
+        Cell expected;
     };
     // baseY is 309; cells are 10 pixels.
     const Case cases[] = {
@@ -280,7 +280,7 @@ TEST_F(BoardTest, CellAtTruncatesTowardZero)
         { 105, 325, { 0, -1 } },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(board_->cellAt(c.x, c.y), c.expected) << c.x << "," << c.y;
+        EXPECT_EQ(cellAt(board_->geometry(), { c.x, c.y }), c.expected) << c.x << "," << c.y;
 }
 
 // ---- Clicks on blocks
@@ -290,7 +290,7 @@ TEST_F(BoardTest, ClickRemovesWhatTheRulesMark)
     struct Case {
         const char* name;
         std::vector<std::string> rows;
-        Board::Position click;
+        Cell click;
         std::vector<std::string> removed;   // empty: nothing is removed
         std::vector<int> sounds;
         std::string score;                  // "" when nothing is scored
@@ -342,10 +342,49 @@ TEST_F(BoardTest, ClickRemovesWhatTheRulesMark)
         EXPECT_EQ(board_->countMarked(), 0) << "marks are cleared either way";
         // Removal visits rows from the bottom up, each left to right.
         EXPECT_TRUE(std::is_sorted(owner_.removed.begin(), owner_.removed.end(),
-            [](const Board::Position& a, const Board::Position& b) {
+            [](const Cell& a, const Cell& b) {
                 return a.row != b.row ? a.row < b.row : a.column < b.column;
             }));
         EXPECT_EQ(owner_.saw("hideHover"), onBlock);
+    }
+}
+
+TEST_F(BoardTest, ClickTakesACellAndOnlyPassesThePointerOn)
+{
+    // What a recording writes down: the cells of the grid the board was given.
+    struct Clicks : BoardInputListener {
+        void cellClicked(int column, int row) override { cells.push_back({ column, row }); }
+        void incomingPushed() override { }
+        std::vector<Cell> cells;
+    };
+    struct Case {
+        const char* name;
+        Cell cell;
+        std::vector<int> sounds;
+        bool recorded;
+    };
+    // The pointer lies far from every cell: the rules go by the cell alone.
+    const ScreenPoint pointer { -500, 9000 };
+    const Case cases[] = {
+        { "a group", { 0, 2 }, { 15 }, true },
+        { "a block of the incoming row", { 1, 0 }, { 1 }, true },
+        { "left of the grid", { -1, 1 }, { 1 }, false },
+        { "right of the grid", { 3, 1 }, { 1 }, false },
+        { "above the top row", { 0, 4 }, { 1 }, false },
+        { "below the incoming row", { 0, -1 }, { 1 }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load({ ". . .", "R . .", "R R G", "B B B" });
+        Clicks clicks;
+        board_->setInputListener(&clicks);
+        board_->click(c.cell, pointer);
+        EXPECT_EQ(owner_.sounds, c.sounds);
+        EXPECT_EQ(clicks.cells, c.recorded ? std::vector<Cell> { c.cell } : std::vector<Cell> {});
+        const bool removal = c.sounds == std::vector<int> { 15 };
+        EXPECT_EQ(owner_.removed.size(), removal ? 3u : 0u);
+        EXPECT_EQ(owner_.saw("score 3 group at -500,9000"), removal);
+        board_->setInputListener(nullptr);
     }
 }
 
@@ -504,11 +543,11 @@ TEST_F(BoardTest, PaintListsItsNeighboursAndRecoloursThemLastFirst)
     EXPECT_EQ(owner_.events, (std::vector<std::string> { "hideHover", "sound 19", "flash 135,275" }));
     EXPECT_NE(board_->cell(3, 3), CellValue::paint) << "recoloured at once, though not shown yet";
     EXPECT_TRUE(board_->paintActive());
-    const std::vector<Board::Position> listed { { 3, 1 }, { 3, 2 }, { 4, 2 }, { 1, 3 }, { 2, 3 }, { 3, 3 },
+    const std::vector<Cell> listed { { 3, 1 }, { 3, 2 }, { 4, 2 }, { 1, 3 }, { 2, 3 }, { 3, 3 },
         { 4, 3 }, { 5, 3 }, { 2, 4 }, { 3, 4 }, { 4, 4 }, { 3, 5 } };
     const auto& list = board_->paintList();
-    EXPECT_EQ(std::vector<Board::Position>(list.begin(), list.begin() + 12), listed);
-    EXPECT_EQ(list[12], Board::Position {});
+    EXPECT_EQ(std::vector<Cell>(list.begin(), list.begin() + 12), listed);
+    EXPECT_EQ(list[12], Cell {});
     EXPECT_EQ(board_->paintCountdown(), 24);
 
     // A click on a listed cell, or the flashing one, is ignored while it runs.
@@ -523,7 +562,7 @@ TEST_F(BoardTest, PaintListsItsNeighboursAndRecoloursThemLastFirst)
 
     for (int step = 3; step <= 24; ++step) {
         board_->stepPaint();
-        const Board::Position entry = listed[static_cast<size_t>(12 - (step + 1) / 2)];
+        const Cell entry = listed[static_cast<size_t>(12 - (step + 1) / 2)];
         if (step % 2)
             EXPECT_EQ(board_->cell(entry.column, entry.row), CellValue::flashing) << "step " << step;
         else
@@ -540,8 +579,8 @@ TEST_F(BoardTest, PaintListsItsNeighboursAndRecoloursThemLastFirst)
 TEST_F(BoardTest, PaintNearTheEdgesListsOnlyPlayingRows)
 {
     struct Case {
-        Board::Position paint;
-        std::vector<Board::Position> listed;
+        Cell paint;
+        std::vector<Cell> listed;
     };
     const Case cases[] = {
         { { 0, 1 }, { { 0, 1 }, { 1, 1 }, { 2, 1 }, { 0, 2 }, { 1, 2 }, { 0, 3 } } },
@@ -552,8 +591,8 @@ TEST_F(BoardTest, PaintNearTheEdgesListsOnlyPlayingRows)
         board_->setCell(c.paint.column, c.paint.row, CellValue::paint);
         click(c.paint.column, c.paint.row);
         const auto& list = board_->paintList();
-        const auto end = std::find(list.begin(), list.end(), Board::Position {});
-        EXPECT_EQ(std::vector<Board::Position>(list.begin(), end), c.listed)
+        const auto end = std::find(list.begin(), list.end(), Cell {});
+        EXPECT_EQ(std::vector<Cell>(list.begin(), end), c.listed)
             << "paint at " << c.paint.column << "," << c.paint.row;
         EXPECT_EQ(board_->paintCountdown(), 2 * static_cast<int>(c.listed.size()));
     }
@@ -564,12 +603,12 @@ TEST_F(BoardTest, APushDuringPaintLiftsTheListAndDropsWhatLeavesTheBoard)
     load({ ". G G G .", ". G P G .", ". . G . .", ". . . . .", "R R R R R" });
     click(2, 3);
     const auto& list = board_->paintList();
-    ASSERT_EQ(std::vector<Board::Position>(list.begin(), list.begin() + 7),
-        (std::vector<Board::Position> { { 2, 2 }, { 1, 3 }, { 2, 3 }, { 3, 3 }, { 1, 4 }, { 2, 4 }, { 3, 4 } }));
+    ASSERT_EQ(std::vector<Cell>(list.begin(), list.begin() + 7),
+        (std::vector<Cell> { { 2, 2 }, { 1, 3 }, { 2, 3 }, { 3, 3 }, { 1, 4 }, { 2, 4 }, { 3, 4 } }));
 
     EXPECT_EQ(board_->pushRow(), PushResult::overflow);
-    EXPECT_EQ(std::vector<Board::Position>(list.begin(), list.begin() + 7),
-        (std::vector<Board::Position> { { 2, 3 }, { 1, 4 }, { 2, 4 }, { 3, 4 }, {}, {}, {} }));
+    EXPECT_EQ(std::vector<Cell>(list.begin(), list.begin() + 7),
+        (std::vector<Cell> { { 2, 3 }, { 1, 4 }, { 2, 4 }, { 3, 4 }, {}, {}, {} }));
 
     // The effect runs out over the lifted cells and passes over the dropped ones.
     owner_.clear();

@@ -255,7 +255,7 @@ TEST_F(KeyboardPlayTest, KeysAndButtonsDoWhatTheMouseWould)
         { "the first Space shows the cursor, the next removes the group under it", threeInARow,
             { { vk::home }, { vk::left }, space },
             [&] {
-                EXPECT_EQ(canvas_->display()->cursorCell(), (Board::Position { 0, 1 }));
+                EXPECT_EQ(canvas_->display()->cursorCell(), (Cell { 0, 1 }));
                 EXPECT_EQ(canvas_->board()->cell(0, 1), 1) << "the row above fell into the gap";
                 EXPECT_EQ(canvas_->board()->cell(0, 2), CellValue::empty);
                 EXPECT_EQ(canvas_->levels().score(), 3);
@@ -386,11 +386,11 @@ TEST_F(KeyboardPlayTest, TheCursorStaysInTheBoardAndMarksAPlaceNotABlock)
     EXPECT_FALSE(display.cursorShown());
     press(Key { vk::up });
     ASSERT_TRUE(display.cursorShown());
-    EXPECT_EQ(display.cursorCell(), (Board::Position { columns / 2, 1 })) << "the first press only shows it";
+    EXPECT_EQ(display.cursorCell(), (Cell { columns / 2, 1 })) << "the first press only shows it";
     struct Move {
         Key key;
         int times;
-        Board::Position expected;
+        Cell expected;
     } moves[] = {
         { { vk::left }, 20, { 0, 1 } },
         { { vk::down }, 3, { 0, 1 } },               // not into the incoming row
@@ -412,14 +412,14 @@ TEST_F(KeyboardPlayTest, TheCursorStaysInTheBoardAndMarksAPlaceNotABlock)
         press(Key { vk::down });
     for (int i = 0; i < 4; ++i)
         press(Key { vk::right });
-    ASSERT_EQ(display.cursorCell(), (Board::Position { 4, 1 }));
+    ASSERT_EQ(display.cursorCell(), (Cell { 4, 1 }));
     tick();
     const Sprite& hover = *screen().board.hover;
     EXPECT_TRUE(hover.isVisible());
     press(Key { vk::space, " " });
     for (int i = 0; i < 30; ++i)
         tick();
-    EXPECT_EQ(display.cursorCell(), (Board::Position { 4, 1 }));
+    EXPECT_EQ(display.cursorCell(), (Cell { 4, 1 }));
     EXPECT_EQ(canvas_->board()->cell(4, 1), 2) << "the block above fell into the cursor's cell";
     EXPECT_TRUE(hover.isVisible());
     EXPECT_EQ(hover.getY(), display.cellY(1));
@@ -433,7 +433,7 @@ TEST_F(KeyboardPlayTest, TheCursorStaysInTheBoardAndMarksAPlaceNotABlock)
     // A key brings it back where it was.
     press(Key { vk::right });
     EXPECT_TRUE(display.cursorShown());
-    EXPECT_EQ(display.cursorCell(), (Board::Position { 4, 1 }));
+    EXPECT_EQ(display.cursorCell(), (Cell { 4, 1 }));
 }
 
 TEST_F(KeyboardPlayTest, WithoutItsPictureTheCursorIsAPlainOutline)

@@ -3,6 +3,7 @@
 
 #include "game/Board.h"
 #include "game/BoardDisplay.h"
+#include "game/LevelDisplay.h"
 #include "game/Levels.h"
 #include "game/Random.h"
 #include "graphics/Image.h"
@@ -53,14 +54,16 @@ protected:
     void build(int rows, int columns)
     {
         geometry_ = BoardGeometry { rows, columns, cellSize, boardLeft, rowZeroTop };
-        levels_ = std::make_unique<Levels>(host_, random_);
+        levelDisplay_ = std::make_unique<LevelDisplay>();
+        levels_ = std::make_unique<Levels>(host_, *levelDisplay_, random_);
         display_ = std::make_unique<BoardDisplay>(geometry_, random_);
         board_ = std::make_unique<Board>(geometry_, random_, *display_, *levels_);
         display_->setBoard(board_.get());
         display_->setSprites(BoardDisplay::makeSprites(geometry_, blankImage(columns * cellSize, 60).get(),
             blankImage(cellSize, cellSize * BoardDisplay::blockFrames).get(), blankImage(cellSize, cellSize).get(),
             blankImage(5 * 10, 7 * 10).get()));
-        levels_->setBoard(board_.get(), display_.get());
+        levels_->setBoard(board_.get());
+        levelDisplay_->setBoardDisplay(display_.get());
 
         auto digits = blankImage(15 * 8, 12);
         LevelSprites sprites;
@@ -82,7 +85,7 @@ protected:
         sprites.timeUpBanner->setVisible(false);
         sprites.clearPopupX = 111;
         sprites.clearPopupY = 222;
-        levels_->setSprites(sprites);
+        levelDisplay_->setSprites(sprites);
 
         // Stored pattern p holds the values 10 * p + (index mod 10), so a
         // cell shows which pattern and which place it came from.
@@ -121,15 +124,16 @@ protected:
     {
         lang::Rectangle out;
         lang::Region region;
-        for (const auto& popup : levels_->sprites().popups)
+        for (const auto& popup : levelDisplay_->sprites().popups)
             popup->update(ticks_, out, region);
-        levels_->sprites().score->update(ticks_, out, region);
+        levelDisplay_->sprites().score->update(ticks_, out, region);
         ++ticks_;
     }
 
     FakeHost host_;
     Random random_ { 11 };
     BoardGeometry geometry_;
+    std::unique_ptr<LevelDisplay> levelDisplay_;
     std::unique_ptr<Levels> levels_;
     std::unique_ptr<BoardDisplay> display_;
     std::unique_ptr<Board> board_;
@@ -160,9 +164,9 @@ TEST_F(LevelsTest, ANewGameStartsAtTheChosenLevelWithItsPaceAndScore)
         EXPECT_EQ(levels_->fillHeight(), c.fillHeight);
         EXPECT_EQ(levels_->colourCount(), c.colours);
         EXPECT_FALSE(levels_->bonusPending());
-        EXPECT_EQ(levels_->sprites().score->getValue(), c.score);
-        EXPECT_EQ(levels_->sprites().level->getValue(), c.startLevel);
-        EXPECT_EQ(levels_->sprites().rows->getValue(), c.rows);
+        EXPECT_EQ(levelDisplay_->sprites().score->getValue(), c.score);
+        EXPECT_EQ(levelDisplay_->sprites().level->getValue(), c.startLevel);
+        EXPECT_EQ(levelDisplay_->sprites().rows->getValue(), c.rows);
     }
 }
 
@@ -250,11 +254,11 @@ TEST_F(LevelsTest, PointsGrowPerBlockAndBigRemovalsAreMultiplied)
     levels_->scoreRemoval(12, true, 70, 80);
     EXPECT_EQ(levels_->score() - before, 72 * 7 * 10);
     EXPECT_EQ(host_.playedCount(Sound::bigRemoval), 3);
-    const NumberSprite& popup = *levels_->sprites().popups[0];
+    const NumberSprite& popup = *levelDisplay_->sprites().popups[0];
     EXPECT_TRUE(popup.isVisible());
     EXPECT_EQ(popup.getValue(), 5040);
     EXPECT_EQ(popup.getX(), 70);
-    EXPECT_EQ(popup.getTargetY(), 80 - Levels::popupRise);
+    EXPECT_EQ(popup.getTargetY(), 80 - LevelDisplay::popupRise);
 
     // A bomb's removal of the same size counts half the level factor and 5.
     const int afterGroup = levels_->score();
@@ -268,7 +272,7 @@ TEST_F(LevelsTest, AGroupOfTwelveInThreeColoursIsNotBig)
     levels_->scoreRemoval(12, true, 70, 80);
     EXPECT_EQ(levels_->score(), 72);
     EXPECT_EQ(host_.playedCount(Sound::bigRemoval), 0);
-    for (const auto& popup : levels_->sprites().popups)
+    for (const auto& popup : levelDisplay_->sprites().popups)
         EXPECT_FALSE(popup->isVisible());
 
     levels_->scoreRemoval(15, true, 70, 80);
@@ -282,17 +286,17 @@ TEST_F(LevelsTest, TheScoreDisplayRollsUpWithoutEverPassingTheScore)
         levels_->scoreRemoval(step == 0 ? 7 : 40, true, 0, 0);
         levels_->boardClearBonus();
         int ticks = 0;
-        while (levels_->sprites().score->getValue() < levels_->score() && ticks < 1000) {
-            const int before = levels_->sprites().score->getValue();
-            levels_->rollScore();
-            EXPECT_GT(levels_->sprites().score->getValue(), before);
-            EXPECT_LE(levels_->sprites().score->getValue(), levels_->score());
+        while (levelDisplay_->sprites().score->getValue() < levels_->score() && ticks < 1000) {
+            const int before = levelDisplay_->sprites().score->getValue();
+            levelDisplay_->rollScore(levels_->score());
+            EXPECT_GT(levelDisplay_->sprites().score->getValue(), before);
+            EXPECT_LE(levelDisplay_->sprites().score->getValue(), levels_->score());
             ++ticks;
         }
-        EXPECT_EQ(levels_->sprites().score->getValue(), levels_->score());
+        EXPECT_EQ(levelDisplay_->sprites().score->getValue(), levels_->score());
         EXPECT_LT(ticks, 100) << "the step grows, so large sums take few ticks";
-        levels_->rollScore();
-        EXPECT_EQ(levels_->scoreStep(), 1);
+        levelDisplay_->rollScore(levels_->score());
+        EXPECT_EQ(levelDisplay_->scoreStep(), 1);
     }
 }
 
@@ -302,14 +306,14 @@ TEST_F(LevelsTest, ABoardClearEarnsMoreInABonusStageAndShowsItsBanner)
     levels_->boardClearBonus();
     EXPECT_EQ(levels_->score(), 10000);
     EXPECT_EQ(host_.playedCount(Sound::boardCleared), 1);
-    const Sprite& banner = *levels_->sprites().clearBanner;
+    const Sprite& banner = *levelDisplay_->sprites().clearBanner;
     EXPECT_TRUE(banner.isVisible());
-    EXPECT_EQ(levels_->sprites().popups[0]->getValue(), 10000);
-    EXPECT_EQ(levels_->sprites().popups[0]->getX(), 111);
-    for (int i = 0; i < Levels::clearBannerShowTicks - 1; ++i)
-        levels_->stepClearBanner();
+    EXPECT_EQ(levelDisplay_->sprites().popups[0]->getValue(), 10000);
+    EXPECT_EQ(levelDisplay_->sprites().popups[0]->getX(), 111);
+    for (int i = 0; i < LevelDisplay::clearBannerShowTicks - 1; ++i)
+        levelDisplay_->stepClearBanner();
     EXPECT_TRUE(banner.isVisible());
-    levels_->stepClearBanner();
+    levelDisplay_->stepClearBanner();
     EXPECT_FALSE(banner.isVisible());
 
     reachLevel(2);
@@ -323,20 +327,20 @@ TEST_F(LevelsTest, ABoardClearEarnsMoreInABonusStageAndShowsItsBanner)
 TEST_F(LevelsTest, PopupsAreUsedInTurnAndHiddenOnceFaded)
 {
     for (int i = 0; i < 4; ++i)
-        levels_->showPopup(100 + i, 10 * i, 50);
-    const auto& popups = levels_->sprites().popups;
+        levelDisplay_->showPopup(100 + i, 10 * i, 50);
+    const auto& popups = levelDisplay_->sprites().popups;
     EXPECT_EQ(popups[0]->getValue(), 103) << "the fourth popup reuses the first";
     EXPECT_EQ(popups[1]->getValue(), 101);
-    for (int t = 0; t < Levels::popupTicks - 1; ++t) {
+    for (int t = 0; t < LevelDisplay::popupTicks - 1; ++t) {
         tickSprites();
-        levels_->hideFadedPopups();
+        levelDisplay_->hideFadedPopups();
     }
     EXPECT_TRUE(popups[1]->isVisible());
     tickSprites();
-    levels_->hideFadedPopups();
+    levelDisplay_->hideFadedPopups();
     for (const auto& popup : popups)
         EXPECT_FALSE(popup->isVisible());
-    EXPECT_EQ(popups[1]->getY(), 50 - Levels::popupRise);
+    EXPECT_EQ(popups[1]->getY(), 50 - LevelDisplay::popupRise);
 }
 
 TEST_F(LevelsTest, TheBonusClockCountsDownBeepsAndEndsTheStageWhenTimeIsUp)
@@ -353,8 +357,8 @@ TEST_F(LevelsTest, TheBonusClockCountsDownBeepsAndEndsTheStageWhenTimeIsUp)
     std::vector<int> shown;
     for (int tick = 1; tick < 455; ++tick) {
         levels_->stepBonusStage();
-        if (shown.empty() || shown.back() != levels_->sprites().rows->getValue())
-            shown.push_back(levels_->sprites().rows->getValue());
+        if (shown.empty() || shown.back() != levelDisplay_->sprites().rows->getValue())
+            shown.push_back(levelDisplay_->sprites().rows->getValue());
     }
     std::vector<int> expected(15);
     std::iota(expected.rbegin(), expected.rend(), 1);
@@ -364,7 +368,7 @@ TEST_F(LevelsTest, TheBonusClockCountsDownBeepsAndEndsTheStageWhenTimeIsUp)
 
     levels_->stepBonusStage();
     EXPECT_EQ(host_.stagesOver, 1);
-    EXPECT_TRUE(levels_->sprites().timeUpBanner->isVisible());
+    EXPECT_TRUE(levelDisplay_->sprites().timeUpBanner->isVisible());
     EXPECT_EQ(host_.playedCount(Sound::blocksDropAway), 1);
     EXPECT_FALSE(levels_->bonusPending());
     EXPECT_EQ(levels_->level(), 3);
@@ -386,7 +390,7 @@ TEST_F(LevelsTest, ABonusStageClearedInItsFirstSecondsEndsAtOnce)
     levels_->stepBonusStage();
     EXPECT_EQ(host_.stagesOver, 1);
     EXPECT_EQ(levels_->level(), 3);
-    EXPECT_FALSE(levels_->sprites().timeUpBanner->isVisible());
+    EXPECT_FALSE(levelDisplay_->sprites().timeUpBanner->isVisible());
     EXPECT_EQ(host_.playedCount(Sound::blocksDropAway), 0);
 }
 
@@ -453,7 +457,7 @@ TEST_F(LevelsTest, TheLevelEndFillSparklesEveryEmptyCellAndPaysForEmptyRows)
     EXPECT_EQ(levels_->score() - before, 5 * 4 + rowBonus);
     EXPECT_EQ(display_->blockAt(0, 3)->getFrame(), BoardDisplay::firstSparkleFrame);
     EXPECT_EQ(display_->blockAt(1, 2)->getFrame(), 0) << "blocks keep their frame";
-    const NumberSprite& popup = *levels_->sprites().popups[0];
+    const NumberSprite& popup = *levelDisplay_->sprites().popups[0];
     EXPECT_EQ(popup.getValue(), rowBonus);
     EXPECT_EQ(popup.getY(), geometry_.baseY() - 4 * cellSize);
 }
@@ -466,7 +470,7 @@ TEST_F(LevelsTest, LevelSkipKeysJumpAheadOnce)
     EXPECT_EQ(levels_->score(), 110000);
     EXPECT_EQ(levels_->colourCount(), 4);
     EXPECT_EQ(levels_->rowsLeft(), 100);
-    EXPECT_EQ(levels_->sprites().level->getValue(), 12);
+    EXPECT_EQ(levelDisplay_->sprites().level->getValue(), 12);
     EXPECT_EQ(host_.playedCount(Sound::levelComplete), 1);
 
     levels_->levelSkip('8');

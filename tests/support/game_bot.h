@@ -55,14 +55,14 @@ inline void typeKey(BrixfallCanvas& canvas, int code)
 // The best cell to click: a colour-clear block when there is one, else a
 // cell of the largest group of three or more (bombs and colour-clear blocks
 // join groups of any colour, as the rules say).
-inline std::optional<Board::Position> largestGroup(const Board& board)
+inline std::optional<Cell> largestGroup(const Board& board)
 {
     const int rows = board.rows();
     const int columns = board.columns();
     for (int r = 1; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
             if (CellValue::isColourClear(board.cell(c, r)))
-                return Board::Position { c, r };
+                return Cell { c, r };
     // Cells already counted into a group of a colour, per colour: a bomb or
     // a colour-clear block can belong to a group of each colour.
     std::vector<uint8_t> seen(static_cast<size_t>(4 * rows * columns), 0);
@@ -70,7 +70,7 @@ inline std::optional<Board::Position> largestGroup(const Board& board)
     auto slot = [&](int c, int r) { return static_cast<size_t>((colourNow * rows + r) * columns + c); };
     auto mark = [&](int c, int r) { seen[slot(c, r)] = 1; };
     auto marked = [&](int c, int r) { return seen[slot(c, r)] != 0; };
-    std::optional<Board::Position> best;
+    std::optional<Cell> best;
     size_t bestSize = 2;
     for (int c = 0; c < columns; ++c)
         for (int r = 1; r < rows; ++r) {
@@ -80,11 +80,11 @@ inline std::optional<Board::Position> largestGroup(const Board& board)
             colourNow = colour;
             if (marked(c, r))
                 continue;
-            std::vector<Board::Position> stack { { c, r } };
+            std::vector<Cell> stack { { c, r } };
             mark(c, r);
             size_t size = 0;
             while (!stack.empty()) {
-                const Board::Position at = stack.back();
+                const Cell at = stack.back();
                 stack.pop_back();
                 ++size;
                 for (const auto& [dc, dr] : { std::pair { 0, -1 }, { 0, 1 }, { -1, 0 }, { 1, 0 } }) {
@@ -99,7 +99,7 @@ inline std::optional<Board::Position> largestGroup(const Board& board)
             }
             if (size > bestSize) {
                 bestSize = size;
-                best = Board::Position { c, r };
+                best = Cell { c, r };
             }
         }
     return best;

@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: MIT
+// The canvas's recording of every game, and the playback of a recorded one:
+// its inputs applied at their ticks, the watcher's keys, its end.
+
+#include "game/BrixfallCanvas.h"
+#include "game/BoardPress.h"
+
+namespace brix {
+
+// ---- Recording and playback
+
+void BrixfallCanvas::InputRecorder::cellClicked(int column, int row)
+{
+    canvas_.record({ .kind = ReplayInput::Kind::click, .column = column, .row = row });
+}
+
+void BrixfallCanvas::InputRecorder::incomingPushed() { canvas_.record({ .kind = ReplayInput::Kind::push }); }
+
+void BrixfallCanvas::setReplayLibrary(ReplayLibrary* library)
+{
+    lang::Synchronized guard(*this);
+    replayLibrary_ = library;
+}
+
+void BrixfallCanvas::setSeedOverride(std::optional<uint32_t> seed)
+{
+    lang::Synchronized guard(*this);
+    seedOverride_ = seed;
+}
+
+void BrixfallCanvas::record(ReplayInput input)
+{
+    if (!recording_)
+        return;
+    // A resume that came first in the same press goes first.
+    noteHeld();
+    input.tick = frameCount_;
+    recording_->inputs.push_back(input);
+}
+
+void BrixfallCanvas::noteHeld()
+{
+    if (!recording_)
+        return;
+    const bool held = isHeld(state_);
+    if (held == recordedHeld_)
+        return;
+    recordedHeld_ = held;
+    recording_->inputs.push_back({ .tick = frameCount_, .kind = held ? ReplayInput::Kind::pause : ReplayInput::Kind::resume });
+}
+
+ReplayEnd BrixfallCanvas::gameSoFar() const
+{
+    lang::Synchronized guard(const_cast<BrixfallCanvas&>(*this));
+    ReplayEnd end;
+    end.tick = frameCount_;
+    end.score = levels_.score();
+    end.level = levels_.level();
+    if (board_) {
+        end.rows = board_->pushCount() - pushesAtStart_;
+        end.checksum = boardChecksum(*board_);
+    }
+    return end;
+}
+
+void BrixfallCanvas::finishRecording()
+{
+    lang::Synchronized guard(*this);
+    if (!recording_)
+        return;
+    Replay done = std::move(*recording_);
+    recording_.reset();
+    recordingEnds_ = false;
+    done.end = gameSoFar();
+    lastReplayName_ = replayLibrary_ ? replayLibrary_->keep(done) : std::string();
+}
+
+void BrixfallCanvas::stop()
+{
+    finishRecording();
+    GameCanvas::stop();
+}
+
+void BrixfallCanvas::levelPanelContinue()
+{
+    record({ .kind = ReplayInput::Kind::proceed });
+    playSound(Sound::dialogButton);
+    hideLevelPanel();
+    state_ = State::nextLevel;
+    startMusic();
+}
+
+bool BrixfallCanvas::startPlayback(const Replay& replay)
+{
+    lang::Synchronized guard(*this);
+    if (!built_ || !board_ || state_ != State::title || replay.rows != board_->rows() || replay.columns != board_->columns())
+        return false;
+    playback_ = replay;
+    nextInput_ = 0;
+    playbackDone_ = false;
+    playbackMatch_ = false;
+    playbackResult_ = {};
+    playbackSpeed_ = 1;
+    playbackHeld_ = false;
+    if (screen_.titlePanel) {
+        if (screen_.playButton)
+            screen_.playButton->setState(0);
+        screen_.titlePanel->setVisible(false);
+    }
+    newGame(replay.startLevel, replay.seed);
+    applyDueInputs();
+    checkPlaybackEnd();
+    return true;
+}
+
+void BrixfallCanvas::stopPlayback()
+{
+    lang::Synchronized guard(*this);
+    if (!playback_)
+        return;
+    if (!playbackDone_) {
+        playbackDone_ = true;
+        playbackResult_ = gameSoFar();
+    }
+    stopMusic();
+    endGame();
+}
+
+void BrixfallCanvas::applyDueInputs()
+{
+    const std::vector<ReplayInput>& inputs = playback_->inputs;
+    while (playback_ && nextInput_ < inputs.size() && inputs[nextInput_].tick <= frameCount_)
+        applyInput(inputs[nextInput_++]);
+}
+
+void BrixfallCanvas::applyInput(const ReplayInput& input)
+{
+    // Each input acts only where the game could have taken it, so a replay
+    // that has gone astray cannot reach what the player never could.
+    switch (input.kind) {
+    case ReplayInput::Kind::click:
+        if (state_ == State::playing && board_->contains(input.column, input.row)) {
+            const Cell cell { input.column, input.row };
+            board_->click(cell, cellCentre(board_->geometry(), cell));
+        }
+        break;
+    case ReplayInput::Kind::push:
+        if (state_ == State::playing)
+            board_->pushNow();
+        break;
+    case ReplayInput::Kind::skip:
+        if (state_ == State::playing)
+            levels_.levelSkip(input.key);
+        break;
+    case ReplayInput::Kind::pause:
+        if (isHeld(state_))
+            break;
+        if (state_ == State::levelComplete || !isPausable(state_)) {
+            // Held by a dialog where a pause is not possible.
+            pausedState_ = state_;
+            state_ = State::paused;
+        } else {
+            togglePause();
+        }
+        break;
+    case ReplayInput::Kind::resume:
+        if (state_ == State::paused)
+            togglePause();
+        break;
+    case ReplayInput::Kind::proceed:
+        if (state_ == State::levelComplete)
+            levelPanelContinue();
+        break;
+    }
+}
+
+void BrixfallCanvas::checkPlaybackEnd()
+{
+    if (!playback_ || playbackDone_)
+        return;
+    const bool over = state_ == State::gameOver;
+    if (!over && frameCount_ < playback_->end.tick)
+        return;
+    playbackDone_ = true;
+    playbackResult_ = gameSoFar();
+    playbackMatch_ = playbackResult_ == playback_->end && nextInput_ == playback_->inputs.size();
+    // A game that ended by the player's choice ends here too; one that
+    // ended by overflow runs on through its game-over wait.
+    if (!over && !playbackEndsProgram_) {
+        stopMusic();
+        endGame();
+    }
+}
+
+bool BrixfallCanvas::watchKey(int key)
+{
+    switch (key) {
+    case '1':
+    case '2':
+    case '4':
+        setPlaybackSpeed(key - '0');
+        return true;
+    case 'P':
+    case 'p':
+        playbackHeld_ = !playbackHeld_;
+        return true;
+    case keyEscape:
+        if (playbackEndsProgram_)
+            requestExit();
+        else
+            stopPlayback();
+        return true;
+    default:
+        return true;
+    }
+}
+
+} // namespace brix
