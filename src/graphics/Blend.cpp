@@ -3,6 +3,7 @@
 
 #include "graphics/BlendOps.h"
 #include "graphics/BlendSimd.h"
+#include "platform/processor.h"
 
 #include <algorithm>
 #include <array>
@@ -138,8 +139,7 @@ void shadowRowsScalar(const Job& job)
 Loops widestOnThisProcessor()
 {
 #if defined(BRIX_HAVE_AVX2_LOOPS)
-    __builtin_cpu_init(); // may run before main, from a static drawing into an image
-    if (__builtin_cpu_supports("avx2"))
+    if (platform::processorHasAvx2())
         return Loops::avx2;
 #endif
 #if defined(__SSE2__)

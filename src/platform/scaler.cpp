@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/scaler.h"
 
+#include "platform/processor.h"
 #include "platform/scaler_simd.h"
 
 #include <algorithm>
@@ -253,8 +254,7 @@ constexpr Kernels sse2Kernels = scaler_detail::kernelsOf<scaler_detail::Sse2Ops>
 ScalerLoops widestOnThisProcessor()
 {
 #if defined(BRIX_HAVE_AVX2_LOOPS)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2"))
+    if (processorHasAvx2())
         return ScalerLoops::avx2;
 #endif
 #if defined(__SSE2__)

@@ -68,33 +68,18 @@ inline void copyRun(uint8_t* dst, const uint8_t* src, size_t length)
     }
 }
 
-// Decodes LZW code data (codeBytes bytes followed by inputSlack zero bytes)
-// into out, which holds capacity bytes and outputSlack more. Returns how many
-// bytes were produced; decoding ends at the end code, at the end of the data,
-// when the output is full, or at a code the table cannot hold yet. Kept out
-// of line so that its loop has the registers to itself.
-[[gnu::noinline]] size_t decodeLzw(const uint8_t* codes, size_t codeBytes, int minimumCodeSize, uint8_t* out, size_t capacity,
-    uint32_t* stringStart, uint16_t* stringLength)
-{
-    if (minimumCodeSize < 1 || minimumCodeSize > 8 || capacity == 0)
-        return 0;
-
-    const uint32_t clearCode = 1u << minimumCodeSize;
-    const uint32_t endCode = clearCode + 1;
-    int codeSize = minimumCodeSize + 1;
-    uint32_t mask = (1u << codeSize) - 1;
-    uint32_t nextCode = clearCode + 2;
-
-    size_t position = 0;
-    size_t previousStart = 0;
-    uint32_t previousLength = 0; // 0: no previous code (at the start and after a clear)
-
-    const uint8_t* input = codes;
+// The code stream of the LZW data, read least significant bit first. The
+// input holds inputSlack zero bytes after the data, so a refill may read
+// 8 bytes wherever it stands.
+struct CodeReader {
+    const uint8_t* input;
+    uint64_t bitsLeft;
     uint64_t bits = 0;
     int bitCount = 0;
-    uint64_t bitsLeft = uint64_t { codeBytes } * 8;
 
-    while (bitsLeft >= static_cast<uint64_t>(codeSize)) {
+    bool hasCode(int codeSize) const { return bitsLeft >= static_cast<uint64_t>(codeSize); }
+    uint32_t next(int codeSize, uint32_t mask)
+    {
         if (bitCount < codeSize) {
             // Whole bytes are added below the held bits; the partial byte
             // above them is read again next time, so the OR is harmless.
@@ -106,11 +91,84 @@ inline void copyRun(uint8_t* dst, const uint8_t* src, size_t length)
         bits >>= codeSize;
         bitCount -= codeSize;
         bitsLeft -= static_cast<uint64_t>(codeSize);
+        return code;
+    }
+};
 
+// The codes defined so far and the width they are read at.
+struct CodeTable {
+    explicit CodeTable(int minimumCodeSize)
+        : minimumCodeSize(minimumCodeSize)
+        , clearCode(1u << minimumCodeSize)
+    {
+        clear();
+    }
+    void clear()
+    {
+        codeSize = minimumCodeSize + 1;
+        mask = (1u << codeSize) - 1;
+        nextCode = clearCode + 2;
+    }
+    // Defines the next code, when the table has room, and widens the codes
+    // once the next one no longer fits.
+    void define(uint32_t* stringStart, uint16_t* stringLength, size_t start, uint32_t length)
+    {
+        if (nextCode >= lzwTableSize)
+            return;
+        stringStart[nextCode] = static_cast<uint32_t>(start);
+        stringLength[nextCode] = static_cast<uint16_t>(length);
+        ++nextCode;
+        if (nextCode > mask && codeSize < lzwMaxCodeSize) {
+            ++codeSize;
+            mask = mask << 1 | 1;
+        }
+    }
+
+    int minimumCodeSize;
+    uint32_t clearCode;
+    int codeSize = 0;
+    uint32_t mask = 0;
+    uint32_t nextCode = 0;
+};
+
+// Writes the string of a table code at position: a string made earlier, or
+// (pending) the one being defined right now, which is the previous string
+// followed by its own first byte. The caller has checked that it fits.
+inline void writeString(uint8_t* out, size_t position, size_t source, uint32_t length, bool pending, size_t previousStart,
+    uint32_t previousLength)
+{
+    if (pending) {
+        copyRun(out + position, out + source, previousLength);
+        out[position + previousLength] = out[previousStart];
+    } else {
+        copyRun(out + position, out + source, length);
+    }
+}
+
+// Decodes LZW code data (codeBytes bytes followed by inputSlack zero bytes)
+// into out, which holds capacity bytes and outputSlack more. Returns how many
+// bytes were produced; decoding ends at the end code, at the end of the data,
+// when the output is full, or at a code the table cannot hold yet. Kept out
+// of line so that its loop has the registers to itself.
+[[gnu::noinline]] size_t decodeLzw(const uint8_t* codes, size_t codeBytes, int minimumCodeSize, uint8_t* out, size_t capacity,
+    uint32_t* stringStart, uint16_t* stringLength)
+{
+    if (minimumCodeSize < 1 || minimumCodeSize > 8 || capacity == 0)
+        return 0;
+
+    CodeTable table(minimumCodeSize);
+    const uint32_t clearCode = table.clearCode;
+    const uint32_t endCode = clearCode + 1;
+    CodeReader reader { codes, uint64_t { codeBytes } * 8 };
+
+    size_t position = 0;
+    size_t previousStart = 0;
+    uint32_t previousLength = 0; // 0: no previous code (at the start and after a clear)
+
+    while (reader.hasCode(table.codeSize)) {
+        const uint32_t code = reader.next(table.codeSize, table.mask);
         if (code == clearCode) {
-            codeSize = minimumCodeSize + 1;
-            mask = (1u << codeSize) - 1;
-            nextCode = clearCode + 2;
+            table.clear();
             previousLength = 0;
             continue;
         }
@@ -126,46 +184,27 @@ inline void copyRun(uint8_t* dst, const uint8_t* src, size_t length)
                 break;
             continue;
         }
-        if (code > nextCode)
+        if (code > table.nextCode)
             break; // damaged: the code names a string not made yet
 
-        uint32_t length;
+        uint32_t length = 1;
         if (code < clearCode) {
             out[position] = static_cast<uint8_t>(code);
-            length = 1;
         } else {
-            // The code being defined right now is the previous string
-            // followed by its own first byte.
-            const bool pending = code == nextCode;
+            const bool pending = code == table.nextCode;
             const size_t source = pending ? previousStart : stringStart[code];
             length = pending ? previousLength + 1 : stringLength[code];
             if (length > capacity - position) {
                 // The string overruns the image: keep what fits and stop.
                 // (For a pending string, room <= previousLength, so the
                 // copy stays within the previous string.)
-                const size_t room = capacity - position;
-                for (size_t i = 0; i < room; ++i)
-                    out[position + i] = out[source + i];
-                position = capacity;
-                break;
+                for (size_t i = position; i < capacity; ++i)
+                    out[i] = out[source + i - position];
+                return capacity;
             }
-            if (pending) {
-                copyRun(out + position, out + source, previousLength);
-                out[position + previousLength] = out[previousStart];
-            } else {
-                copyRun(out + position, out + source, length);
-            }
+            writeString(out, position, source, length, pending, previousStart, previousLength);
         }
-
-        if (nextCode < lzwTableSize) {
-            stringStart[nextCode] = static_cast<uint32_t>(previousStart);
-            stringLength[nextCode] = static_cast<uint16_t>(previousLength + 1);
-            ++nextCode;
-            if (nextCode > mask && codeSize < lzwMaxCodeSize) {
-                ++codeSize;
-                mask = mask << 1 | 1;
-            }
-        }
+        table.define(stringStart, stringLength, previousStart, previousLength + 1);
         previousStart = position;
         previousLength = length;
         position += length;
@@ -278,78 +317,92 @@ private:
     int row_ = 0;
 };
 
-} // namespace
+// Where the first image lies on the logical screen.
+struct ImagePlacement {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
 
-DecodedImage decodeGif(const uint8_t* data, size_t size)
+// The header, the logical screen and its global colour table. False for
+// what is not a GIF or a screen too large to decode.
+bool readScreen(GifDecoder& gif)
 {
-    if (!data)
-        return {};
-    auto decoder = std::make_unique<GifDecoder>(data, static_cast<int32_t>(std::min<size_t>(size, INT32_MAX)));
-    GifDecoder& gif = *decoder;
     InputStream& stream = gif.stream;
-
-    // Header and logical screen.
     uint8_t header[13];
     if (!readExactly(stream, header, 13) || std::memcmp(header, "GIF", 3) != 0
         || (std::memcmp(header + 3, "87a", 3) != 0 && std::memcmp(header + 3, "89a", 3) != 0))
-        return {};
+        return false;
     gif.screenWidth = littleEndian16(header + 6);
     gif.screenHeight = littleEndian16(header + 8);
     const uint8_t screenFlags = header[10];
     if (screenFlags & 0x80) {
         gif.colourCount = 2 << (screenFlags & 7);
         if (!readExactly(stream, gif.colourTable, 3 * gif.colourCount))
-            return {};
+            return false;
     }
     const int width = gif.screenWidth;
     const int height = gif.screenHeight;
-    if (width == 0 || height == 0 || width > maxImageSide || height > maxImageSide
-        || int64_t { width } * height > maxImagePixels)
-        return {};
+    return width != 0 && height != 0 && width <= maxImageSide && height <= maxImageSide
+        && int64_t { width } * height <= maxImagePixels;
+}
 
-    // Blocks up to the first image.
+// The blocks up to the first image, of which only a graphic control
+// extension's transparent index counts. False when no image follows.
+bool skipToImage(GifDecoder& gif)
+{
+    InputStream& stream = gif.stream;
     for (;;) {
         const int introducer = stream.read();
         if (introducer == 0x21) {
             const int label = stream.read();
             if (label < 0)
-                return {};
+                return false;
             const bool ok = readSubBlocks(stream, [&](const uint8_t* block, int length) {
                 if (label == 0xF9 && length >= 4 && (block[0] & 1))
                     gif.transparentIndex = block[3];
             });
             if (!ok)
-                return {};
+                return false;
         } else if (introducer == 0x2C) {
-            break;
+            return true;
         } else if (introducer != 0x00) {
-            return {}; // the trailer, an unknown block or the end of the data
+            return false; // the trailer, an unknown block or the end of the data
         }
     }
+}
 
-    // Image descriptor and its local colour table.
+// The image descriptor and its local colour table. False when it is cut
+// short, when the image has no colour table at all, or is too large.
+bool readImageDescriptor(GifDecoder& gif, ImagePlacement& placement)
+{
+    InputStream& stream = gif.stream;
     uint8_t descriptor[9];
     if (!readExactly(stream, descriptor, 9))
-        return {};
-    const int left = littleEndian16(descriptor);
-    const int top = littleEndian16(descriptor + 2);
-    const int imageWidth = littleEndian16(descriptor + 4);
-    const int imageHeight = littleEndian16(descriptor + 6);
+        return false;
+    placement.left = littleEndian16(descriptor);
+    placement.top = littleEndian16(descriptor + 2);
+    placement.width = littleEndian16(descriptor + 4);
+    placement.height = littleEndian16(descriptor + 6);
     const uint8_t imageFlags = descriptor[8];
     gif.interlaced = imageFlags & 0x40;
     if (imageFlags & 0x80) {
         gif.colourCount = 2 << (imageFlags & 7);
         if (!readExactly(stream, gif.colourTable, 3 * gif.colourCount))
-            return {};
+            return false;
     } else if (gif.colourCount == 0) {
-        return {};
+        return false;
     }
-    const size_t imagePixels = size_t(imageWidth) * size_t(imageHeight);
-    if (static_cast<int64_t>(imagePixels) > maxImagePixels)
-        return {};
+    return static_cast<int64_t>(size_t(placement.width) * size_t(placement.height)) <= maxImagePixels;
+}
 
-    // The code data, its sub-blocks joined. What is missing or damaged
-    // leaves the rest of the image at index 0.
+// The image's colour indices, decoded from its code data with the
+// sub-blocks joined. What is missing or damaged leaves the rest of the
+// image at index 0. The buffer holds outputSlack bytes more, zero too.
+std::unique_ptr<uint8_t[]> decodeIndices(GifDecoder& gif, size_t imagePixels)
+{
+    InputStream& stream = gif.stream;
     std::unique_ptr<uint8_t[]> indices(new uint8_t[imagePixels + outputSlack]);
     size_t produced = 0;
     const int minimumCodeSize = stream.read();
@@ -372,10 +425,13 @@ DecodedImage decodeGif(const uint8_t* data, size_t size)
     }
     // What was not decoded, and the overshoot of the last copies, is index 0.
     std::memset(indices.get() + produced, 0, imagePixels + outputSlack - produced);
+    return indices;
+}
 
-    // Colours: the transparent index is transparent black, entries the table
-    // does not fill are opaque black.
-    uint32_t colours[256];
+// The colour of each index: the transparent index is transparent black,
+// entries the table does not fill are opaque black.
+void fillColours(const GifDecoder& gif, uint32_t (&colours)[256])
+{
     for (int i = 0; i < 256; ++i) {
         const uint8_t* rgb = gif.colourTable + 3 * i;
         colours[i] = i < gif.colourCount ? 0xFF000000u | uint32_t { rgb[0] } << 16 | uint32_t { rgb[1] } << 8 | rgb[2]
@@ -383,36 +439,67 @@ DecodedImage decodeGif(const uint8_t* data, size_t size)
     }
     if (gif.transparentIndex >= 0)
         colours[gif.transparentIndex] = 0;
+}
 
-    DecodedImage image;
-    image.width = width;
-    image.height = height;
-    image.transparent = gif.transparentIndex >= 0;
+// The colours of count indices, made in one pass. Out of line, so that its
+// loop has the registers to itself.
+[[gnu::noinline]] std::vector<uint32_t> colourRun(const uint8_t* indices, size_t count, const uint32_t* colours)
+{
+    const ColourIterator first { indices, colours };
+    return std::vector<uint32_t>(first, first + static_cast<std::ptrdiff_t>(count));
+}
+
+// The screen's pixels, from the image's indices.
+std::vector<uint32_t> paintScreen(const GifDecoder& gif, const ImagePlacement& at, const uint8_t* indices)
+{
+    const int width = gif.screenWidth;
+    const int height = gif.screenHeight;
     const size_t screenPixels = size_t(width) * size_t(height);
+    uint32_t colours[256];
+    fillColours(gif, colours);
 
     // The usual case, one image covering the screen row for row: the pixels
     // are made from the indices in one pass.
-    if (left == 0 && top == 0 && imageWidth == width && imageHeight >= height && !gif.interlaced) {
-        const ColourIterator first { indices.get(), colours };
-        image.pixels.assign(first, first + static_cast<std::ptrdiff_t>(screenPixels));
-        return image;
+    if (at.left == 0 && at.top == 0 && at.width == width && at.height >= height && !gif.interlaced) {
+        return colourRun(indices, screenPixels, colours);
     }
 
     // Otherwise the image is placed on the screen; what it does not cover takes colour 0.
-    image.pixels.assign(screenPixels, colours[0]);
-    const int columns = left < width ? std::min(imageWidth, width - left) : 0;
+    std::vector<uint32_t> pixels(screenPixels, colours[0]);
+    const int columns = at.left < width ? std::min(at.width, width - at.left) : 0;
     if (columns == 0)
-        return image;
-    InterlacedRows interlacedRows(imageHeight);
-    for (int row = 0; row < imageHeight; ++row) {
-        const int y = top + (gif.interlaced ? interlacedRows.next() : row);
+        return pixels;
+    InterlacedRows interlacedRows(at.height);
+    for (int row = 0; row < at.height; ++row) {
+        const int y = at.top + (gif.interlaced ? interlacedRows.next() : row);
         if (y >= height)
             continue;
-        const uint8_t* source = indices.get() + size_t(row) * size_t(imageWidth);
-        uint32_t* target = image.pixels.data() + size_t(y) * size_t(width) + size_t(left);
+        const uint8_t* source = indices + size_t(row) * size_t(at.width);
+        uint32_t* target = pixels.data() + size_t(y) * size_t(width) + size_t(at.left);
         for (int x = 0; x < columns; ++x)
             target[x] = colours[source[x]];
     }
+    return pixels;
+}
+
+} // namespace
+
+DecodedImage decodeGif(const uint8_t* data, size_t size)
+{
+    if (!data)
+        return {};
+    auto decoder = std::make_unique<GifDecoder>(data, static_cast<int32_t>(std::min<size_t>(size, INT32_MAX)));
+    GifDecoder& gif = *decoder;
+    ImagePlacement placement;
+    if (!readScreen(gif) || !skipToImage(gif) || !readImageDescriptor(gif, placement))
+        return {};
+    const std::unique_ptr<uint8_t[]> indices = decodeIndices(gif, size_t(placement.width) * size_t(placement.height));
+
+    DecodedImage image;
+    image.width = gif.screenWidth;
+    image.height = gif.screenHeight;
+    image.transparent = gif.transparentIndex >= 0;
+    image.pixels = paintScreen(gif, placement, indices.get());
     return image;
 }
 

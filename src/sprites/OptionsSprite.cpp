@@ -24,6 +24,42 @@ int sliderVolume(int stored) { return std::clamp(stored, 0, OptionsSprite::maxVo
 
 } // namespace
 
+// The dialog's share of the screen's images and layout numbers; what is
+// missing reads as no image and zero.
+struct OptionsSprite::Sources {
+    std::span<Image* const> images;
+    int imageBase;
+    std::span<const int32_t> layout;
+    int layoutBase;
+
+    Image* image(int i) const
+    {
+        const int at = imageBase + i;
+        return at >= 0 && static_cast<size_t>(at) < images.size() ? images[static_cast<size_t>(at)] : nullptr;
+    }
+    int number(int i) const
+    {
+        const int at = layoutBase + i;
+        return at >= 0 && static_cast<size_t>(at) < layout.size() ? layout[static_cast<size_t>(at)] : 0;
+    }
+    // A button of the numbers first .. first + 6: columns, rows, the frames
+    // of states 2, 1 and 0, x, y.
+    lang::Ref<ButtonSprite> button(int sheet, int first) const
+    {
+        auto made = lang::make<ButtonSprite>(image(sheet), number(first), number(first + 1), number(first + 2),
+            number(first + 3), number(first + 4));
+        made->setState(1);
+        made->setLocation(number(first + 5), number(first + 6));
+        return made;
+    }
+    lang::Ref<Sprite> picture(int i) const
+    {
+        auto made = lang::make<Sprite>();
+        made->setImage(image(i));
+        return made;
+    }
+};
+
 OptionsSprite::OptionsSprite(User& user, std::span<Image* const> images, int& imageIndex, AudioClip* previewMusic,
     AudioClip* previewSound, std::span<const int32_t> layout, int& layoutIndex, DialogOwner* owner)
     : user_(user)
@@ -31,85 +67,77 @@ OptionsSprite::OptionsSprite(User& user, std::span<Image* const> images, int& im
     , previewSound_(previewSound)
     , previewMusic_(previewMusic)
 {
-    auto image = [&](int i) -> Image* {
-        const int at = imageIndex + i;
-        return at >= 0 && static_cast<size_t>(at) < images.size() ? images[static_cast<size_t>(at)] : nullptr;
-    };
-    const int base = layoutIndex;
-    auto L = [&](int i) {
-        const int at = base + i;
-        return at >= 0 && static_cast<size_t>(at) < layout.size() ? layout[static_cast<size_t>(at)] : 0;
-    };
-    Image* const backdropImage = image(0);
-    Image* const closeImage = image(1);
-    Image* const scoresImage = image(2);
-    Image* const boxImage = image(3);
-    Image* const checkImage = image(4);
-    Image* const thumbImage = image(6);
-    Image* const levelImage = image(7);
+    const Sources from { images, imageIndex, layout, layoutIndex };
     imageIndex += imageCount;
     layoutIndex += layoutCount;
 
-    if (backdropImage) {
-        width_ = backdropImage->getWidth();
-        height_ = backdropImage->getHeight();
-    } else {
-        width_ = 0;
-        height_ = 0;
-    }
+    // The backdrop gives the dialog its size.
+    Image* const backdropImage = from.image(0);
+    width_ = backdropImage ? backdropImage->getWidth() : 0;
+    height_ = backdropImage ? backdropImage->getHeight() : 0;
     markAllChanged();
 
-    // A button of `first` .. `first + 6`: columns, rows, the frames of states 2, 1 and 0, x, y.
-    auto makeButton = [&](Image* sheet, int first) {
-        auto button = lang::make<ButtonSprite>(sheet, L(first), L(first + 1), L(first + 2), L(first + 3), L(first + 4));
-        button->setState(1);
-        button->setLocation(L(first + 5), L(first + 6));
-        return button;
-    };
+    // Added bottom to top.
+    addButtons(from);
+    addSliders(from);
+    addStartLevelButtons(from);
+    addVersion(from);
+    showSettings();
+}
 
-    backdrop_ = lang::make<Sprite>();
-    backdrop_->setImage(backdropImage);
+void OptionsSprite::addButtons(const Sources& from)
+{
+    backdrop_ = from.picture(0);
     backdrop_->setLocation(0, 0);
     add(backdrop_.get());
 
-    close_ = makeButton(closeImage, 0);
+    close_ = from.button(1, 0);
     add(close_.get());
-    scores_ = makeButton(scoresImage, 7);
+    scores_ = from.button(2, 7);
     add(scores_.get());
 
-    box_ = lang::make<ButtonSprite>(boxImage, 1, 1, 0, 0, ButtonSprite::hidden);
+    box_ = lang::make<ButtonSprite>(from.image(3), 1, 1, 0, 0, ButtonSprite::hidden);
     box_->setState(1);
-    box_->setLocation(L(14), L(15));
+    box_->setLocation(from.number(14), from.number(15));
     add(box_.get());
 
-    check_ = lang::make<Sprite>();
-    check_->setImage(checkImage);
-    check_->setLocation(L(16), L(17));
+    check_ = from.picture(4);
+    check_->setLocation(from.number(16), from.number(17));
     add(check_.get());
+}
 
-    effectsTrackX_ = L(41);
-    musicTrackX_ = L(43);
-    effectsThumb_ = lang::make<Sprite>();
-    effectsThumb_->setImage(thumbImage);
+void OptionsSprite::addSliders(const Sources& from)
+{
+    effectsTrackX_ = from.number(41);
+    musicTrackX_ = from.number(43);
+    effectsThumb_ = from.picture(6);
     effectsThumb_->setVisible(true);
     add(effectsThumb_.get());
-    musicThumb_ = lang::make<Sprite>();
-    musicThumb_->setImage(thumbImage);
+    musicThumb_ = from.picture(6);
     musicThumb_->setVisible(true);
     add(musicThumb_.get());
+}
 
+void OptionsSprite::addStartLevelButtons(const Sources& from)
+{
     for (size_t i = 0; i < levelButtons_.size(); ++i) {
-        levelButtons_[i] = makeButton(levelImage, 18 + 7 * static_cast<int>(i));
+        levelButtons_[i] = from.button(7, 18 + 7 * static_cast<int>(i));
         add(levelButtons_[i].get());
     }
+}
 
+void OptionsSprite::addVersion(const Sources& from)
+{
     auto versionFont = lang::make<Font>("Arial", 0, 12);
     version_ = lang::make<TextSprite>(versionFont.get(), Color::white(), Color::black(), true, false);
     version_->setText(build::version);
-    version_->setLocation(L(39), L(40));
+    version_->setLocation(from.number(39), from.number(40));
     add(version_.get());
+}
 
-    // The controls from the settings.
+// The controls as the settings and the display mode have them.
+void OptionsSprite::showSettings()
+{
     check_->setVisible(owner_ && owner_->isFullscreen());
     effectsThumb_->setLocation(
         sliderVolume(user_->getInt("VOLUMEFX", defaultEffectsVolume)) + effectsTrackX_, effectsThumbY);

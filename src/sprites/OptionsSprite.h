@@ -91,6 +91,12 @@ class OptionsSprite : public FancyContainer {
     bool isDragging() const { return dragged_ != nullptr; }
 
 private:
+    struct Sources;
+    void addButtons(const Sources& from);                         // the backdrop, the buttons, the box and its check mark
+    void addSliders(const Sources& from);
+    void addStartLevelButtons(const Sources& from);
+    void addVersion(const Sources& from);
+    void showSettings();
     void toggleFullscreen();
     void selectStartLevel(int index);
     int trackOf(const Sprite& thumb) const;
