@@ -282,12 +282,13 @@ private:
         lang::Rectangle rect;                                  // screen coordinates
     };
     std::vector<FocusTarget> focusTargets(FocusScreen screen) const; // in order, the enabled ones only
+    void collectFocusTargets(FocusScreen screen, std::vector<FocusTarget>& targets) const; // the same, into a list kept
     static lang::Rectangle screenBounds(const Sprite* sprite, const Sprite* parent); // parent: the dialog, or none
     static void addButtonTarget(std::vector<FocusTarget>& targets, ButtonSprite* button, const Sprite* parent = nullptr);
     void addSidePanelTargets(std::vector<FocusTarget>& targets) const;
     void addOptionsTargets(std::vector<FocusTarget>& targets) const;
     void addScoresTargets(std::vector<FocusTarget>& targets) const;
-    Sprite* mainFocus(FocusScreen screen) const;
+    Sprite* mainFocus(FocusScreen screen, const std::vector<FocusTarget>& targets) const; // targets: the screen's
     const FocusTarget* focusedTarget(const std::vector<FocusTarget>& targets) const;
     void syncFocus();                                          // the main button when the screen changed
     void moveFocus(int step);
@@ -330,6 +331,9 @@ private:
     bool scoresClosed_ = false;
     ButtonSprite* hoveredButton_ = nullptr;                    // one of the screen's buttons; not counted
     Sprite* focus_ = nullptr;                                  // a target of focusTargets; not counted
+    // The targets syncFocus listed last. Kept, so that the listing every tick
+    // makes allocates nothing once the list has grown.
+    std::vector<FocusTarget> shownTargets_;
     FocusScreen focusScreen_ = FocusScreen::none;
     bool focusMoved_ = false;                                  // the player moved it on this screen
     bool keyboardInUse_ = false;

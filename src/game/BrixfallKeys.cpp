@@ -127,8 +127,15 @@ BrixfallCanvas::FocusScreen BrixfallCanvas::focusScreen() const
 
 std::vector<BrixfallCanvas::FocusTarget> BrixfallCanvas::focusTargets(FocusScreen screen) const
 {
-    const Screen& s = screen_;
     std::vector<FocusTarget> targets;
+    collectFocusTargets(screen, targets);
+    return targets;
+}
+
+void BrixfallCanvas::collectFocusTargets(FocusScreen screen, std::vector<FocusTarget>& targets) const
+{
+    const Screen& s = screen_;
+    targets.clear();
     switch (screen) {
     case FocusScreen::none:
         break;
@@ -169,7 +176,6 @@ std::vector<BrixfallCanvas::FocusTarget> BrixfallCanvas::focusTargets(FocusScree
         addScoresTargets(targets);
         break;
     }
-    return targets;
 }
 
 lang::Rectangle BrixfallCanvas::screenBounds(const Sprite* sprite, const Sprite* parent)
@@ -231,7 +237,7 @@ void BrixfallCanvas::addScoresTargets(std::vector<FocusTarget>& targets) const
     addButtonTarget(targets, d->getCloseButton(), d);
 }
 
-Sprite* BrixfallCanvas::mainFocus(FocusScreen screen) const
+Sprite* BrixfallCanvas::mainFocus(FocusScreen screen, const std::vector<FocusTarget>& targets) const
 {
     const Screen& s = screen_;
     Sprite* wanted = nullptr;
@@ -266,7 +272,6 @@ Sprite* BrixfallCanvas::mainFocus(FocusScreen screen) const
         wanted = s.scoresDialog ? s.scoresDialog->getOkButton() : nullptr;
         break;
     }
-    const std::vector<FocusTarget> targets = focusTargets(screen);
     for (const FocusTarget& t : targets)
         if (t.sprite == wanted)
             return wanted;
@@ -284,18 +289,18 @@ const BrixfallCanvas::FocusTarget* BrixfallCanvas::focusedTarget(const std::vect
 void BrixfallCanvas::syncFocus()
 {
     const FocusScreen now = focusScreen();
+    collectFocusTargets(now, shownTargets_);
     if (now != focusScreen_) {
         focusScreen_ = now;
         focusMoved_ = false;
-        focus_ = mainFocus(now);
+        focus_ = mainFocus(now, shownTargets_);
         return;
     }
     // A button switched off under the focus gives it back to the main one,
     // and a main button that comes on later (Continue, after the level's
     // banner) takes it while the player has not moved it.
-    const std::vector<FocusTarget> targets = focusTargets(now);
-    if (!focusedTarget(targets) || !focusMoved_)
-        focus_ = mainFocus(now);
+    if (!focusedTarget(shownTargets_) || !focusMoved_)
+        focus_ = mainFocus(now, shownTargets_);
 }
 
 void BrixfallCanvas::moveFocus(int step)
@@ -614,8 +619,8 @@ void BrixfallCanvas::updateKeyboardMarks()
 {
     syncFocus();
     if (OutlineSprite* ring = screen_.focusRing.get()) {
-        const std::vector<FocusTarget> targets = focusTargets(focusScreen_);
-        const FocusTarget* target = focusedTarget(targets);
+        // syncFocus has just listed the targets of the screen that shows.
+        const FocusTarget* target = focusedTarget(shownTargets_);
         const bool show = keyboardInUse_ && target && target->kind != TargetKind::board;
         if (show) {
             const lang::Rectangle r = grown(target->rect, ringMargin);
