@@ -7,6 +7,9 @@
 // top-level window, with z-order, visibility, hit testing, focus and mouse
 // capture kept here. Windows talk through messages: a routing procedure per
 // window class, a queue per process, the usual get / translate / dispatch loop.
+// This class is the face over four parts it owns: the WindowTree, the
+// MessageQueue, the InputRouter and the DisplayFront, each in a file of its
+// own with the calls here that use it.
 //
 // Threads: the thread that makes the WindowSystem is the window thread. It
 // alone creates and destroys windows, runs the loop and sends messages.

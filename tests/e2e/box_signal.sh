@@ -37,6 +37,7 @@ if [[ $how == close ]]; then
     "$restool" pack "$out/bin/TDBrixfall.dat" "$out/items" "$out/texts.txt"
 fi
 # The shell's `sleep` becomes the game's child when the shell turns into the game.
+# shellcheck disable=SC2016  # "$0" is the inner shell's
 (cd "$out/elsewhere" && exec env SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$out/nowhere" XDG_DATA_DIRS="$out/nowhere" \
     XDG_CONFIG_HOME="$out/config" bash -c 'sleep 120 & exec "$0"' "$out/bin/brixfall" \
     >"$out/stdout.txt" 2>"$out/stderr.txt") &
@@ -83,8 +84,8 @@ else
     [[ $status -eq 143 ]] || fail "exit status $status, not 143"
 fi
 sleep 0.3
-leftover=$(pgrep -f "^$out/bin/brixfall" || true)
-[[ -z "$leftover" ]] || { kill -KILL $leftover; fail "the box's process outlived the program"; }
+mapfile -t leftover < <(pgrep -f "^$out/bin/brixfall" || true)
+((${#leftover[@]} == 0)) || { kill -KILL "${leftover[@]}"; fail "the box's process outlived the program"; }
 # (a process killed may stay a zombie until someone collects it)
 [[ $(ps -o stat= -p "$earlier" 2>/dev/null) == [^Z]* ]] || fail "the program the game started earlier was ended with it"
 kill "$earlier"
