@@ -25,8 +25,8 @@
 // tick and the state machine, pause, a game's start and end),
 // BrixfallScreen.cpp (the screen built from the data, and which of its parts
 // show), BrixfallMouse.cpp (presses and pointer movement), BrixfallKeys.cpp
-// (keys, the gamepad and the focus ring) and BrixfallReplay.cpp (recording and
-// playback).
+// (keys, the gamepad and the focus ring), BrixfallFocus.cpp (where the focus
+// can be) and BrixfallReplay.cpp (recording and playback).
 //
 // Threads: ticks come on the render thread, presses and pointer movement on
 // the input thread, keys and minimising on the window thread; each takes the

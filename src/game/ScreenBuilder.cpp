@@ -326,9 +326,9 @@ int ScreenBuilder::number(int index) const
 
 int ScreenBuilder::nextNumber() { return number(layoutIndex_++); }
 
-lang::Ref<Sprite> ScreenBuilder::plainSprite()
+lang::NonNullRef<Sprite> ScreenBuilder::plainSprite()
 {
-    auto sprite = lang::make<Sprite>();
+    auto sprite = lang::makeNonNull<Sprite>();
     sprite->setImage(nextImage());
     const int x = nextNumber();
     const int y = nextNumber();
@@ -336,34 +336,34 @@ lang::Ref<Sprite> ScreenBuilder::plainSprite()
     return sprite;
 }
 
-lang::Ref<AnimateSprite> ScreenBuilder::animateAtPosition()
+lang::NonNullRef<AnimateSprite> ScreenBuilder::animateAtPosition()
 {
-    auto sprite = lang::make<AnimateSprite>(nextImage(), 1, 1);
+    auto sprite = lang::makeNonNull<AnimateSprite>(nextImage(), 1, 1);
     const int x = nextNumber();
     const int y = nextNumber();
     sprite->setLocation(x, y);
     return sprite;
 }
 
-lang::Ref<AnimateSprite> ScreenBuilder::animateWithGrid(Image* image)
+lang::NonNullRef<AnimateSprite> ScreenBuilder::animateWithGrid(Image* image)
 {
     const int columns = nextNumber();
     const int rows = nextNumber();
-    auto sprite = lang::make<AnimateSprite>(image, columns, rows);
+    auto sprite = lang::makeNonNull<AnimateSprite>(image, columns, rows);
     const int x = nextNumber();
     const int y = nextNumber();
     sprite->setLocation(x, y);
     return sprite;
 }
 
-lang::Ref<ButtonSprite> ScreenBuilder::button(Image* image)
+lang::NonNullRef<ButtonSprite> ScreenBuilder::button(Image* image)
 {
     const int columns = nextNumber();
     const int rows = nextNumber();
     const int hovered = nextNumber();
     const int active = nextNumber();
     const int off = nextNumber();
-    auto sprite = lang::make<ButtonSprite>(image, columns, rows, hovered, active, off);
+    auto sprite = lang::makeNonNull<ButtonSprite>(image, columns, rows, hovered, active, off);
     const int x = nextNumber();
     const int y = nextNumber();
     sprite->setLocation(x, y);
@@ -371,9 +371,9 @@ lang::Ref<ButtonSprite> ScreenBuilder::button(Image* image)
     return sprite;
 }
 
-lang::Ref<NumberSprite> ScreenBuilder::numberSprite(Image* image, int x, int y)
+lang::NonNullRef<NumberSprite> ScreenBuilder::numberSprite(Image* image, int x, int y)
 {
-    auto sprite = lang::make<NumberSprite>();
+    auto sprite = lang::makeNonNull<NumberSprite>();
     sprite->setImage(image);
     // The layout places numbers by the centre of their slot.
     sprite->setAlignment(NumberSprite::centred);

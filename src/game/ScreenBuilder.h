@@ -200,11 +200,11 @@ private:
     Image* imageAt(int index) const;
     int number(int index) const;                          // 0 past the end
     int nextNumber();
-    lang::Ref<Sprite> plainSprite();                      // the next image at the next position
-    lang::Ref<AnimateSprite> animateAtPosition();         // the next image, one frame, at the next position
-    lang::Ref<AnimateSprite> animateWithGrid(Image* image); // grid and position from the layout
-    lang::Ref<ButtonSprite> button(Image* image);         // columns, rows, frames, position; in the off state
-    lang::Ref<NumberSprite> numberSprite(Image* image, int x, int y);
+    lang::NonNullRef<Sprite> plainSprite();                      // the next image at the next position
+    lang::NonNullRef<AnimateSprite> animateAtPosition();         // the next image, one frame, at the next position
+    lang::NonNullRef<AnimateSprite> animateWithGrid(Image* image); // grid and position from the layout
+    lang::NonNullRef<ButtonSprite> button(Image* image);         // columns, rows, frames, position; in the off state
+    lang::NonNullRef<NumberSprite> numberSprite(Image* image, int x, int y);
     // The walk's steps, in the order the description lists their records
     Image* buildPanels(Screen& screen);                   // returns the board's background, image 1
     void buildBoardSprites(Screen& screen, Image* background);

@@ -25,12 +25,12 @@ Font::Font(const lang::String& face, int style, int size, int, int, int)
 
 Font::~Font() = default;
 
-lang::Ref<FontMetrics> Font::getMetrics()
+lang::NonNullRef<FontMetrics> Font::getMetrics()
 {
     lang::Synchronized guard(*this);
     if (!metrics_)
         metrics_ = lang::make<FontMetrics>(*this);
-    return metrics_;
+    return lang::NonNullRef<FontMetrics>(metrics_);
 }
 
 FontMetrics::FontMetrics(const Font& font) : font_(font.handle())

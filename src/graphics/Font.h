@@ -29,7 +29,7 @@ class Font : public lang::Object {
     Font(const lang::String& face, int style, int size, int charSet = 1, int outputPrecision = 0, int pitchAndFamily = 0);
     ~Font() override;
 
-    lang::Ref<FontMetrics> getMetrics();                     // made on the first call, then the same object
+    lang::NonNullRef<FontMetrics> getMetrics();                     // made on the first call, then the same object
     const std::shared_ptr<const platform::Font>& handle() const { return handle_; }
     const lang::String& getFace() const { return face_; }
     int getStyle() const { return style_; }

@@ -219,9 +219,9 @@ bool AnimateSprite::isOpaqueAt(int x, int y) const
     return (pixels[static_cast<size_t>(sheetY) * image_->getWidth() + sheetX] & 0xFF000000u) != 0;
 }
 
-lang::Ref<Sprite> AnimateSprite::clone() const
+lang::NonNullRef<Sprite> AnimateSprite::clone() const
 {
-    auto copy = lang::make<AnimateSprite>();
+    auto copy = lang::makeNonNull<AnimateSprite>();
     copyAnimationTo(*copy);
     return copy;
 }

@@ -33,7 +33,7 @@ class AnimateSprite : public Sprite {
     bool step(int tick, lang::Rectangle& out) override;           // advance, tweens, then the dirty area
     void setLocation(int x, int y) override;                      // also the target position
     void moveBy(int dx, int dy) override;                         // also the target position
-    lang::Ref<Sprite> clone() const override;                     // at (0, 0), target position kept
+    lang::NonNullRef<Sprite> clone() const override;                     // at (0, 0), target position kept
     bool isOpaqueAt(int x, int y) const override;                 // in the current cell
     void setColorScales(int alpha, int red, int green, int blue) override; // also the target alpha
 

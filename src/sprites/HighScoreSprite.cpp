@@ -80,9 +80,9 @@ int HighScoreSprite::getColumnWidth() const
     return headingFont_->getMetrics()->stringWidth(columnSample) + 4;
 }
 
-lang::Ref<TextSprite> HighScoreSprite::addText(Font* font, const lang::String& text, int x, int y, bool highlighted)
+lang::NonNullRef<TextSprite> HighScoreSprite::addText(Font* font, const lang::String& text, int x, int y, bool highlighted)
 {
-    auto sprite = lang::make<TextSprite>(font, rowColour(highlighted), Color::black(), false, false);
+    auto sprite = lang::makeNonNull<TextSprite>(font, rowColour(highlighted), Color::black(), false, false);
     sprite->setAlignment(1);
     sprite->setText(text);
     sprite->setLocation(x, y);

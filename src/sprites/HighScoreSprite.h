@@ -111,7 +111,7 @@ class HighScoreSprite : public FancyContainer {
     std::vector<WatchableRow> watchableRows() const;
 
 private:
-    lang::Ref<TextSprite> addText(Font* font, const lang::String& text, int x, int y, bool highlighted = false);
+    lang::NonNullRef<TextSprite> addText(Font* font, const lang::String& text, int x, int y, bool highlighted = false);
     const lang::String& text(int index) const;
     void storeEntry();
     void confirmClear();

@@ -261,9 +261,9 @@ void NumberSprite::paint(Graphics& g)
         contextEffects->reset();
 }
 
-lang::Ref<Sprite> NumberSprite::clone() const
+lang::NonNullRef<Sprite> NumberSprite::clone() const
 {
-    auto copy = lang::make<NumberSprite>(getMode());
+    auto copy = lang::makeNonNull<NumberSprite>(getMode());
     copyAnimationTo(*copy);
     copy->value_ = value_;
     copy->widthUnits_ = widthUnits_;

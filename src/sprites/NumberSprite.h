@@ -38,7 +38,7 @@ class NumberSprite : public AnimateSprite {
     bool init(std::span<Image* const> images, std::span<const int32_t> numbers) override;
     const lang::Rectangle& getBounds() override;                  // (left, y, pixel width, cell height); unchanged for a bad alignment
     void paint(Graphics& g) override;
-    lang::Ref<Sprite> clone() const override;
+    lang::NonNullRef<Sprite> clone() const override;
 
     // Value and look (each repaints)
     void setValue(int value);                                     // in the time mode a number of seconds

@@ -63,9 +63,9 @@ void OutlineSprite::paint(Graphics& g)
     }
 }
 
-lang::Ref<Sprite> OutlineSprite::clone() const
+lang::NonNullRef<Sprite> OutlineSprite::clone() const
 {
-    auto copy = lang::make<OutlineSprite>(width_, height_, outer_, outerThickness_, inner_, innerThickness_);
+    auto copy = lang::makeNonNull<OutlineSprite>(width_, height_, outer_, outerThickness_, inner_, innerThickness_);
     copySpriteTo(*copy);
     return copy;
 }

@@ -20,7 +20,7 @@ class OutlineSprite : public Sprite {
     void setSize(int width, int height);                          // invalidates before and after
     void setBounds(int x, int y, int width, int height);          // place and size at once
     void paint(Graphics& g) override;
-    lang::Ref<Sprite> clone() const override;
+    lang::NonNullRef<Sprite> clone() const override;
 
 private:
     Color outer_;

@@ -165,9 +165,9 @@ void Sprite::setTag(int tag)
     invalidate();
 }
 
-lang::Ref<Sprite> Sprite::clone() const
+lang::NonNullRef<Sprite> Sprite::clone() const
 {
-    auto copy = lang::make<Sprite>();
+    auto copy = lang::makeNonNull<Sprite>();
     copySpriteTo(*copy);
     return copy;
 }

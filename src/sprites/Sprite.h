@@ -61,7 +61,7 @@ class Sprite : public SpriteBase {
     int getTag() const { return tag_; }
 
     // Copies: same class, image, size, flags and rectangles; at (0, 0), no effects
-    virtual lang::Ref<Sprite> clone() const;
+    virtual lang::NonNullRef<Sprite> clone() const;
 
     // Clipping (canvas coordinates)
     virtual void setClip(const lang::Rectangle* clip);            // only the part inside is shown; null drops it

@@ -13,7 +13,7 @@ TextSprite::TextSprite() : main_(0, 0, 0), second_(255, 255, 255), smoothing_(is
 
 TextSprite::TextSprite(Font* font, const Color& main, const Color& second, bool outline, bool box)
     : font_(font)
-    , metrics_(font ? font->getMetrics() : nullptr)
+    , metrics_(font ? font->getMetrics().ref() : nullptr)
     , outline_(outline)
     , box_(box)
     , smoothing_(isFontSmoothingOn())

@@ -142,6 +142,40 @@ protected:
 
 } // namespace
 
+TEST(LevelRulesTest, TellTheirViewWhatToShowWithoutAnySprite)
+{
+    // The level logic alone: no board, no sprite, a view that writes down
+    // what it is told, in order.
+    struct Log final : LevelView {
+        void showNewGame(int score, int level) override { add("game " + n(score) + " level " + n(level)); }
+        void showRows(int value) override { add("rows " + n(value)); }
+        void showLevel(int value) override { add("level " + n(value)); }
+        void showPopup(int points, int x, int y) override { add("popup " + n(points) + " at " + n(x) + "," + n(y)); }
+        void showClearBonus(int points) override { add("clear " + n(points)); }
+        void showTimeUp() override { add("time up"); }
+        void hideHover() override { add("hide hover"); }
+        void showSparkle(int column, int row) override { add("sparkle " + n(column) + "," + n(row)); }
+        void dropAway(bool emptyCells) override { add(emptyCells ? "drop empty" : "drop filled"); }
+        static std::string n(int value) { return std::to_string(value); }
+        void add(const std::string& line) { lines.push_back(line); }
+        std::vector<std::string> lines;
+    };
+    FakeHost host;
+    Log view;
+    Random random { 3 };
+    Levels levels(host, view, random);
+
+    levels.newGame(4);
+    levels.scoreRemoval(20, true, 7, 9);       // big in four colours: 251 points, times 6 and 10
+    levels.scoreRemoval(3, true, 7, 9);        // small: no popup
+    levels.boardClearBonus();
+    levels.showLevelNumbers();
+    const std::vector<std::string> expected { "rows 0", "game 50000 level 4", "rows 30", "popup 15060 at 7,9",
+        "clear 40000", "rows 30", "level 4" };
+    EXPECT_EQ(view.lines, expected);
+    EXPECT_EQ(levels.score(), 50000 + 15060 + 3 + 40000);
+}
+
 TEST_F(LevelsTest, ANewGameStartsAtTheChosenLevelWithItsPaceAndScore)
 {
     struct Case {
