@@ -243,12 +243,12 @@ bool BrixfallCanvas::pressMainButtons(int x, int y)
         if (state_ != State::paused)
             togglePause();
         openOptions(true);
-        // The high-score table cannot open over a level's end or a game's.
-        if (shows(s.levelCompleteBanner.get()) || shows(s.gameOverBanner.get()) || shows(s.levelPanel.get())
-            || shows(s.clearBanner.get())) {
-            if (s.optionsDialog && s.optionsDialog->getScoresButton())
-                s.optionsDialog->getScoresButton()->setState(0);
-        }
+        // The high-score table cannot open over a level's end or a game's;
+        // anywhere else the button is on again, however the last opening left it.
+        const bool overAnEnd = shows(s.levelCompleteBanner.get()) || shows(s.gameOverBanner.get())
+            || shows(s.levelPanel.get()) || shows(s.clearBanner.get());
+        if (ButtonSprite* scores = s.optionsDialog ? s.optionsDialog->getScoresButton() : nullptr)
+            scores->setState(overAnEnd ? 0 : 1);
         return true;
     }
     return false;

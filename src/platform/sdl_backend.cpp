@@ -933,6 +933,19 @@ bool isWindowlessDriverUnasked(const char* driver)
     return true;
 }
 
+// With no X display, no Wayland display and no runtime folder, no driver
+// SDL would try for a window can open one; its probe of Wayland would
+// only print libwayland's own complaint before our message. A driver asked
+// for by name is left to SDL.
+bool nothingToOpen()
+{
+    const auto set = [](const char* name) {
+        const char* value = SDL_getenv(name);
+        return value && *value;
+    };
+    return !set("SDL_VIDEODRIVER") && !set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("XDG_RUNTIME_DIR");
+}
+
 } // namespace
 
 bool presentsWithGpu(const WindowBackend& sdlBackend)
@@ -948,6 +961,11 @@ std::unique_ptr<WindowBackend> createSdlBackend(std::string* error)
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (nothingToOpen()) {
+        if (error)
+            *error = "no display";
+        return nullptr;
+    }
     auto backend = std::make_unique<SdlBackend>();
     if (!backend->ok()) {
         if (error)

@@ -36,6 +36,7 @@ Try 'brixfall --help'.|-|play"
 Try 'brixfall --help'.|-|--seed 12x"
     "verify without a replay|2||brixfall: --verify needs --replay FILE
 Try 'brixfall --help'.|-|--verify"
+    "no display and no runtime folder|1||brixfall: cannot open a window: no display|noruntime|--windowed"
     "verify a missing replay|2||$out/none.replay: cannot be opened|-|--replay $out/none.replay --verify"
     "verify needs no display|2||$out/future.replay: line 1: format version 9 is not 1|nodisplay|--verify --replay $out/future.replay"
 )
@@ -48,6 +49,10 @@ for entry in "${cases[@]}"; do
         # No X server, no Wayland compositor (not even the default socket),
         # no driver asked for.
         envs+=(-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$out/runtime")
+    elif [[ $environment == noruntime ]]; then
+        # A bare session (a cron job, a container): not even a runtime
+        # folder. Only our own line may come.
+        envs+=(-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR)
     fi
     envs+=(XDG_CONFIG_HOME="$out/config" SDL_AUDIODRIVER=dummy)
     got=0

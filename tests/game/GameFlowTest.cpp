@@ -279,6 +279,27 @@ TEST_F(GameFlowTest, TheLevelCompleteStateCannotBePausedAndResumesIntoItsPanel)
     ASSERT_TRUE(tickUntilState(State::playing));
 }
 
+TEST_F(GameFlowTest, TheOptionsScoresButtonIsOffOnlyOverALevelsEnd)
+{
+    reachLevelComplete();
+    OptionsSprite& options = *screen().optionsDialog;
+    pressOn(screen().optionsButton.get());
+    ASSERT_EQ(state(), State::optionsDialog);
+    EXPECT_EQ(options.getScoresButton()->getState(), 0);
+    pressIn(&options, options.getCloseButton());
+    ASSERT_FALSE(options.isVisible());
+    ASSERT_TRUE(tickUntil([&] { return screen().levelPanel->isVisible(); }, BrixfallCanvas::panelDelay + 1));
+    pressOn(screen().continueButton.get());
+    ASSERT_TRUE(tickUntilState(State::playing));
+
+    // In the next level's play the table can open again.
+    pressOn(screen().optionsButton.get());
+    ASSERT_EQ(state(), State::optionsDialog);
+    EXPECT_EQ(options.getScoresButton()->getState(), 1);
+    pressIn(&options, options.getScoresButton());
+    EXPECT_TRUE(screen().scoresDialog->isVisible());
+}
+
 TEST_F(GameFlowTest, ALevelEndsWithTheFillTheDropAndThePanel)
 {
     startGame();
