@@ -872,6 +872,14 @@ private:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             out.kind = NativeEvent::Kind::resized;
             outputSize(out.window, out.x, out.y);
+            // SDL makes a new, blank window surface after a size change, and
+            // it may come back at the old one's address and size (a change
+            // and back, a full-screen switch seen twice): only the whole
+            // picture then fills it.
+            if (Native* n = native(out.window)) {
+                n->screen = nullptr;
+                n->exposed = true;
+            }
             break;
         case SDL_WINDOWEVENT_MAXIMIZED: {
             // A request to maximise is handed on (the program decides what it
