@@ -79,6 +79,18 @@ void Board::stopMovement()
     closing_ = false;
 }
 
+void Board::startGame()
+{
+    // A replay is checked and watched from a new board: a game that followed
+    // another on this one must not start from what that game left.
+    stopMovement();
+    closeSteps_ = 0;
+    incomingDelay_ = 0;
+    plainSinceSpecial_ = 0;
+    plainSinceBomb_ = 0;
+    plainSinceColourClear_ = 0;
+}
+
 int Board::drawColour()
 {
     return random_.nextInt(owner_.boardLevel().colourCount - 1);

@@ -129,6 +129,7 @@ public:
     bool isClosing() const { return closing_; }
     int closeSteps() const { return closeSteps_; }
     void stopMovement();                                // clears falling and closing (the get-ready countdown)
+    void startGame();                                   // the state a new board has, so a game follows from its seed alone
     RemovalKinds removalKinds() const { return used_; }
     bool paintActive() const { return paintActive_; }
     int paintCountdown() const { return paintCountdown_; }

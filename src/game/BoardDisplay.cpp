@@ -298,6 +298,17 @@ void BoardDisplay::animateSpecials()
         }
 }
 
+void BoardDisplay::forgetEmptyFrames()
+{
+    // An empty cell's sprite is hidden but keeps the frame of the block that
+    // last stood there; animateSpecials draws from the game's generator for
+    // a special's frame, shown or not, so a new game must not inherit them.
+    for (int row = 0; row < geometry_.rows; ++row)
+        for (int column = 0; column < geometry_.columns; ++column)
+            if (AnimateSprite* block = blockAt(column, row); block && !CellValue::isBlock(valueAt(column, row)))
+                block->setFrame(0);
+}
+
 void BoardDisplay::stepExplosions()
 {
     for (const auto& explosion : sprites_.explosions) {

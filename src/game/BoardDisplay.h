@@ -100,6 +100,7 @@ public:
     // Visual operations
     void placeBlockSprite(AnimateSprite& sprite, int row, int column, bool glide) const; // at once, or gliding in 2 ticks
     void stepExplosions();                               // every third tick
+    void forgetEmptyFrames();                            // empty cells' sprites back to frame 0, as new ones are
     void hoverBoard(int x, int y);                       // pointer movement while playing (screen point)
     void checkHover(bool playing);                       // every tick
     void dropAway(bool emptyCells);                      // lets the shown sprites of empty (or filled) cells fall out

@@ -445,8 +445,10 @@ void BrixfallCanvas::newGame(int startLevel, uint32_t seed)
         screen_.pauseCover->setVisible(false);
     showScores(false);
     showBoard(true);
+    board_->startGame();
     levels_.newGame(startLevel);
     countdown_ = board_->fillBoard(true);
+    display_->forgetEmptyFrames();
     startMusic();
     requestFocus();
     state_ = State::getReady;

@@ -198,13 +198,18 @@ TEST_P(ReplayBotGamesTest, BotGamesReplayToTheSameEndAndOneMovedTickBreaksThat)
     }
     EXPECT_TRUE(sawBonusStage && sawPause && sawSkip);
 
-    // The first click one tick later: the game goes another way.
-    Replay moved = games.front();
-    auto click = std::find_if(moved.inputs.begin(), moved.inputs.end(),
-        [](const ReplayInput& input) { return input.kind == ReplayInput::Kind::click; });
-    ASSERT_NE(click, moved.inputs.end());
-    click->tick += 1;
-    EXPECT_EQ(verifyReplay(*checker, moved).code, ReplayVerdict::mismatch);
+    // A click one tick later sends the game another way. A click that missed
+    // may land the same a tick later, so the first one that matters counts.
+    const Replay& played = games.front();
+    bool broke = false;
+    for (size_t i = 0; i < played.inputs.size() && !broke; ++i) {
+        if (played.inputs[i].kind != ReplayInput::Kind::click)
+            continue;
+        Replay moved = played;
+        moved.inputs[i].tick += 1;
+        broke = verifyReplay(*checker, moved).code == ReplayVerdict::mismatch;
+    }
+    EXPECT_TRUE(broke);
 }
 
 TEST_F(ReplayGameTest, TheHighScoreTableWatchesAnEntrysReplay)
@@ -370,3 +375,18 @@ TEST(ReplayStoreTest, TheFolderKeepsTheNamedReplaysAndTheLatestFifty)
 }
 
 } // namespace
+
+// A game played or watched after another on the same canvas must go as it
+// does on a new one: this one, played first, ends with specials on the board
+// whose leftovers once sent the next run of it elsewhere (84 points).
+TEST_F(ReplayGameTest, AReplayRunsTheSameAfterAnotherGame)
+{
+    const ReplayReadResult read = parseReplay("brixfall-replay 1 game=1.10 seed=42 level=1 board=14x10\n"
+                                              "479 click 5 3\n537 click 0 2\n595 click 3 1\n654 push\n"
+                                              "1316 end 25 1 10 53c97929\n");
+    ASSERT_TRUE(read.replay) << read.error;
+    auto settings = lang::make<User>(std::filesystem::path());
+    auto canvas = loadGame(*settings);
+    for (int run = 0; run < 3; ++run)
+        EXPECT_EQ(verifyReplay(*canvas, *read.replay).line, "25 1 10 match") << "run " << run;
+}
