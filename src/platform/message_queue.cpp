@@ -43,14 +43,14 @@ void MessageQueue::killTimersOf(WindowId window)
     std::erase_if(timers_, [window](const Timer& t) { return t.window == window; });
 }
 
-std::optional<MessageRecord> MessageQueue::dueTimer(uint32_t tick, bool remove)
+std::optional<MessageRecord> MessageQueue::dueTimer(bool remove)
 {
     const auto now = Clock::now();
     for (Timer& timer : timers_) {
         if (timer.due <= now) {
             if (remove)
                 timer.due = now + std::chrono::milliseconds(timer.period);
-            return MessageRecord { timer.window, Message::timer, TimerTick { timer.id }, tick, 0 };
+            return MessageRecord { timer.window, Message::timer, TimerTick { timer.id }, tickCount(), 0 };
         }
     }
     return std::nullopt;
@@ -153,7 +153,7 @@ bool WindowSystem::nextMessage(MessageRecord& out, bool remove)
         out = { w->id, Message::paint, {}, tickCount(), 0 };
         return true;
     }
-    if (auto timer = queue_.dueTimer(tickCount(), remove)) {
+    if (auto timer = queue_.dueTimer(remove)) {
         out = std::move(*timer);
         return true;
     }

@@ -56,7 +56,7 @@ public:
     void killTimersOf(WindowId window);
     // A timer that is due: its message, and when remove is set, its next
     // period begins now.
-    std::optional<MessageRecord> dueTimer(uint32_t tick, bool remove);
+    std::optional<MessageRecord> dueTimer(bool remove);
     int msUntilNextTimer() const;                             // -1 without timers
 
 private:
