@@ -7,11 +7,11 @@
 // and the GPU way where there is a GPU, each beside a plain memcpy of the
 // same output bytes: the least any presenter has to move.
 
-#include "platform/headless_backend.h"
-#include "platform/scaler.h"
-#include "platform/sdl_backend.h"
-#include "platform/window_surface.h"
-#include "platform/window_system.h"
+#include "platform/window/headless_backend.h"
+#include "platform/window/scaler.h"
+#include "platform/window/sdl_backend.h"
+#include "platform/window/window_surface.h"
+#include "platform/window/window_system.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 // fit of a 1920 by 1080 screen (2.25x), with each loop kind, against a plain
 // memcpy of the same output rectangles from a picture already scaled.
 
-#include "platform/scaler.h"
+#include "platform/window/scaler.h"
 
 #include <benchmark/benchmark.h>
 

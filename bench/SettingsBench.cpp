@@ -6,7 +6,7 @@
 // with std::ofstream (no lock, no fsync, not atomic), and the same store
 // written value by value instead of in one batch.
 
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // The settings file reader on any bytes: it never fails, and what it read
 // writes out as a clean file that reads back the same.
 
-#include "platform/settings_format.h"
+#include "platform/settings/settings_format.h"
 
 #include <cstdint>
 #include <cstdlib>

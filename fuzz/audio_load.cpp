@@ -6,7 +6,7 @@
 // Run with LSAN_OPTIONS=suppressions=fuzz/lsan-audio.supp: a leak inside
 // libvorbis on damaged headers is not ours to fix.
 
-#include "platform/audio_mixer.h"
+#include "platform/audio/audio_mixer.h"
 
 #include <cstddef>
 #include <cstdint>

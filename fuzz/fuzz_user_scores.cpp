@@ -3,7 +3,7 @@
 // high-score tables; then a score is added and the file opened again. The
 // new entry and every entry above it must come back as they were.
 
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 #include "shell/User.h"
 
 #include <unistd.h>

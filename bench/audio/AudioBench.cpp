@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // How much of a core the mixer takes: one second of output per iteration.
 
-#include "platform/audio_file.h"
-#include "platform/audio_mixer.h"
+#include "platform/audio/audio_file.h"
+#include "platform/audio/audio_mixer.h"
 #include "support/audio_fixtures.h"
 
 #include <benchmark/benchmark.h>

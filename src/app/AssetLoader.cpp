@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/AssetLoader.h"
 
-#include "platform/thread_name.h"
+#include "platform/system/thread_name.h"
 #include "resources/FileInputStream.h"
 #include "runtime/Arrays.h"
 #include "runtime/Exception.h"

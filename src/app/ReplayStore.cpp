@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/ReplayStore.h"
 
-#include "platform/atomic_file.h"
-#include "platform/paths.h"
+#include "platform/settings/atomic_file.h"
+#include "platform/system/paths.h"
 
 #include <algorithm>
 #include <cstdio>

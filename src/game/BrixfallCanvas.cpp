@@ -2,9 +2,9 @@
 #include "game/BrixfallCanvas.h"
 
 #include "build/BuildSettings.h"
-#include "platform/clock.h"
-#include "platform/open_address.h"
-#include "platform/window_system.h"
+#include "platform/system/clock.h"
+#include "platform/system/open_address.h"
+#include "platform/window/window_system.h"
 #include "shell/Cursor.h"
 
 #include <algorithm>

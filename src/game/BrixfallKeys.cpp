@@ -12,7 +12,7 @@
 #include "game/BrixfallCanvas.h"
 #include "game/BoardPress.h"
 
-#include "platform/keys.h"
+#include "platform/window/keys.h"
 #include "shell/Event.h"
 #include "shell/LoaderFrame.h"
 

@@ -7,7 +7,7 @@
 #include "game/BoardPress.h"
 
 #include "build/BuildSettings.h"
-#include "platform/window_system.h"
+#include "platform/window/window_system.h"
 #include "shell/Event.h"
 #include "shell/User.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "game/Random.h"
 
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 
 #include <bit>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 
 #include "graphics/BlendOps.h"
 #include "graphics/BlendSimd.h"
-#include "platform/processor.h"
+#include "platform/system/processor.h"
 
 #include <algorithm>
 #include <array>

@@ -25,8 +25,8 @@
 // thing one pixel at a time, which the tests hold the fast loops to.
 
 #include "graphics/Color.h"
-#include "platform/region.h"
-#include "platform/surface.h"
+#include "platform/drawing/region.h"
+#include "platform/drawing/surface.h"
 
 namespace brix::blend {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// Counted wrappers of our device contexts (platform/dc.h). A context is
+// Counted wrappers of our device contexts (platform/drawing/dc.h). A context is
 // shared by the drawing contexts that hold the wrapper; the wrapper gives the
 // device context back when the last reference goes:
 //   CDC      owns its device context (a window's or a memory one) and deletes it;
@@ -10,7 +10,7 @@
 // The window layer derives its paint context from CDC: its destructor ends
 // the paint, then the CDC clean-up runs.
 
-#include "platform/dc.h"
+#include "platform/drawing/dc.h"
 #include "runtime/Object.h"
 
 #include <memory>

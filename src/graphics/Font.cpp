@@ -2,8 +2,8 @@
 #include "graphics/Font.h"
 
 #include "graphics/CDC.h"
-#include "platform/locale.h"
-#include "platform/screen_depth.h"
+#include "platform/system/locale.h"
+#include "platform/window/screen_depth.h"
 
 #include <cstring>
 

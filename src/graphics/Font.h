@@ -5,7 +5,7 @@
 // and number displays need. Measuring works on the screen's device context,
 // so it works on any thread and before any window or image exists.
 
-#include "platform/font.h"
+#include "platform/drawing/font.h"
 #include "runtime/Object.h"
 #include "runtime/String.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// A drawing context over a device context (platform/dc.h) held through a
+// A drawing context over a device context (platform/drawing/dc.h) held through a
 // CDC: the window layer makes one over a window's backing surface, and
 // GraphicsI builds on it for the device-context side of image drawing.
 // Without a DC any more (after dispose) its device-context operations do

@@ -11,7 +11,7 @@
 
 #include "graphics/CDC.h"
 #include "graphics/Color.h"
-#include "platform/surface.h"
+#include "platform/drawing/surface.h"
 #include "runtime/Arrays.h"
 #include "runtime/Object.h"
 #include "runtime/String.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "resources/ResourceFile.h"
 
-#include "platform/paths.h"
+#include "platform/system/paths.h"
 
 #include <string>
 

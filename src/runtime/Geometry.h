@@ -6,7 +6,7 @@
 // Arithmetic is plain 32-bit with no overflow checks, as edges are x + width.
 
 #include "runtime/Object.h"
-#include "platform/region.h"
+#include "platform/drawing/region.h"
 
 #include <memory>
 #include <span>

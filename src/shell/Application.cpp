@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "shell/Application.h"
 
-#include "platform/window_system.h"
+#include "platform/window/window_system.h"
 #include "runtime/Geometry.h"
 #include "shell/Frame.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "shell/Audio.h"
 
-#include "platform/audio_kit.h"
-#include "platform/thread_name.h"
+#include "platform/audio/audio_kit.h"
+#include "platform/system/thread_name.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "shell/AudioClip.h"
 
-#include "platform/audio_mixer.h"
+#include "platform/audio/audio_mixer.h"
 #include "resources/ItemBytes.h"
 #include "shell/Audio.h"
 

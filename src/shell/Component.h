@@ -12,7 +12,7 @@
 // thread; the last two hand their work to the window thread by message.
 
 #include "graphics/Color.h"
-#include "platform/window_system.h"
+#include "platform/window/window_system.h"
 #include "runtime/Geometry.h"
 #include "runtime/Object.h"
 

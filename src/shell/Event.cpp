@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "shell/Event.h"
 
-#include "platform/clock.h"
-#include "platform/keys.h"
+#include "platform/system/clock.h"
+#include "platform/window/keys.h"
 #include "shell/Component.h"
 
 #include <atomic>

@@ -8,7 +8,7 @@
 // sees the picture's size alone. Its close, activation and destruction are
 // passed on to the operations below, which the application's frame fills in.
 
-#include "platform/display.h"
+#include "platform/window/display.h"
 #include "shell/Component.h"
 
 namespace brix {

@@ -4,7 +4,7 @@
 // Which display mode full screen switches to: the preference rules alone,
 // over a list of modes, so they can be checked without a display.
 
-#include "platform/display.h"
+#include "platform/window/display.h"
 
 #include <functional>
 #include <optional>

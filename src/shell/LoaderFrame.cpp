@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "shell/LoaderFrame.h"
 
-#include "platform/keys.h"
+#include "platform/window/keys.h"
 #include "shell/Audio.h"
 #include "shell/Event.h"
 #include "shell/Thread.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "shell/RenderThread.h"
 
-#include "platform/thread_name.h"
+#include "platform/system/thread_name.h"
 #include "runtime/Exception.h"
 
 namespace brix {

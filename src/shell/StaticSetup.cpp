@@ -3,7 +3,7 @@
 
 #include "graphics/Color.h"
 #include "graphics/Graphics.h"
-#include "platform/window_system.h"
+#include "platform/window/window_system.h"
 #include "runtime/String.h"
 #include "shell/Audio.h"
 #include "shell/Component.h"

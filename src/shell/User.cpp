@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "shell/User.h"
 
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 #include "runtime/Vector.h"
 
 #include <algorithm>

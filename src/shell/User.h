@@ -3,7 +3,7 @@
 
 // The player's settings and high-score tables: the program's only
 // persistent store. Every value lives under one key of the per-user settings
-// store (platform/settings_store.h), "Software\Orbelwick\" followed by the
+// store (platform/settings/settings_store.h), "Software\Orbelwick\" followed by the
 // key the frame opens ("TandrifelBrixfall"). The score tables are read into
 // memory by open and written back, in one atomic write, after every change;
 // during a run the tables in memory are the truth.

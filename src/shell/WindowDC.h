@@ -10,7 +10,7 @@
 //             invalidated area; ends the paint when it goes
 
 #include "graphics/CDC.h"
-#include "platform/window_system.h"
+#include "platform/window/window_system.h"
 
 #include <memory>
 

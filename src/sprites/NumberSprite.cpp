@@ -4,7 +4,7 @@
 #include "graphics/FancyHelper.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
-#include "platform/locale.h"
+#include "platform/system/locale.h"
 
 #include <algorithm>
 #include <cstdlib>

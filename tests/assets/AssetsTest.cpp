@@ -8,8 +8,8 @@
 #include "Screen.h"
 
 #include "build/BuildSettings.h"
-#include "platform/audio_file.h"
-#include "platform/audio_module.h"
+#include "platform/audio/audio_file.h"
+#include "platform/audio/audio_module.h"
 #include "resources/ByteArrayInputStream.h"
 #include "resources/DescriptionReader.h"
 #include "resources/ImageDecoder.h"

@@ -10,9 +10,9 @@
 #include "support/last_game.h"
 
 #include "game/BrixfallCanvas.h"
-#include "platform/headless_backend.h"
-#include "platform/keys.h"
-#include "platform/window_system.h"
+#include "platform/window/headless_backend.h"
+#include "platform/window/keys.h"
+#include "platform/window/window_system.h"
 #include "shell/AudioClip.h"
 #include "shell/Event.h"
 #include "shell/Frame.h"

@@ -2,7 +2,7 @@
 // Opening the link's address: the browser first, the desktop's handler when
 // the browser cannot be started, the address as one argument.
 
-#include "platform/open_address.h"
+#include "platform/system/open_address.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include "TempSettings.h"
 
 #include "app/MyFrame.h"
-#include "platform/headless_backend.h"
-#include "platform/keys.h"
-#include "platform/window_system.h"
+#include "platform/window/headless_backend.h"
+#include "platform/window/keys.h"
+#include "platform/window/window_system.h"
 #include "resources/ResourceFile.h"
 #include "runtime/Exception.h"
 #include "shell/Audio.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/audio_kit.h"
+#include "platform/audio/audio_kit.h"
 
 #include "support/audio_fixtures.h"
 

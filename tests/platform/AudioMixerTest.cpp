@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "platform/audio_file.h"
-#include "platform/audio_mixer.h"
+#include "platform/audio/audio_file.h"
+#include "platform/audio/audio_mixer.h"
 
 #include "support/audio_fixtures.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/dc.h"
+#include "platform/drawing/dc.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "platform/font.h"
-#include "platform/screen_depth.h"
+#include "platform/drawing/font.h"
+#include "platform/window/screen_depth.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/paths.h"
+#include "platform/system/paths.h"
 
 #include <gtest/gtest.h>
 

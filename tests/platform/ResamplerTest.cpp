@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/audio_resampler.h"
+#include "platform/audio/audio_resampler.h"
 
 #include "support/audio_fixtures.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/scaler.h"
+#include "platform/window/scaler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "platform/keys.h"
-#include "platform/sdl_backend.h"
-#include "platform/window_surface.h"
-#include "platform/window_system.h"
+#include "platform/window/keys.h"
+#include "platform/window/sdl_backend.h"
+#include "platform/window/window_surface.h"
+#include "platform/window/window_system.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/settings_format.h"
+#include "platform/settings/settings_format.h"
 
 #include <gtest/gtest.h>
 

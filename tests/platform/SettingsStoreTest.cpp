@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 
 #include <gtest/gtest.h>
 

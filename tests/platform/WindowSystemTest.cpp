@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "platform/headless_backend.h"
-#include "platform/window_surface.h"
-#include "platform/window_system.h"
+#include "platform/window/headless_backend.h"
+#include "platform/window/window_surface.h"
+#include "platform/window/window_system.h"
 
 #include <gtest/gtest.h>
 

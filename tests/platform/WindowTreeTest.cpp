@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "platform/window_surface.h"
-#include "platform/window_tree.h"
+#include "platform/window/window_surface.h"
+#include "platform/window/window_tree.h"
 
 #include <gtest/gtest.h>
 

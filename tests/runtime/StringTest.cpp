@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "runtime/String.h"
 
-#include "platform/locale.h"
+#include "platform/system/locale.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "shell/AudioClip.h"
 
-#include "platform/audio_file.h"
-#include "platform/audio_mixer.h"
+#include "platform/audio/audio_file.h"
+#include "platform/audio/audio_mixer.h"
 #include "shell/Audio.h"
 #include "support/audio_fixtures.h"
 

@@ -2,7 +2,7 @@
 // A copy of the game killed at a random moment while saving scores never
 // leaves a torn file and never loses a save it reported done.
 
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // guard and the shutdown order.
 
 #include "graphics/Graphics.h"
-#include "platform/headless_backend.h"
-#include "platform/window_surface.h"
-#include "platform/window_system.h"
+#include "platform/window/headless_backend.h"
+#include "platform/window/window_surface.h"
+#include "platform/window/window_system.h"
 #include "shell/Cursor.h"
 #include "shell/Event.h"
 #include "shell/Frame.h"

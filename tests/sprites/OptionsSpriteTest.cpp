@@ -2,7 +2,7 @@
 #include "DialogFixtures.h"
 #include "SpriteFixtures.h"
 
-#include "platform/audio_mixer.h"
+#include "platform/audio/audio_mixer.h"
 #include "shell/Audio.h"
 #include "shell/AudioClip.h"
 #include "sprites/ButtonSprite.h"

@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: MIT
+#include "platform/audio/audio_kit.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
+namespace platform {
+
+namespace {
+
+// SDL's audio thread: mix straight into the device buffer.
+void SDLCALL feed(void* mixer, Uint8* stream, int length)
+{
+    static_cast<AudioMixer*>(mixer)->mix(reinterpret_cast<int16_t*>(stream), length / 4);
+}
+
+bool isSilentDriver(const std::string& name)
+{
+    return name == "dummy" || name == "disk";
+}
+
+} // namespace
+
+AudioKit::AudioKit() = default;
+
+AudioKit::~AudioKit()
+{
+    close();
+}
+
+int AudioKit::bufferFramesFor(int milliseconds)
+{
+    if (milliseconds < 1)
+        return defaultBufferFrames;
+    const int64_t wanted = static_cast<int64_t>(milliseconds) * mixRate / 1000;
+    if (wanted <= minBufferFrames)
+        return minBufferFrames;
+    if (wanted >= maxBufferFrames)
+        return maxBufferFrames;
+    // SDL wants a power of two; take the nearer one.
+    const auto below = static_cast<int64_t>(std::bit_floor(static_cast<uint64_t>(wanted)));
+    const int64_t above = below * 2;
+    return static_cast<int>(wanted - below <= above - wanted ? below : above);
+}
+
+std::vector<std::string> AudioKit::alternateDrivers(const std::vector<std::string>& compiledIn,
+    const std::string& defaultDriver)
+{
+    std::vector<std::string> drivers;
+    for (const std::string& name : compiledIn) {
+        if (name != defaultDriver && !isSilentDriver(name))
+            drivers.push_back(name);
+    }
+    return drivers;
+}
+
+bool AudioKit::openDevice(const char* driver, int frames)
+{
+    // The hint names the driver even when SDL_AUDIODRIVER is set; it is
+    // reset at once so that later default starts follow the environment again.
+    if (driver)
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
+    const bool initialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (driver)
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    if (!initialised)
+        return false;
+    const char* current = SDL_GetCurrentAudioDriver();
+    const std::string name = current ? current : "";
+    if (!driver)
+        lastDefaultDriver_ = name;
+
+    SDL_AudioSpec wanted {};
+    wanted.freq = mixRate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 2;
+    wanted.samples = static_cast<Uint16>(frames);
+    wanted.callback = feed;
+    wanted.userdata = &mixer_;
+    SDL_AudioSpec granted {};
+    // No changes allowed: SDL converts to whatever the hardware takes, so the
+    // callback always sees 22050 Hz 16-bit stereo.
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &granted, 0);
+    if (device == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    device_ = device;
+    driver_ = name;
+    bufferFrames_ = granted.samples;
+    SDL_PauseAudioDevice(device, 0);
+    return true;
+}
+
+void AudioKit::releaseThreadState() { SDL_TLSCleanup(); }
+
+bool AudioKit::start(const AudioStartOptions& options)
+{
+    if (device_)
+        return true;
+    const int frames = bufferFramesFor(options.bufferMilliseconds);
+    if (!options.alternateOutput)
+        return openDevice(nullptr, frames);
+
+    std::string defaultDriver = lastDefaultDriver_;
+    if (defaultDriver.empty() && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        if (const char* current = SDL_GetCurrentAudioDriver())
+            defaultDriver = current;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    std::vector<std::string> compiledIn;
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i)
+        compiledIn.emplace_back(SDL_GetAudioDriver(i));
+    for (const std::string& driver : alternateDrivers(compiledIn, defaultDriver)) {
+        if (openDevice(driver.c_str(), frames))
+            return true;
+    }
+    return false;
+}
+
+void AudioKit::close()
+{
+    if (device_) {
+        // Returns once the callback has finished for good.
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    driver_.clear();
+    bufferFrames_ = 0;
+    mixer_.reset();
+}
+
+} // namespace platform

@@ -1,0 +1,476 @@
+// SPDX-License-Identifier: MIT
+#include "platform/drawing/font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+#include FT_TRUETYPE_TABLES_H
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <tuple>
+
+namespace platform {
+
+namespace {
+
+// FreeType faces are not safe to use from two threads at once, and fontconfig
+// is cheap next to what we ask of it; one lock around every call into either
+// keeps both simple. Text drawing takes it only on a glyph cache miss.
+std::mutex& engineMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+// Made once and kept to the end of the process on purpose: fonts in static
+// caches may be released during exit, after any library object would be gone.
+FT_Library library()
+{
+    static FT_Library instance = [] {
+        FT_Library made = nullptr;
+        if (FT_Init_FreeType(&made) != 0)
+            made = nullptr;
+        return made;
+    }();
+    return instance;
+}
+
+bool fontconfigReady()
+{
+    // fontconfig keeps its configuration until FcFini; handing it back at
+    // exit keeps leak checkers quiet. Nothing of ours holds fontconfig
+    // objects beyond a single lookup.
+    static const bool ready = [] {
+        if (FcInit() != FcTrue)
+            return false;
+        std::atexit(FcFini);
+        return true;
+    }();
+    return ready;
+}
+
+int roundedScale(long value, int size, int unitsPerEm)
+{
+    if (unitsPerEm <= 0)
+        return 0;
+    const double scaled = static_cast<double>(value) * size / unitsPerEm;
+    return static_cast<int>(std::lround(scaled));
+}
+
+// Where fontconfig found a face, and what it asks us to synthesise.
+struct Match {
+    std::string path;
+    int index = 0;
+    std::string family;
+    bool embolden = false;
+    bool hasMatrix = false;
+    FcMatrix matrix {};
+    int weight = FC_WEIGHT_REGULAR;
+    int slant = FC_SLANT_ROMAN;
+};
+
+bool readMatch(FcPattern* font, Match& out)
+{
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file)
+        return false;
+    out.path = reinterpret_cast<const char*>(file);
+    int index = 0;
+    if (FcPatternGetInteger(font, FC_INDEX, 0, &index) == FcResultMatch)
+        out.index = index;
+    FcChar8* family = nullptr;
+    if (FcPatternGetString(font, FC_FAMILY, 0, &family) == FcResultMatch && family)
+        out.family = reinterpret_cast<const char*>(family);
+    FcBool embolden = FcFalse;
+    if (FcPatternGetBool(font, FC_EMBOLDEN, 0, &embolden) == FcResultMatch)
+        out.embolden = embolden == FcTrue;
+    FcMatrix* matrix = nullptr;
+    if (FcPatternGetMatrix(font, FC_MATRIX, 0, &matrix) == FcResultMatch && matrix) {
+        out.hasMatrix = true;
+        out.matrix = *matrix;
+    }
+    FcPatternGetInteger(font, FC_WEIGHT, 0, &out.weight);
+    FcPatternGetInteger(font, FC_SLANT, 0, &out.slant);
+    return true;
+}
+
+// The best face for a family and style; empty family means the default face.
+bool matchFace(const std::string& family, bool bold, bool italic, Match& out)
+{
+    if (!fontconfigReady())
+        return false;
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern)
+        return false;
+    if (!family.empty())
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* font = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!font)
+        return false;
+    const bool found = readMatch(font, out);
+    FcPatternDestroy(font);
+    return found;
+}
+
+// Every scalable face fontconfig knows, for the last fallback.
+std::vector<Match> anyScalableFaces()
+{
+    std::vector<Match> faces;
+    if (!fontconfigReady())
+        return faces;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FAMILY, FC_WEIGHT, FC_SLANT, nullptr);
+    if (pattern && objects) {
+        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        if (FcFontSet* set = FcFontList(nullptr, pattern, objects)) {
+            for (int i = 0; i < set->nfont; ++i) {
+                Match m;
+                if (readMatch(set->fonts[i], m))
+                    faces.push_back(m);
+            }
+            FcFontSetDestroy(set);
+        }
+    }
+    if (objects)
+        FcObjectSetDestroy(objects);
+    if (pattern)
+        FcPatternDestroy(pattern);
+    return faces;
+}
+
+int clampedSize(int size)
+{
+    if (size <= 0)
+        return 16;
+    return std::min(size, 1000);
+}
+
+} // namespace
+
+char32_t unicodeOf(unsigned char c)
+{
+    // Code page 1252 differs from Latin-1 only in 0x80..0x9F; its five holes
+    // stay as the C1 controls, which no font draws.
+    static constexpr char16_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    };
+    if (c >= 0x80 && c < 0xA0)
+        return high[c - 0x80];
+    return c;
+}
+
+struct Font::Face {
+    FT_Face face = nullptr;
+    bool embolden = false;
+    bool transform = false;
+    FT_Matrix matrix {};
+    bool bold = false;
+    bool italic = false;
+    std::array<FT_UInt, 256> glyphIndex {};
+
+    ~Face()
+    {
+        if (face)
+            FT_Done_Face(face);
+    }
+
+    // Hinted outlines in both modes, so that the two renderings share their shapes' grid.
+    static FT_Int32 loadFlags(bool antialiased)
+    {
+        return FT_LOAD_NO_BITMAP | (antialiased ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO);
+    }
+
+    bool load(unsigned char c, bool antialiased) const
+    {
+        if (FT_Load_Glyph(face, glyphIndex[c], loadFlags(antialiased)) != 0)
+            return false;
+        if (embolden && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE)
+            FT_GlyphSlot_Embolden(face->glyph);
+        return true;
+    }
+};
+
+Font::Font(const FontRequest& request) : request_(request)
+{
+    request_.size = clampedSize(request.size);
+    std::lock_guard<std::mutex> guard(engineMutex());
+    openFace();
+    computeMetrics();
+}
+
+Font::~Font()
+{
+    for (auto& slot : glyphs_)
+        delete slot.load(std::memory_order_acquire);
+    if (face_) {
+        std::lock_guard<std::mutex> guard(engineMutex());
+        face_.reset();
+    }
+}
+
+void Font::openFace()
+{
+    FT_Library lib = library();
+    if (!lib)
+        return;
+    auto tryOpen = [&](const Match& m) -> bool {
+        FT_Face face = nullptr;
+        if (FT_New_Face(lib, m.path.c_str(), m.index, &face) != 0)
+            return false;
+        if (!FT_IS_SCALABLE(face) || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(request_.size)) != 0) {
+            FT_Done_Face(face);
+            return false;
+        }
+        auto made = std::make_unique<Face>();
+        made->face = face;
+        made->embolden = m.embolden;
+        if (m.hasMatrix && (m.matrix.xx != 1 || m.matrix.xy != 0 || m.matrix.yx != 0 || m.matrix.yy != 1)) {
+            made->transform = true;
+            made->matrix.xx = static_cast<FT_Fixed>(m.matrix.xx * 65536.0);
+            made->matrix.xy = static_cast<FT_Fixed>(m.matrix.xy * 65536.0);
+            made->matrix.yx = static_cast<FT_Fixed>(m.matrix.yx * 65536.0);
+            made->matrix.yy = static_cast<FT_Fixed>(m.matrix.yy * 65536.0);
+            FT_Set_Transform(face, &made->matrix, nullptr);
+        }
+        made->bold = m.embolden || m.weight >= FC_WEIGHT_BOLD || (face->style_flags & FT_STYLE_FLAG_BOLD);
+        made->italic = made->transform || m.slant != FC_SLANT_ROMAN || (face->style_flags & FT_STYLE_FLAG_ITALIC);
+        for (int c = 0; c < 256; ++c)
+            made->glyphIndex[c] = FT_Get_Char_Index(face, unicodeOf(static_cast<unsigned char>(c)));
+        face_ = std::move(made);
+        path_ = m.path;
+        family_ = m.family.empty() && face->family_name ? face->family_name : m.family;
+        return true;
+    };
+
+    Match m;
+    if (matchFace(request_.face, request_.bold, request_.italic, m) && tryOpen(m))
+        return;
+    if (matchFace("sans-serif", request_.bold, request_.italic, m) && tryOpen(m))
+        return;
+    for (const Match& any : anyScalableFaces())
+        if (tryOpen(any))
+            return;
+}
+
+void Font::computeMetrics()
+{
+    const int size = request_.size;
+    metrics_.weight = request_.bold ? 700 : 400;
+    metrics_.italic = request_.italic;
+    metrics_.underlined = request_.underline;
+
+    if (!face_) {
+        // No face at all: Arial's proportions, so that layouts still come out sensible.
+        metrics_.ascent = static_cast<int>(std::lround(size * 0.905));
+        metrics_.descent = static_cast<int>(std::lround(size * 0.212));
+        metrics_.height = metrics_.ascent + metrics_.descent;
+        metrics_.internalLeading = metrics_.height - size;
+        metrics_.averageCharWidth = (size + 1) / 2;
+        metrics_.maxCharWidth = size;
+        advances_.fill((size + 1) / 2);
+        underlineThickness_ = std::max(1, size / 14);
+        underlineTop_ = std::max(1, size / 10);
+        return;
+    }
+
+    FT_Face face = face_->face;
+    const int upem = face->units_per_EM;
+    long ascender = face->ascender;
+    long descender = -face->descender;
+    long lineGap = face->height - (face->ascender - face->descender);
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+    if (hhea) {
+        ascender = hhea->Ascender;
+        descender = -hhea->Descender;
+        lineGap = hhea->Line_Gap;
+    }
+    long cellAscent = ascender;
+    long cellDescent = descender;
+    // The cell is the Windows ascent and descent of the OS/2 table, which is
+    // what makes a metric-compatible face measure like the face it replaces.
+    if (os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
+        cellAscent = os2->usWinAscent;
+        cellDescent = os2->usWinDescent;
+    }
+    metrics_.ascent = roundedScale(cellAscent, size, upem);
+    metrics_.descent = roundedScale(cellDescent, size, upem);
+    metrics_.height = metrics_.ascent + metrics_.descent;
+    metrics_.internalLeading = metrics_.height - size;
+    metrics_.externalLeading
+        = std::max(0, roundedScale(ascender + descender + lineGap - cellAscent - cellDescent, size, upem));
+    metrics_.maxCharWidth = roundedScale(face->bbox.xMax - face->bbox.xMin, size, upem);
+
+    for (int c = 0; c < 256; ++c) {
+        advances_[c] = 0;
+        if (face_->load(static_cast<unsigned char>(c), true))
+            advances_[c] = static_cast<int>((face->glyph->advance.x + 32) >> 6);
+    }
+    if (os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0)
+        metrics_.averageCharWidth = roundedScale(os2->xAvgCharWidth, size, upem);
+    else
+        metrics_.averageCharWidth = advances_['x'];
+
+    // FreeType gives the centre of the underline stroke; we keep its top row.
+    const double thickness = static_cast<double>(face->underline_thickness) * size / upem;
+    underlineThickness_ = std::max(1, static_cast<int>(std::lround(thickness)));
+    const double centre = -static_cast<double>(face->underline_position) * size / upem;
+    underlineTop_ = std::max(1, static_cast<int>(std::lround(centre - underlineThickness_ / 2.0)));
+}
+
+bool Font::isBold() const { return face_ ? face_->bold : request_.bold; }
+
+bool Font::isItalic() const { return face_ ? face_->italic : request_.italic; }
+
+int Font::textWidth(std::string_view text) const
+{
+    int width = 0;
+    for (const char c : text)
+        width += advances_[static_cast<unsigned char>(c)];
+    return width;
+}
+
+const GlyphImage& Font::glyph(unsigned char c, bool antialiased) const
+{
+    auto& slot = glyphs_[(antialiased ? 256 : 0) + c];
+    if (const GlyphImage* cached = slot.load(std::memory_order_acquire))
+        return *cached;
+    const GlyphImage* made = render(c, antialiased);
+    const GlyphImage* expected = nullptr;
+    if (!slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) {
+        delete made; // another thread rendered it first
+        return *expected;
+    }
+    return *made;
+}
+
+const GlyphImage* Font::render(unsigned char c, bool antialiased) const
+{
+    auto image = std::make_unique<GlyphImage>();
+    if (!face_)
+        return image.release();
+    std::lock_guard<std::mutex> guard(engineMutex());
+    FT_Face face = face_->face;
+    if (!face_->load(c, antialiased))
+        return image.release();
+    if (FT_Render_Glyph(face->glyph, antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0)
+        return image.release();
+    const FT_Bitmap& bitmap = face->glyph->bitmap;
+    const int width = static_cast<int>(bitmap.width);
+    const int height = static_cast<int>(bitmap.rows);
+    if (width <= 0 || height <= 0 || !bitmap.buffer)
+        return image.release();
+    image->left = face->glyph->bitmap_left;
+    image->top = face->glyph->bitmap_top;
+    image->width = width;
+    image->height = height;
+    image->coverage.resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = bitmap.pitch >= 0 ? bitmap.buffer + static_cast<long>(y) * bitmap.pitch
+                                                     : bitmap.buffer + static_cast<long>(height - 1 - y) * -bitmap.pitch;
+        uint8_t* out = image->coverage.data() + static_cast<size_t>(y) * width;
+        if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+            for (int x = 0; x < width; ++x)
+                out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+        } else if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+            const int levels = bitmap.num_grays > 1 ? bitmap.num_grays - 1 : 255;
+            for (int x = 0; x < width; ++x)
+                out[x] = static_cast<uint8_t>(levels == 255 ? row[x] : row[x] * 255 / levels);
+        }
+    }
+    return image.release();
+}
+
+bool Font::glyphOutline(unsigned char c, GlyphOutline& out) const
+{
+    if (!face_)
+        return false;
+    const GlyphImage& image = glyph(c, true);
+    out = GlyphOutline {};
+    out.cellIncX = advances_[c];
+    if (image.width == 0 || image.height == 0) {
+        // Like a blank glyph of the system: a one-pixel box and no bitmap.
+        out.blackBoxX = 1;
+        out.blackBoxY = 1;
+        return true;
+    }
+    out.blackBoxX = image.width;
+    out.blackBoxY = image.height;
+    out.originX = image.left;
+    out.originY = image.top;
+    out.pitch = (image.width + 3) & ~3;
+    out.levels.assign(static_cast<size_t>(out.pitch) * image.height, 0);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const int coverage = image.coverage[static_cast<size_t>(y) * image.width + x];
+            out.levels[static_cast<size_t>(y) * out.pitch + x] = static_cast<uint8_t>((coverage * 64 + 127) / 255);
+        }
+    return true;
+}
+
+std::shared_ptr<const Font> Font::open(const FontRequest& request)
+{
+    using Key = std::tuple<std::string, int, bool, bool, bool>;
+    static std::mutex cacheMutex;
+    static auto* cache = new std::map<Key, std::shared_ptr<const Font>>(); // kept to exit, see library()
+    const Key key { request.face, clampedSize(request.size), request.bold, request.italic, request.underline };
+    std::lock_guard<std::mutex> guard(cacheMutex);
+    if (auto found = cache->find(key); found != cache->end())
+        return found->second;
+    // Fonts are few (a handful per screen); drop the ones nobody holds once
+    // the cache grows, so that a caller making many sizes cannot pile them up.
+    if (cache->size() >= 64)
+        std::erase_if(*cache, [](const auto& entry) { return entry.second.use_count() == 1; });
+    std::shared_ptr<const Font> made(new Font(request));
+    cache->emplace(key, made);
+    return made;
+}
+
+std::shared_ptr<const Font> Font::systemFont()
+{
+    static const std::shared_ptr<const Font> font = open({ "sans-serif", 13, true, false, false });
+    return font;
+}
+
+bool fontSmoothingEnabled()
+{
+    static const bool enabled = [] {
+        std::lock_guard<std::mutex> guard(engineMutex());
+        if (!fontconfigReady())
+            return true;
+        FcPattern* pattern = FcPatternCreate();
+        if (!pattern)
+            return true;
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcBool antialias = FcTrue;
+        // The user's settings usually sit in rules that apply to the matched
+        // font, so ask the match, not the request.
+        if (FcPattern* font = FcFontMatch(nullptr, pattern, &result)) {
+            if (FcPatternGetBool(font, FC_ANTIALIAS, 0, &antialias) != FcResultMatch)
+                antialias = FcTrue;
+            FcPatternDestroy(font);
+        }
+        FcPatternDestroy(pattern);
+        return antialias == FcTrue;
+    }();
+    return enabled;
+}
+
+} // namespace platform

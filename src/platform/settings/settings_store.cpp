@@ -1,0 +1,375 @@
+// SPDX-License-Identifier: MIT
+#include "platform/settings/settings_store.h"
+
+#include "platform/settings/atomic_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// A settings file is a few kilobytes. Anything far larger is garbage, and is
+// read only this far (the rest stays in the damaged file kept aside).
+constexpr size_t maxFileBytes = 16 << 20;
+
+std::string errorText(int error) { return std::strerror(error); }
+
+std::filesystem::path withSuffix(const std::filesystem::path& path, const char* suffix)
+{
+    std::filesystem::path result = path;
+    result += suffix;
+    return result;
+}
+
+// The writers' advisory lock, held while this object lives. The kernel drops
+// it when its holder dies, so a crashed copy of the game never blocks another.
+class WriterLock {
+public:
+    bool acquire(const std::filesystem::path& path, int& error)
+    {
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd_ < 0) {
+            error = errno;
+            return false;
+        }
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                error = errno;
+                return false;
+            }
+        }
+        return true;
+    }
+    ~WriterLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_); // releases the lock
+    }
+
+private:
+    int fd_ = -1;
+};
+
+void applyEdit(SettingsTree& tree, const SettingsEdit& edit)
+{
+    switch (edit.kind) {
+    case SettingsEdit::Kind::set:
+        tree.set(edit.subkey, edit.name, edit.value);
+        break;
+    case SettingsEdit::Kind::removeValue:
+        tree.removeValue(edit.subkey, edit.name);
+        break;
+    case SettingsEdit::Kind::removeValueOrKey:
+        if (!tree.removeValue(edit.subkey, edit.name) && !edit.name.empty())
+            tree.removeKey(edit.subkey.empty() ? edit.name : edit.subkey + '\\' + edit.name);
+        break;
+    case SettingsEdit::Kind::removeKey:
+        tree.removeKey(edit.subkey);
+        break;
+    }
+}
+
+bool isStorable(const SettingsEdit& edit)
+{
+    return isValidSubkeyPath(edit.subkey) && isValidSettingsName(edit.name);
+}
+
+} // namespace
+
+bool SettingsStore::FileIdentity::operator==(const FileIdentity& o) const
+{
+    return exists == o.exists && device == o.device && inode == o.inode && size == o.size
+        && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec
+        && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+}
+
+std::filesystem::path SettingsStore::defaultConfigHome()
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/')
+        return config;
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return std::filesystem::path(home) / ".config";
+    passwd entry {};
+    passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir
+        && found->pw_dir[0] == '/')
+        return std::filesystem::path(found->pw_dir) / ".config";
+    return {};
+}
+
+SettingsStore::SettingsStore(std::filesystem::path configHome, std::string keyPath)
+    : keyPath_(std::move(keyPath))
+    , reporter_([](std::string_view line) {
+        std::string text = "brixfall: ";
+        text.append(line).push_back('\n');
+        std::fwrite(text.data(), 1, text.size(), stderr);
+    })
+{
+    std::vector<std::string> names;
+    for (size_t begin = 0;;) {
+        const size_t end = keyPath_.find('\\', begin);
+        names.push_back(keyPath_.substr(begin, end - begin));
+        if (end == std::string::npos)
+            break;
+        begin = end + 1;
+    }
+    if (names.size() > 1 && settingsNamesEqual(names.front(), "Software"))
+        names.erase(names.begin());
+    usable_ = !configHome.empty();
+    for (const auto& name : names)
+        usable_ = usable_ && !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos
+            && isValidSettingsName(name);
+    if (!usable_)
+        return;
+    folder_ = std::move(configHome);
+    for (size_t i = 0; i + 1 < names.size(); ++i)
+        folder_ /= names[i];
+    file_ = folder_ / (names.back() + ".reg");
+}
+
+std::filesystem::path SettingsStore::damagedPath() const { return withSuffix(file_, ".damaged"); }
+
+void SettingsStore::setReporter(Reporter reporter)
+{
+    std::lock_guard guard(mutex_);
+    reporter_ = std::move(reporter);
+}
+
+std::optional<SettingsValue> SettingsStore::get(std::string_view subkey, std::string_view name)
+{
+    std::lock_guard guard(mutex_);
+    refresh();
+    if (const SettingsValue* value = tree_.find(subkey, name))
+        return *value;
+    return std::nullopt;
+}
+
+bool SettingsStore::hasKey(std::string_view subkey)
+{
+    std::lock_guard guard(mutex_);
+    refresh();
+    return tree_.hasKey(subkey);
+}
+
+std::vector<std::string> SettingsStore::subkeys(std::string_view subkey)
+{
+    std::lock_guard guard(mutex_);
+    refresh();
+    return tree_.subkeyNames(subkey);
+}
+
+SettingsTree SettingsStore::snapshot()
+{
+    std::lock_guard guard(mutex_);
+    refresh();
+    return tree_;
+}
+
+bool SettingsStore::set(std::string_view subkey, std::string_view name, SettingsValue value)
+{
+    const SettingsEdit edit { SettingsEdit::Kind::set, std::string(subkey), std::string(name), std::move(value) };
+    return apply({ &edit, 1 });
+}
+
+bool SettingsStore::removeValue(std::string_view subkey, std::string_view name)
+{
+    const SettingsEdit edit { SettingsEdit::Kind::removeValue, std::string(subkey), std::string(name), {} };
+    return apply({ &edit, 1 });
+}
+
+bool SettingsStore::removeKey(std::string_view subkey)
+{
+    const SettingsEdit edit { SettingsEdit::Kind::removeKey, std::string(subkey), {}, {} };
+    return apply({ &edit, 1 });
+}
+
+bool SettingsStore::apply(std::span<const SettingsEdit> edits)
+{
+    for (const auto& edit : edits)
+        if (!isStorable(edit))
+            return false;
+    std::lock_guard guard(mutex_);
+    return commit(edits);
+}
+
+SettingsStore::FileIdentity SettingsStore::identityOf(const std::filesystem::path& path) const
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return {};
+    return { true, info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim };
+}
+
+SettingsStore::FileRead SettingsStore::readFile() const
+{
+    FileRead result;
+    const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        result.error = errno;
+        result.readable = errno == ENOENT; // no file yet: an empty key
+        return result;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0)
+        result.identity = { true, info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim };
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            result.error = errno;
+            ::close(fd);
+            return result;
+        }
+        if (got == 0 || result.bytes.size() >= maxFileBytes)
+            break;
+        result.bytes.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    result.readable = result.identity.exists;
+    return result;
+}
+
+void SettingsStore::refresh()
+{
+    if (!usable_)
+        return;
+    if (seen_ && identityOf(file_) == *seen_)
+        return;
+    FileRead current = readFile();
+    if (!current.readable) {
+        reportTrouble("cannot read the settings in " + file_.string() + " (" + errorText(current.error)
+            + "); using the defaults");
+        tree_ = {};
+        seen_.reset();
+        return;
+    }
+    SettingsParse parsed = parseSettings(current.bytes, keyPath_);
+    tree_ = std::move(parsed.tree);
+    seen_ = current.identity;
+    if (parsed.damaged())
+        commit({}); // keeps the damaged bytes aside and writes the values read as a clean file
+}
+
+bool SettingsStore::ensureFolder(int& error) const
+{
+    struct stat info {};
+    if (::stat(folder_.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        return true;
+    std::filesystem::path partial;
+    for (const auto& part : folder_) {
+        partial /= part;
+        // Folders made for the user's settings are the user's alone.
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+            error = errno;
+            return false;
+        }
+    }
+    if (::stat(folder_.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        error = ENOTDIR;
+        return false;
+    }
+    return true;
+}
+
+bool SettingsStore::writeAtomically(const std::filesystem::path& path, std::string_view bytes, int& error) const
+{
+    return writeFileAtomically(path, bytes, error);
+}
+
+void SettingsStore::keepDamaged(std::string_view bytes)
+{
+    // A second name for the damaged file keeps every byte of it, however
+    // large, and the file itself stays in place until the clean one replaces it.
+    const std::filesystem::path aside = damagedPath();
+    const std::filesystem::path temporary = withSuffix(aside, ".new");
+    ::unlink(temporary.c_str());
+    if (::link(file_.c_str(), temporary.c_str()) == 0) {
+        if (::rename(temporary.c_str(), aside.c_str()) == 0)
+            return;
+        ::unlink(temporary.c_str());
+    }
+    int error = 0;
+    writeAtomically(aside, bytes, error); // a folder without hard links: a copy of what was read
+}
+
+bool SettingsStore::commit(std::span<const SettingsEdit> edits)
+{
+    const auto cannotSave = [this](int error) {
+        reportTrouble("cannot save the settings in " + file_.string() + " (" + errorText(error)
+            + "); changes will be lost");
+    };
+    if (!usable_) {
+        reportTrouble("no folder for the settings; changes will be lost");
+        return false;
+    }
+    int error = 0;
+    WriterLock lock;
+    if (!ensureFolder(error) || !lock.acquire(withSuffix(file_, ".lock"), error)) {
+        cannotSave(error);
+        return false;
+    }
+
+    // Another copy of the game may have written since we last looked.
+    FileRead current = readFile();
+    if (!current.readable) {
+        cannotSave(current.error);
+        return false;
+    }
+    SettingsParse parsed = parseSettings(current.bytes, keyPath_);
+    SettingsTree updated = parsed.tree;
+    for (const auto& edit : edits)
+        applyEdit(updated, edit);
+
+    if (!parsed.damaged() && updated == parsed.tree) {
+        tree_ = std::move(updated);
+        seen_ = current.identity;
+        return true;
+    }
+    if (parsed.damaged())
+        keepDamaged(current.bytes);
+    if (!writeAtomically(file_, formatSettings(updated, keyPath_), error)) {
+        cannotSave(error);
+        tree_ = std::move(parsed.tree);
+        seen_ = current.identity;
+        return false;
+    }
+    if (parsed.damaged() && !damageReported_) {
+        damageReported_ = true;
+        report("the settings file " + file_.string() + " was damaged; " + std::to_string(parsed.tree.valueCount())
+            + " values were kept, and the damaged file is " + damagedPath().string());
+    }
+    tree_ = std::move(updated);
+    seen_ = identityOf(file_);
+    return true;
+}
+
+void SettingsStore::reportTrouble(const std::string& line)
+{
+    if (troubleReported_)
+        return;
+    troubleReported_ = true;
+    report(line);
+}
+
+void SettingsStore::report(const std::string& line)
+{
+    if (reporter_)
+        reporter_(line);
+}
+
+} // namespace platform

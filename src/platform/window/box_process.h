@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+// A message box shown by a process of its own: a run of this same program
+// started for that one box. The thread that asks waits for it without
+// blocking in the library's box loop, so that a close of our window or a
+// termination signal can end the box, and that one process alone.
+#pragma once
+
+#include "platform/window/display.h"
+
+#include <functional>
+#include <string>
+
+namespace platform {
+
+// Called first in main. In a run started to show a box, shows it and ends
+// the process with its answer; in any other run, notes that this program
+// can show boxes so and returns. A program that never calls it shows none.
+void serveMessageBoxes(int argc, char** argv);
+
+struct BoxRequest {
+    std::string caption;
+    std::string text;
+    MessageBoxButtons buttons = MessageBoxButtons::ok;
+    MessageBoxIcon icon = MessageBoxIcon::none;
+    unsigned long ownerWindow = 0; // the owner's X window, or 0
+    std::string videoDriver;       // the library's video driver this program uses
+};
+
+struct BoxAnswer {
+    enum class Kind { pressed, notShown, interrupted };
+    Kind kind = Kind::notShown;
+    int button = -1; // when pressed: the button's id, or -1 when the box itself was closed
+};
+
+// Shows the box and waits for its answer. `interrupted` is asked every few
+// milliseconds meanwhile; when it says yes the box is ended unanswered. A
+// SIGTERM, SIGINT or SIGHUP while the box is up ends the box and then the
+// program, with status 128 + the signal's number.
+BoxAnswer showBoxInProcess(const BoxRequest& request, const std::function<bool()>& interrupted);
+
+} // namespace platform
