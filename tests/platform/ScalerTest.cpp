@@ -376,7 +376,12 @@ TEST_F(ScalerLoopsTest, ForcingClampsToWhatTheProcessorHas)
     forceScalerLoops(ScalerLoops::plain);
     EXPECT_EQ(scalerLoops(), ScalerLoops::plain);
     forceScalerLoops(ScalerLoops::avx2);
+#if defined(__SSE2__)
     EXPECT_NE(scalerLoops(), ScalerLoops::plain);
+#else
+    // A build without SSE2 (i386, arm64) has the plain loops only.
+    EXPECT_EQ(scalerLoops(), ScalerLoops::plain);
+#endif
 }
 
 TEST_F(ScalerLoopsTest, VectorLoopsMatchThePlainOnesAtTheGamesScales)
