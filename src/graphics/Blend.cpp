@@ -337,7 +337,7 @@ void eachCovered(const platform::Surface& target, const Source& src, long x, lon
 void shadowAt(const platform::Surface& target, const Source& src, long x, long y, const platform::Rect& clip, int alphaScale)
 {
     eachCovered(target, src, x, y, clip, [&](ARGB& d, ARGB s) {
-        const long k = std::min(((s >> 24) * static_cast<long>(alphaScale)) >> 8, 256L);
+        const long k = std::min((static_cast<long>(s >> 24) * alphaScale) >> 8, 256L);
         if (k > 0)
             d = compose((channelOf(d, 16) * (256 - k)) >> 8, (channelOf(d, 8) * (256 - k)) >> 8,
                 (channelOf(d, 0) * (256 - k)) >> 8);
