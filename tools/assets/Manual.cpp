@@ -106,7 +106,9 @@ strip below the board turn red, with or without sound; remove blocks from those 
 <p>The round buttons beside the board start, pause and resume a game, open the options, show these rules in the
 game, and quit. In <b>Options</b> you set the volume of the sound effects and of the music, the level a new game
 starts at (1, 4 or 8), and full-screen mode. The high-score table keeps the eight best results; type your name
-when you reach it and press <kbd>Return</kbd>.</p>
+(up to ten letters, digits, spaces, <kbd>-</kbd>, <kbd>.</kbd> or <kbd>_</kbd>: the name turns amber when it is
+full) when you reach it and press <kbd>Return</kbd>. With no name typed, the result takes the name you gave last,
+or "Player".</p>
 
 <h2>Where settings and scores are kept</h2>
 <p>Settings and the high-score table are kept in one file,
