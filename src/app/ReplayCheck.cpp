@@ -11,7 +11,7 @@ namespace brix {
 bool loadHeadlessGame(BrixfallCanvas& canvas, const std::string& gameDirectory, User* user, std::string& error)
 {
     const lang::String directory(gameDirectory.c_str());
-    canvas.init(directory, user, "+datfile", -1);
+    canvas.init(directory, user, "+datfile");
     if (!canvas.isReady()) {
         error = "the game's data gives no board";
         return false;
@@ -59,7 +59,7 @@ ReplayVerdict verifyReplayFile(const std::string& path, const std::string& gameD
     ReplayVerdict verdict;
     const ReplayReadResult read = readReplayFile(path);
     if (!read.replay) {
-        verdict.line = path + ": " + read.error;
+        verdict.line = read.message(path);
         return verdict;
     }
     // Nothing of the player's is read or written: a store that keeps nothing.

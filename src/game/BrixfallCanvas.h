@@ -110,13 +110,13 @@ class BrixfallCanvas : public GameCanvas {
     static bool typesNothing(const Event& event);              // a key without a character, reported as its code
     // Where the keyboard's focus can be, screen by screen.
     enum class FocusScreen { none, title, play, paused, levelComplete, quit, instructions, options, scoresTable, nameEntry };
-    static constexpr int sliderPageSteps = 24;                 // a tenth of the 243 positions
+    static constexpr int sliderPageSteps = OptionsSprite::pageStep;
 
     BrixfallCanvas();
     ~BrixfallCanvas() override;
 
     // The frame's side
-    void init(const lang::String& programDir, User* user, const lang::String& descriptionName, int option) override;
+    void init(const lang::String& programDir, User* user, const lang::String& descriptionName) override;
     // A layout that makes no board would give a screen that cannot be
     // played: the loader closes the game instead, as for no layout at all.
     bool isReady() const override { return board_ != nullptr; }
