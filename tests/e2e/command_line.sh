@@ -12,8 +12,11 @@ game=$1
 version=$2
 out=$3
 rm -rf "$out"
-mkdir -p "$out/runtime" "$out/config"
-chmod 700 "$out/runtime"
+mkdir -p "$out/config"
+# The runtime folder is the place of Wayland's socket, whose path has room
+# for 108 bytes: not under the build folder, which may be deep.
+runtime=$(mktemp -d)
+trap 'rm -rf "$runtime"' EXIT
 printf 'brixfall-replay 9 game=1.10 seed=1 level=1 board=14x10\n' >"$out/future.replay"
 mkfifo "$out/fifo.replay"   # an open for reading would wait for a writer for ever
 mkdir "$out/folder.replay"
@@ -52,7 +55,7 @@ for entry in "${cases[@]}"; do
     if [[ $environment == nodisplay ]]; then
         # No X server, no Wayland compositor (not even the default socket),
         # no driver asked for.
-        envs+=(-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$out/runtime")
+        envs+=(-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$runtime")
     elif [[ $environment == noruntime ]]; then
         # A bare session (a cron job, a container): not even a runtime
         # folder. Only our own line may come.
