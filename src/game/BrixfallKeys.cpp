@@ -305,6 +305,7 @@ bool BrixfallCanvas::keyInGame(Event& event, int key)
     // Sound switches in every state, the high-score table's too.
     if (key == keyF3) {
         setSoundOn(!isSoundOn());
+        screen_.soundSign.show(isSoundOn());
         game_->soundSwitched(isSoundOn());
         return true;
     }

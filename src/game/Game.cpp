@@ -496,6 +496,9 @@ void Game::closeQuitDialog()
 void Game::openQuit(bool on)
 {
     view_.stopSound(Sound::buttonHover);
+    // The label would show through the dialog's glass; it is back when the
+    // dialog closes onto the paused game.
+    show(GamePart::pausedLabel, !on && state_ == State::paused);
     if (!on) {
         closeQuitDialog();
         return;

@@ -195,6 +195,8 @@ bool Game::pressInQuitDialog(const GamePress& press)
             state_ = dialogState_;
             refreshButtons();
         }
+        // The label stayed hidden under the dialog.
+        show(GamePart::pausedLabel, state_ == State::paused);
         return true;
     }
     if (pressed(GameButton::quitEnd, press)) {
