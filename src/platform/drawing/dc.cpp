@@ -58,30 +58,39 @@ void DeviceContext::setOrigin(Point origin)
 
 void DeviceContext::setInitialClip(const RegionData& region)
 {
-    initialClip_ = region;
+    initialClip_.assign(region);
+    hasInitialClip_ = true;
     clipChanged();
 }
 
 void DeviceContext::clearInitialClip()
 {
-    initialClip_.reset();
+    initialClip_.clear();
+    hasInitialClip_ = false;
     clipChanged();
 }
 
 int DeviceContext::save()
 {
-    saved_.push_back(state_);
-    return static_cast<int>(saved_.size());
+    if (depth_ < saved_.size())
+        saved_[depth_] = state_;
+    else
+        saved_.push_back(state_);
+    return static_cast<int>(++depth_);
 }
 
 bool DeviceContext::restore(int level)
 {
-    const long depth = static_cast<long>(saved_.size());
+    const long depth = static_cast<long>(depth_);
     const long index = level > 0 ? level - 1L : depth + level;
     if (level == 0 || index < 0 || index >= depth)
         return false;
-    state_ = std::move(saved_[static_cast<size_t>(index)]);
-    saved_.resize(static_cast<size_t>(index));
+    state_ = saved_[static_cast<size_t>(index)];
+    // The states given up keep their clip storage for the next saves, but
+    // not their fonts.
+    for (size_t i = static_cast<size_t>(index); i < depth_; ++i)
+        saved_[i].font.reset();
+    depth_ = static_cast<size_t>(index);
     clipChanged();
     return true;
 }
@@ -93,56 +102,60 @@ Rect DeviceContext::surfaceBounds() const
     return { -origin_.x, -origin_.y, surface_.width - origin_.x, surface_.height - origin_.y };
 }
 
-RegionData DeviceContext::clipBase() const
+void DeviceContext::clipBase(RegionData& out) const
 {
-    RegionData base(surfaceBounds());
-    if (initialClip_)
-        base.intersect(*initialClip_);
-    return base;
+    out.assign(surfaceBounds());
+    if (hasInitialClip_)
+        out.intersect(initialClip_);
 }
 
 void DeviceContext::intersectClipRect(const Rect& rect)
 {
-    if (state_.clip)
-        state_.clip->intersect(rect);
-    else
-        state_.clip = RegionData(rect);
+    if (state_.hasClip) {
+        state_.clip.intersect(rect);
+    } else {
+        state_.clip.assign(rect);
+        state_.hasClip = true;
+    }
     clipChanged();
 }
 
 void DeviceContext::excludeClipRect(const Rect& rect)
 {
-    if (!state_.clip)
-        state_.clip = clipBase();
-    state_.clip->subtract(rect);
+    if (!state_.hasClip) {
+        clipBase(state_.clip);
+        state_.hasClip = true;
+    }
+    state_.clip.subtract(rect);
     clipChanged();
 }
 
 void DeviceContext::selectClipRegion(const RegionData* region)
 {
     if (region)
-        state_.clip = *region;
+        state_.clip.assign(*region);
     else
-        state_.clip.reset();
+        state_.clip.clear();
+    state_.hasClip = region != nullptr;
     clipChanged();
 }
 
 bool DeviceContext::getClipRegion(RegionData& out) const
 {
-    if (!state_.clip) {
+    if (!state_.hasClip) {
         out.clear();
         return false;
     }
-    out = *state_.clip;
+    out.assign(state_.clip);
     return true;
 }
 
 const RegionData& DeviceContext::visibleClip() const
 {
     if (visibleDirty_) {
-        visible_ = clipBase();
-        if (state_.clip)
-            visible_.intersect(*state_.clip);
+        clipBase(visible_);
+        if (state_.hasClip)
+            visible_.intersect(state_.clip);
         visibleDirty_ = false;
     }
     return visible_;
