@@ -39,6 +39,9 @@ bool MyFrame::create(Component* parent, const lang::Rectangle& bounds)
 {
     if (!Frame::create(parent, bounds))
         return false;
+    // A replay whose write a kill cut off before its rename is found again
+    // before the high-score table looks for it.
+    ReplayStore().recoverLeftovers();
     platform::WindowSystem& system = windowSystem();
     setBackground(Color(static_cast<int32_t>(loadingBackground & 0xFFFFFF)));
     // The bars beside a scaled loading screen are its own colour; the game
@@ -328,7 +331,7 @@ void MyFrame::watchReplay(BrixfallCanvas& canvas)
 {
     const ReplayReadResult read = readReplayFile(replayToWatch_);
     if (!read.replay) {
-        std::fprintf(stderr, "Brixfall: %s: %s\n", replayToWatch_.c_str(), read.error.c_str());
+        std::fprintf(stderr, "Brixfall: %s\n", read.message(replayToWatch_).c_str());
         return;
     }
     canvas.setPlaybackEndsProgram(true);

@@ -59,7 +59,7 @@ ReplayVerdict verifyReplayFile(const std::string& path, const std::string& gameD
     ReplayVerdict verdict;
     const ReplayReadResult read = readReplayFile(path);
     if (!read.replay) {
-        verdict.line = path + ": " + read.error;
+        verdict.line = read.message(path);
         return verdict;
     }
     // Nothing of the player's is read or written: a store that keeps nothing.

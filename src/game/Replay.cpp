@@ -2,13 +2,13 @@
 #include "game/Replay.h"
 
 #include "game/Board.h"
+#include "platform/system/regular_file.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
-#include <fstream>
 
 namespace brix {
 
@@ -253,20 +253,25 @@ ReplayReadResult parseReplay(std::string_view text)
 
 ReplayReadResult readReplayFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        ReplayReadResult result;
-        result.error = "cannot be opened";
+    ReplayReadResult result;
+    platform::RegularFile file = platform::RegularFile::open(path);
+    std::string text;
+    bool tooLarge = false;
+    if (!file.isOpen() || !file.readAll(text, Replay::maxFileBytes, &tooLarge)) {
+        result.error = file.problem(path);
+        result.aboutFile = true;
         return result;
     }
-    std::string text;
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<size_t>(in.gcount()));
-        if (text.size() > Replay::maxFileBytes)
-            break;
+    if (tooLarge) {
+        result.error = "file too large";
+        return result;
     }
     return parseReplay(text);
+}
+
+std::string ReplayReadResult::message(const std::string& path) const
+{
+    return aboutFile ? error : path + ": " + error;
 }
 
 uint32_t boardChecksum(const Board& board)

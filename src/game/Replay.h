@@ -77,12 +77,14 @@ struct Replay {
 
 struct ReplayReadResult {
     std::optional<Replay> replay;
-    std::string error;           // why there is none: "line 3: ..."
+    std::string error;           // why there is none: "line 3: ...", or the file's own trouble
+    bool aboutFile = false;      // the error is a sentence naming the file: "PATH is not a regular file"
+    std::string message(const std::string& path) const;  // the one line to show for `path`
 };
 
 std::string formatReplay(const Replay& replay);
 ReplayReadResult parseReplay(std::string_view text);
-ReplayReadResult readReplayFile(const std::string& path);   // also says when the file cannot be opened
+ReplayReadResult readReplayFile(const std::string& path);   // also says when the file cannot be opened or is not a regular file
 
 // Where finished games are kept, and found again by name.
 class ReplayLibrary {

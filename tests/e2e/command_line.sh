@@ -15,6 +15,8 @@ rm -rf "$out"
 mkdir -p "$out/runtime" "$out/config"
 chmod 700 "$out/runtime"
 printf 'brixfall-replay 9 game=1.10 seed=1 level=1 board=14x10\n' >"$out/future.replay"
+mkfifo "$out/fifo.replay"   # an open for reading would wait for a writer for ever
+mkdir "$out/folder.replay"
 
 # what | exit status | stdout (exact; * for anything) | stderr (exact) | environment | arguments
 cases=(
@@ -37,7 +39,9 @@ Try 'brixfall --help'.|-|--seed 12x"
     "verify without a replay|2||brixfall: --verify needs --replay FILE
 Try 'brixfall --help'.|-|--verify"
     "no display and no runtime folder|1||brixfall: cannot open a window: no display|noruntime|--windowed"
-    "verify a missing replay|2||$out/none.replay: cannot be opened|-|--replay $out/none.replay --verify"
+    "verify a missing replay|2||$out/none.replay cannot be opened (No such file or directory)|-|--replay $out/none.replay --verify"
+    "verify a FIFO|2||$out/fifo.replay is not a regular file|-|--replay $out/fifo.replay --verify"
+    "verify a folder|2||$out/folder.replay is not a regular file|-|--replay $out/folder.replay --verify"
     "verify needs no display|2||$out/future.replay: line 1: format version 9 is not 1|nodisplay|--verify --replay $out/future.replay"
 )
 

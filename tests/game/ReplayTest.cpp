@@ -23,6 +23,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 using namespace brix;
 using State = BrixfallCanvas::State;
 using test::BotCanvas;
@@ -371,6 +373,85 @@ TEST(ReplayStoreTest, TheFolderKeepsTheNamedReplaysAndTheLatestFifty)
         replays += entry.path().extension() == ".replay";
     EXPECT_EQ(replays, 51) << "the latest 50, the new one among them, and the kept one";
     EXPECT_TRUE(store.pathOf("../" + folder.filename().string() + "/" + name).empty());
+    std::filesystem::remove_all(folder);
+}
+
+TEST(ReplayStoreTest, ALeftoverOfAKilledWriteIsRenamedIntoPlaceWhenWholeElseRemoved)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "brix-replays-XXXXXX").string();
+    ASSERT_TRUE(::mkdtemp(pattern.data()));
+    const std::filesystem::path folder = pattern;
+    Replay replay;
+    replay.gameVersion = "1.10";
+    replay.rows = 3;
+    replay.columns = 3;
+    const std::string whole = formatReplay(replay);
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
+    const auto fresh = std::filesystem::file_time_type::clock::now();
+    const struct {
+        const char* name;
+        std::string text;
+        std::filesystem::file_time_type written;
+        bool finishedBefore;   // the finished name is already taken
+        bool finishedAfter;
+        bool leftoverAfter;
+    } cases[] = {
+        { "game-20270101-101010-1.replay", whole, old, false, true, false },
+        { "game-20270101-101010-2.replay", whole.substr(0, whole.size() - 5), old, false, false, false },
+        { "game-20270101-101010-3.replay", whole, fresh, false, false, true }, // perhaps another copy's, mid-write
+        { "game-20270101-101010-4.replay", whole, old, true, true, false },
+    };
+    for (const auto& c : cases) {
+        const std::filesystem::path leftover = folder / (std::string(c.name) + ".new");
+        std::ofstream(leftover, std::ios::binary) << c.text;
+        std::filesystem::last_write_time(leftover, c.written);
+        if (c.finishedBefore)
+            std::ofstream(folder / c.name) << "theirs\n";
+    }
+    std::ofstream(folder / "notes.txt.new") << "mine\n";
+    ReplayStore(folder).prune({});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(!ReplayStore(folder).pathOf(c.name).empty(), c.finishedAfter);
+        EXPECT_EQ(std::filesystem::exists(folder / (std::string(c.name) + ".new")), c.leftoverAfter);
+    }
+    EXPECT_TRUE(parseReplay(whole).replay);
+    EXPECT_EQ(readReplayFile((folder / cases[0].name).string()).replay, replay);
+    EXPECT_EQ(readReplayFile((folder / cases[3].name).string()).error, "line 1: not a Brixfall replay")
+        << "a finished replay is never written over";
+    EXPECT_TRUE(std::filesystem::exists(folder / "notes.txt.new"));
+    std::filesystem::remove_all(folder);
+}
+
+TEST(ReplayReaderTest, OnlyARegularFileIsReadAndNothingWaits)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "brix-replays-XXXXXX").string();
+    ASSERT_TRUE(::mkdtemp(pattern.data()));
+    const std::filesystem::path folder = pattern;
+    const std::string text = afterHeader("40 end 0 1 0 00000000\n");
+    std::ofstream(folder / "real.replay") << text;
+    std::filesystem::create_symlink(folder / "real.replay", folder / "link.replay");
+    std::filesystem::create_directory(folder / "folder.replay");
+    ASSERT_EQ(::mkfifo((folder / "fifo.replay").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        std::string message;   // "" when it reads
+    } cases[] = {
+        { "real.replay", "" },
+        { "link.replay", "" },
+        { "folder.replay", (folder / "folder.replay").string() + " is not a regular file" },
+        { "fifo.replay", (folder / "fifo.replay").string() + " is not a regular file" },
+        { "missing.replay", (folder / "missing.replay").string() + " cannot be opened (No such file or directory)" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (folder / c.name).string();
+        const ReplayReadResult read = readReplayFile(path);
+        EXPECT_EQ(read.replay.has_value(), c.message.empty());
+        if (!c.message.empty()) {
+            EXPECT_EQ(read.message(path), c.message);
+        }
+    }
     std::filesystem::remove_all(folder);
 }
 
