@@ -6,6 +6,7 @@
 #include "build/BuildSettings.h"
 #include "graphics/Color.h"
 #include "graphics/FancyHelper.h"
+#include "graphics/Font.h"
 #include "graphics/Graphics.h"
 #include "graphics/GraphicsI.h"
 #include "platform/system/clock.h"
@@ -63,6 +64,7 @@ bool MyFrame::create(Component* parent, const lang::Rectangle& bounds)
         pulseImage_ = lang::make<Image>(lang::String("+loading"));
         logoImage_ = lang::make<Image>(lang::String("logo.png"));
         splashBuffer_ = lang::make<Image>(screenWidth, screenHeight, true, true);
+        hintFont_ = lang::make<Font>("Arial", Font::BOLD, 16);
     }
     system.setTitle(windowHandle(), std::string(loadString(titleText).view()));
     setWindowIcon();
@@ -419,13 +421,24 @@ void MyFrame::paintLoadingScreen(Graphics& g)
         if (logoImage_ && logoImage_->isLoaded())
             splash->drawImage(logoImage_.get(), logoX, logoY);
     }
-    if (pulseImage_ && pulseImage_->isLoaded()) {
+    if (pulseImage_ && pulseImage_->isLoaded() && !isGameReady()) {
         if (FancyHelper* effects = splash->getFancyHelper()) {
             const double angle = static_cast<double>((timerTicks_ * 15) % 360);
             const int alpha = std::clamp(static_cast<int>(std::sin(angle * 0.0087266444) * 128), 0, 128);
             effects->alphaScale = alpha;
             splash->drawImage(pulseImage_.get(), pulseX, pulseY);
         }
+    }
+    // Once the game is ready behind it, a new player learns that the wait
+    // can end now.
+    if (hintFont_ && isGameReady()) {
+        const lang::String hint(goOnHint);
+        const int x = (screenWidth - hintFont_->getMetrics()->stringWidth(hint)) / 2;
+        splash->setFont(hintFont_.get());
+        splash->setColor(Color(24, 24, 22));
+        splash->drawString(hint, x + 1, goOnHintBaseline + 1);
+        splash->setColor(Color(236, 236, 228));
+        splash->drawString(hint, x, goOnHintBaseline);
     }
     splash->dispose();
     g.drawImage(splashBuffer_.get(), 0, 0);

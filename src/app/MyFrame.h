@@ -33,6 +33,8 @@
 
 namespace brix {
 
+class Font;
+
 class MyFrame final : public LoaderFrame, public DialogOwner, public ReplayLibrary {
     LANG_CLASS(MyFrame, LoaderFrame)
 
@@ -46,6 +48,8 @@ class MyFrame final : public LoaderFrame, public DialogOwner, public ReplayLibra
     static constexpr uint32_t timerId = 1;
     static constexpr uint32_t timerPeriodMs = 100;
     static constexpr uint32_t longestWaitMs = 6000;
+    static constexpr const char* goOnHint = "Click or press a key to go on";
+    static constexpr int goOnHintBaseline = 448;
     static constexpr const char* descriptionItem = "+datfile";
     static constexpr const char* settingsKey = "TandrifelBrixfall";
     static constexpr int titleText = 102;
@@ -125,6 +129,7 @@ private:
     lang::Ref<Image> logoImage_;
     lang::Ref<Image> splashBuffer_;
     lang::Ref<Image> pulseImage_;
+    lang::Ref<Font> hintFont_;                              // the line that says a click or a key goes on
     uint32_t timerTicks_ = 0;
     int loadingImageY_ = 0;
     bool loadingScreenUp_ = true;

@@ -94,7 +94,7 @@ int main(int argc, char** argv)
         }
 
         const std::vector<NumberedText> texts {
-            { 101, "Clear the high-score table? The eight best results will be lost." },
+            { 101, "Clear the high-score table?" },
             { 102, "Brixfall" },
         };
         writeFileAtomically(options.data, dataFileBytes(texts, items));
