@@ -29,6 +29,7 @@
 #include "sprites/TextSprite.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace {
@@ -162,13 +163,29 @@ int main(int argc, char** argv)
     if (!openDataFile(system, options.dataDirectory, false))
         return 1;
 
+    // A replay that cannot be watched is said before any window shows.
+    std::optional<brix::Replay> replay;
+    if (!options.replay.empty()) {
+        brix::ReplayReadResult read = brix::readReplayFile(options.replay);
+        std::string problem = read.replay ? brix::rulesProblem(*read.replay) : read.message(options.replay);
+        if (read.replay && !problem.empty())
+            problem = options.replay + ": " + problem;
+        if (!problem.empty()) {
+            system.messageBox(platform::WindowId::none, "The replay cannot be watched: " + problem, programName,
+                platform::MessageBoxButtons::ok, platform::MessageBoxIcon::error);
+            brix::currentResourceFile = nullptr;
+            return brix::ReplayVerdict::unreadable;
+        }
+        replay = std::move(read.replay);
+    }
+
     int code = 0;
     {
         auto frame = lang::make<brix::MyFrame>();
         frame->setStartupDisplayOverride(options.fullscreen);
         frame->setSeed(options.seed);
-        if (!options.replay.empty())
-            frame->setReplayToWatch(options.replay);
+        if (replay)
+            frame->setReplayToWatch(options.replay, std::move(*replay));
         code = brix::runMainWindow(*frame, lang::Rectangle(0, 0, brix::MyFrame::screenWidth, brix::MyFrame::screenHeight));
     }
     brix::currentResourceFile = nullptr;
