@@ -319,7 +319,7 @@ void MyFrame::run()
         canvas->setCursor(arrow);
     canvas->start();
     loadingFinished();
-    if (!replayToWatch_.empty() && canvas->isInstanceOf("BrixfallCanvas"))
+    if (replayToWatch_ && canvas->isInstanceOf("BrixfallCanvas"))
         watchReplay(static_cast<BrixfallCanvas&>(*canvas));
 }
 
@@ -343,19 +343,17 @@ std::optional<Replay> MyFrame::find(const std::string& name) const
     const std::filesystem::path path = ReplayStore().pathOf(name);
     if (path.empty())
         return std::nullopt;
-    return readReplayFile(path.string()).replay;
+    std::optional<Replay> replay = readReplayFile(path.string()).replay;
+    if (replay && !rulesProblem(*replay).empty())
+        return std::nullopt; // played by other rules it would come to another end
+    return replay;
 }
 
 void MyFrame::watchReplay(BrixfallCanvas& canvas)
 {
-    const ReplayReadResult read = readReplayFile(replayToWatch_);
-    if (!read.replay) {
-        std::fprintf(stderr, "Brixfall: %s\n", read.message(replayToWatch_).c_str());
-        return;
-    }
     canvas.setPlaybackEndsProgram(true);
-    if (!canvas.startPlayback(*read.replay))
-        std::fprintf(stderr, "Brixfall: %s: the replay's board is not this game's\n", replayToWatch_.c_str());
+    if (!canvas.startPlayback(*replayToWatch_))
+        std::fprintf(stderr, "Brixfall: %s: the replay's board is not this game's\n", replayToWatchPath_.c_str());
 }
 
 bool MyFrame::load()

@@ -88,9 +88,14 @@ class MyFrame final : public LoaderFrame, public DialogOwner, public ReplayLibra
     std::optional<Replay> find(const std::string& name) const override;
 
     // Replays: every game of the run starts from this seed (none: the time);
-    // a replay file to play back once the game is loaded. Both before create.
+    // a replay read from a file, to play back once the game is loaded. Both
+    // before create.
     void setSeed(std::optional<uint32_t> seed) { seed_ = seed; }
-    void setReplayToWatch(std::string path) { replayToWatch_ = std::move(path); }
+    void setReplayToWatch(std::string path, Replay replay)
+    {
+        replayToWatchPath_ = std::move(path);
+        replayToWatch_ = std::move(replay);
+    }
 
     // The game's folder: where its data file was found, else the program's.
     const lang::String& programDirectory() const { return programDirectory_; }
@@ -134,7 +139,8 @@ private:
     AudioStartup audioStartup_;
 
     std::optional<uint32_t> seed_;
-    std::string replayToWatch_;
+    std::string replayToWatchPath_;
+    std::optional<Replay> replayToWatch_;
 };
 
 } // namespace brix

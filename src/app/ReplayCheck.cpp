@@ -37,6 +37,11 @@ bool loadHeadlessGame(BrixfallCanvas& canvas, const std::string& gameDirectory, 
 ReplayVerdict verifyReplay(BrixfallCanvas& canvas, const Replay& replay)
 {
     ReplayVerdict verdict;
+    // Other rules would play the same inputs to another end: no verdict.
+    if (std::string problem = rulesProblem(replay); !problem.empty()) {
+        verdict.line = std::move(problem);
+        return verdict;
+    }
     const Board* board = canvas.board();
     if (!board || !canvas.startPlayback(replay)) {
         verdict.line = "line 1: board " + std::to_string(replay.rows) + "x" + std::to_string(replay.columns)

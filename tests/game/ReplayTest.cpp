@@ -56,13 +56,18 @@ TEST(ReplayReaderTest, DamagedFilesAreRefusedWithTheLineAndTheReason)
     const std::vector<Damaged> cases = {
         { "empty", "", "empty file" },
         { "not a replay", "hello\n", "line 1: not a Brixfall replay" },
-        { "wrong version", "brixfall-replay 2 game=1.10 seed=7 level=1 board=17x12\n5 end 0 1 0 00000000\n",
-            "line 1: format version 2 is not 1" },
+        { "wrong version", "brixfall-replay 3 game=1.10 rules=1 seed=7 level=1 board=17x12\n5 end 0 1 0 00000000\n",
+            "line 1: format version 3 is not 1 to 2" },
+        { "no rules version in format 2", "brixfall-replay 2 game=1.10 seed=7 level=1 board=17x12\n",
+            "line 1: the header needs game, rules, seed, level and board" },
+        { "bad rules version", "brixfall-replay 2 game=1.10 rules=0 seed=7 level=1 board=17x12\n",
+            "line 1: bad rules version" },
         { "header cut short", "brixfall-replay 1 game=1.10 seed=7\n", "line 1: the header needs game, seed, level and board" },
         { "seed too big", "brixfall-replay 1 game=1.10 seed=4294967296 level=1 board=17x12\n", "line 1: bad seed" },
         { "board too big", "brixfall-replay 1 game=1.10 seed=1 level=1 board=17x999\n", "line 1: bad board size" },
         { "truncated line", afterHeader("12 click 3\n40 end 0 1 0 00000000\n"), "line 2: click takes 2 values" },
-        { "no end of line", afterHeader("12 click 3 4\n40 end 0 1 0 00000000"), "line 3: cut short (no end of line)" },
+        { "cut in the end line", afterHeader("12 click 3 4\n40 end 0 1 0 0000"), "line 3: bad checksum" },
+        { "a blank line before the end", afterHeader("12 push\n\n40 end 0 1 0 00000000\n"), "line 3: cut short" },
         { "no end line", afterHeader("12 push\n"), "line 3: no end line" },
         { "huge tick", afterHeader("99999999999999999999 push\n"), "line 2: tick out of range (0 to 3000000)" },
         { "negative tick", afterHeader("-1 push\n"), "line 2: tick out of range (0 to 3000000)" },
@@ -101,6 +106,57 @@ TEST(ReplayReaderTest, AWrittenReplayReadsBackTheSame)
     const ReplayReadResult read = parseReplay(text);
     ASSERT_TRUE(read.replay) << read.error << "\n" << text;
     EXPECT_EQ(*read.replay, replay);
+}
+
+TEST(ReplayReaderTest, SharedFilesReadAsTheirCanonicalForm)
+{
+    const std::string canonical = "brixfall-replay 2 game=1.10 rules=1 seed=7 level=1 board=17x12\n"
+                                  "12 click 3 4\n30 skip 4\n40 end 10 1 2 0badf00d\n";
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        { "CRLF line ends", "brixfall-replay 2 game=1.10 rules=1 seed=7 level=1 board=17x12\r\n"
+                            "12 click 3 4\r\n30 skip 4\r\n40 end 10 1 2 0badf00d\r\n" },
+        { "a byte-order mark", "\xEF\xBB\xBF" + canonical },
+        { "trailing spaces and tabs", "brixfall-replay 2 game=1.10 rules=1 seed=7 level=1 board=17x12 \t\n"
+                                      "12 click 3 4\t\n30 skip 4  \n40 end 10 1 2 0badf00d \n" },
+        { "tabs between words", "brixfall-replay\t2 game=1.10\trules=1 seed=7 level=1 board=17x12\n"
+                                "12\tclick\t3 4\n30 skip\t4\n40 end 10 1 2 0badf00d\n" },
+        { "no last line end", canonical.substr(0, canonical.size() - 1) },
+        { "no last line end after CRLF", "brixfall-replay 2 game=1.10 rules=1 seed=7 level=1 board=17x12\r\n"
+                                         "12 click 3 4\r\n30 skip 4\r\n40 end 10 1 2 0badf00d" },
+        { "blank lines at the end", canonical + "\n \r\n\n" },
+    };
+    const ReplayReadResult plain = parseReplay(canonical);
+    ASSERT_TRUE(plain.replay) << plain.error;
+    EXPECT_EQ(formatReplay(*plain.replay), canonical);
+    for (const auto& c : cases) {
+        const ReplayReadResult read = parseReplay(c.text);
+        ASSERT_TRUE(read.replay) << c.what << ": " << read.error;
+        EXPECT_EQ(*read.replay, *plain.replay) << c.what;
+        EXPECT_EQ(formatReplay(*read.replay), canonical) << c.what << ": written back in the one form";
+    }
+}
+
+TEST(ReplayReaderTest, TheRulesVersionIsReadAndAnotherOneIsNamed)
+{
+    const struct {
+        const char* header;
+        int rules;
+        std::string problem;
+    } cases[] = {
+        { "brixfall-replay 1 game=1.10 seed=7 level=1 board=17x12", 1, "" }, // before rules versions: rules 1
+        { "brixfall-replay 2 game=9.99 rules=1 seed=7 level=1 board=17x12", 1, "" }, // the program's version is not the rules'
+        { "brixfall-replay 2 game=1.10 rules=2 seed=7 level=1 board=17x12", 2,
+            "recorded with rules version 2; this game plays version 1" },
+    };
+    for (const auto& c : cases) {
+        const ReplayReadResult read = parseReplay(std::string(c.header) + "\n40 end 0 1 0 00000000\n");
+        ASSERT_TRUE(read.replay) << c.header << ": " << read.error;
+        EXPECT_EQ(read.replay->rulesVersion, c.rules) << c.header;
+        EXPECT_EQ(rulesProblem(*read.replay), c.problem) << c.header;
+    }
 }
 
 class ReplayGameTest : public ::testing::Test {
@@ -470,4 +526,11 @@ TEST_F(ReplayGameTest, AReplayRunsTheSameAfterAnotherGame)
     auto canvas = loadGame(*settings);
     for (int run = 0; run < 3; ++run)
         EXPECT_EQ(verifyReplay(*canvas, *read.replay).line, "25 1 10 match") << "run " << run;
+
+    // The same inputs under another rules version get no verdict at all.
+    Replay other = *read.replay;
+    other.rulesVersion = Replay::currentRulesVersion + 1;
+    const ReplayVerdict verdict = verifyReplay(*canvas, other);
+    EXPECT_EQ(verdict.code, ReplayVerdict::unreadable);
+    EXPECT_EQ(verdict.line, "recorded with rules version 2; this game plays version 1");
 }

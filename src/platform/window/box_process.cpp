@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/window/box_process.h"
 
+#include "platform/system/locale.h"
 #include "platform/window/box_window.h"
 
 #include <SDL.h>
@@ -164,11 +165,12 @@ std::string readAll(int fd)
 int libraryBox(const BoxContent& content, SDL_Window* ownerWindow)
 {
     const SDL_MessageBoxButtonData ok[] = {
-        { SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, boxAnswerOk, "OK" },
+        { SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, boxAnswerOk,
+            translate("message box", "OK") },
     };
     const SDL_MessageBoxButtonData yesNo[] = {
-        { SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, boxAnswerYes, "Yes" },
-        { SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, boxAnswerNo, "No" },
+        { SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, boxAnswerYes, translate("message box", "Yes") },
+        { SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, boxAnswerNo, translate("message box", "No") },
     };
     const bool isOk = content.buttons == MessageBoxButtons::ok;
     Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
@@ -209,7 +211,13 @@ int libraryBox(const BoxContent& content, SDL_Window* ownerWindow)
         SDL_SetHint(SDL_HINT_VIDEODRIVER, request->driver.c_str());
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         ::_exit(notShownStatus);
-    std::optional<int> pressed = showDrawnBox(request->content, request->owner);
+    // The asking program chose the language; its choice is in LANGUAGE.
+    initLanguage({});
+    // A driver that shows nothing (the tests' dummy and offscreen ones) would
+    // keep a drawn box up for ever with nobody to answer it.
+    const char* current = SDL_GetCurrentVideoDriver();
+    const bool visible = current && std::strcmp(current, "dummy") != 0 && std::strcmp(current, "offscreen") != 0;
+    std::optional<int> pressed = visible ? showDrawnBox(request->content, request->owner) : std::nullopt;
     if (!pressed) {
         SDL_Window* owner = request->owner ? SDL_CreateWindowFrom(reinterpret_cast<const void*>(request->owner)) : nullptr;
         pressed = libraryBox(request->content, owner);

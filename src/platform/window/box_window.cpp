@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/window/box_window.h"
 
+#include "platform/system/locale.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -182,7 +184,7 @@ void paintButton(const Surface& s, DeviceContext& dc, const BoxContent& content,
 
 const char* labelOf(int answer)
 {
-    return answer == boxAnswerYes ? "Yes" : answer == boxAnswerNo ? "No" : "OK";
+    return translate("message box", answer == boxAnswerYes ? "Yes" : answer == boxAnswerNo ? "No" : "OK");
 }
 
 } // namespace
