@@ -126,6 +126,19 @@ void BrixfallCanvas::tick()
     tickOnce();
 }
 
+bool BrixfallCanvas::atRest()
+{
+    lang::Synchronized guard(*this);
+    // Only where no game runs, waits or is watched; every step of tickOnce
+    // must have nothing to do, now or at a later tick.
+    if (!built_ || recording_ || playback_ || hoveredButton_)
+        return false;
+    if (state_ != State::title && state_ != State::quitDialog && state_ != State::optionsDialog)
+        return false;
+    return levelDisplay_.isAtRest(levels_.score()) && display_->isAtRest() && !board_->paintActive()
+        && GameCanvas::atRest();
+}
+
 void BrixfallCanvas::tickOnce()
 {
     if (built_) {

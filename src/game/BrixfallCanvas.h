@@ -126,6 +126,7 @@ class BrixfallCanvas : public GameCanvas {
 
     // The render thread's step and the input thread's events
     void tick() override;
+    bool atRest() override;                                         // on the title or its dialogs, with nothing running
     void dispatchEvent() override;
     bool keyDown(Event& event, int key) override;
 
