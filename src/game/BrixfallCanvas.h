@@ -110,7 +110,7 @@ class BrixfallCanvas : public GameCanvas {
     static bool typesNothing(const Event& event);              // a key without a character, reported as its code
     // Where the keyboard's focus can be, screen by screen.
     enum class FocusScreen { none, title, play, paused, levelComplete, quit, instructions, options, scoresTable, nameEntry };
-    static constexpr int sliderPageSteps = 24;                 // a tenth of the 243 positions
+    static constexpr int sliderPageSteps = OptionsSprite::pageStep;
 
     BrixfallCanvas();
     ~BrixfallCanvas() override;

@@ -322,6 +322,7 @@ bool BrixfallCanvas::keyInGame(Event& event, int key)
     // Sound switches in every state, the high-score table's too.
     if (key == keyF3) {
         setSoundOn(!isSoundOn());
+        screen_.soundSign.show(isSoundOn());
         if (isSoundOn() && isPausable(state_))
             startMusic();
         return true;

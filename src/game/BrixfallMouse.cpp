@@ -191,6 +191,9 @@ bool BrixfallCanvas::pressInQuitDialog(int x, int y)
             state_ = dialogState_;
             refreshButtons();
         }
+        // The label stayed hidden under the dialog.
+        if (s.pausedLabel)
+            s.pausedLabel->setVisible(state_ == State::paused);
         return true;
     }
     if (pressed(s.quitEndButton.get(), x, y)) {

@@ -258,6 +258,10 @@ void BrixfallCanvas::closeQuitDialog()
 void BrixfallCanvas::openQuit(bool on)
 {
     stopSound(Sound::buttonHover);
+    // The label would show through the dialog's glass; it is back when the
+    // dialog closes onto the paused game.
+    if (screen_.pausedLabel)
+        screen_.pausedLabel->setVisible(!on && state_ == State::paused);
     if (!on) {
         closeQuitDialog();
         return;
