@@ -46,15 +46,30 @@ std::atomic<bool> served { false };
 // a process group of their own, which a signal ends together.
 extern "C" void endBoxGroup(int) { ::kill(0, SIGKILL); }
 
-[[noreturn]] void showBox(char** argv)
+// A whole decimal number within [low, high].
+bool wholeNumber(const char* text, long low, long high, long& out)
 {
-    const pid_t asker = static_cast<pid_t>(std::strtol(argv[2], nullptr, 10));
-    const int icon = std::atoi(argv[3]);
-    const bool isOk = std::atoi(argv[4]) == static_cast<int>(MessageBoxButtons::ok);
-    const unsigned long owner = std::strtoul(argv[5], nullptr, 10);
-    const char* driver = argv[6];
-    const char* caption = argv[7];
-    const char* text = argv[8];
+    if (!*text)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value < low || value > high)
+        return false;
+    out = value;
+    return true;
+}
+
+[[noreturn]] void showBox(const BoxArguments& arguments)
+{
+    const BoxRequest& request = arguments.request;
+    const pid_t asker = static_cast<pid_t>(arguments.asker);
+    const bool isOk = request.buttons == MessageBoxButtons::ok;
+    const unsigned long owner = request.ownerWindow;
+    const char* driver = request.videoDriver.c_str();
+    const char* caption = request.caption.c_str();
+    const char* text = request.text.c_str();
+    const int icon = static_cast<int>(request.icon);
 
     // The box goes with the program that asked for it, however that ends.
     if (::getpgrp() == ::getpid()) {
@@ -150,17 +165,8 @@ pid_t startBox(const BoxRequest& request)
     std::string self(PATH_MAX, '\0');
     const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size());
     self.resize(length > 0 ? static_cast<size_t>(length) : 0);
-    const std::vector<std::string> arguments {
-        self.empty() ? std::string("brixfall") : self, // what ps shows
-        boxFlag,
-        std::to_string(::getpid()),
-        std::to_string(static_cast<int>(request.icon)),
-        std::to_string(static_cast<int>(request.buttons)),
-        std::to_string(request.ownerWindow),
-        request.videoDriver,
-        request.caption,
-        request.text,
-    };
+    std::vector<std::string> arguments = boxArguments({ ::getpid(), request });
+    arguments.insert(arguments.begin(), self.empty() ? std::string("brixfall") : self); // what ps shows
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -203,10 +209,57 @@ BoxAnswer answerOf(int status)
 
 } // namespace
 
+bool isBoxRun(int argc, const char* const* argv)
+{
+    return argc == 9 && std::strcmp(argv[1], boxFlag) == 0;
+}
+
+std::optional<BoxArguments> parseBoxArguments(int argc, const char* const* argv)
+{
+    if (!isBoxRun(argc, argv))
+        return std::nullopt;
+    BoxArguments parsed;
+    long icon = 0;
+    long buttons = 0;
+    long owner = 0;
+    // X window ids are 29 bits; a pid fits a pid_t.
+    if (!wholeNumber(argv[2], 1, INT_MAX, parsed.asker)
+        || !wholeNumber(argv[3], static_cast<long>(MessageBoxIcon::none), static_cast<long>(MessageBoxIcon::error), icon)
+        || !wholeNumber(argv[4], static_cast<long>(MessageBoxButtons::ok), static_cast<long>(MessageBoxButtons::yesNo), buttons)
+        || !wholeNumber(argv[5], 0, UINT32_MAX, owner))
+        return std::nullopt;
+    parsed.request.icon = static_cast<MessageBoxIcon>(icon);
+    parsed.request.buttons = static_cast<MessageBoxButtons>(buttons);
+    parsed.request.ownerWindow = static_cast<unsigned long>(owner);
+    parsed.request.videoDriver = argv[6];
+    parsed.request.caption = argv[7];
+    parsed.request.text = argv[8];
+    return parsed;
+}
+
+std::vector<std::string> boxArguments(const BoxArguments& arguments)
+{
+    const BoxRequest& request = arguments.request;
+    return {
+        boxFlag,
+        std::to_string(arguments.asker),
+        std::to_string(static_cast<int>(request.icon)),
+        std::to_string(static_cast<int>(request.buttons)),
+        std::to_string(request.ownerWindow),
+        request.videoDriver,
+        request.caption,
+        request.text,
+    };
+}
+
 void serveMessageBoxes(int argc, char** argv)
 {
-    if (argc == 9 && std::strcmp(argv[1], boxFlag) == 0)
-        showBox(argv);
+    if (isBoxRun(argc, argv)) {
+        const std::optional<BoxArguments> arguments = parseBoxArguments(argc, argv);
+        if (!arguments)
+            ::_exit(notShownStatus);
+        showBox(*arguments);
+    }
     served = true;
 }
 
