@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "platform/drawing/dc.h"
 
+#include "platform/drawing/utf8.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -390,8 +393,8 @@ void DeviceContext::drawGlyphs(int x, int baseline, std::string_view text, const
     const uint32_t color = state_.textColor;
     const uint32_t word = opaqueWord(color);
     long pen = x;
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
+    for (size_t position = 0; position < text.size();) {
+        const char32_t c = nextCharacter(text, position);
         const GlyphImage& glyph = font.glyph(c, antialiased);
         if (glyph.width > 0 && pen > std::numeric_limits<int>::min() / 2 && pen < std::numeric_limits<int>::max() / 2) {
             const int gx = static_cast<int>(pen) + glyph.left;
@@ -445,12 +448,21 @@ std::string fittedLine(const Font& font, std::string_view line, int width)
         return std::string(line);
     const std::string_view ellipsis = "...";
     const int ellipsisWidth = font.textWidth(ellipsis);
-    size_t end = 0;
-    int used = 0;
-    while (end < line.size() && used + font.advance(static_cast<unsigned char>(line[end])) <= width)
-        used += font.advance(static_cast<unsigned char>(line[end++]));
-    while (end > 0 && used + ellipsisWidth > width)
-        used -= font.advance(static_cast<unsigned char>(line[--end]));
+    // Whole characters only: the ends of the kept characters, in bytes.
+    std::vector<size_t> ends { 0 };
+    std::vector<int> widths { 0 };
+    for (size_t position = 0; position < line.size();) {
+        const int next = widths.back() + font.advance(nextCharacter(line, position));
+        if (next > width)
+            break;
+        ends.push_back(position);
+        widths.push_back(next);
+    }
+    while (ends.size() > 1 && widths.back() + ellipsisWidth > width) {
+        ends.pop_back();
+        widths.pop_back();
+    }
+    size_t end = ends.back();
     while (end > 0 && line[end - 1] == ' ')
         --end;
     std::string fitted(line.substr(0, end));

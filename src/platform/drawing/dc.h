@@ -138,7 +138,7 @@ public:
     int drawTextInRect(std::string_view text, const Rect& rect);
     Size textExtent(std::string_view text) const;                 // sum of advances by the cell height
     const TextMetrics& textMetrics() const { return state_.font->metrics(); }
-    bool glyphOutline(unsigned char c, GlyphOutline& out) const { return state_.font->glyphOutline(c, out); }
+    bool glyphOutline(char32_t c, GlyphOutline& out) const { return state_.font->glyphOutline(c, out); }
 
 private:
     // The clip is kept as a list even while none is set, so that saving,
