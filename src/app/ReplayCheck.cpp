@@ -42,20 +42,23 @@ ReplayVerdict verifyReplay(BrixfallCanvas& canvas, const Replay& replay)
         verdict.line = std::move(problem);
         return verdict;
     }
-    const Board* board = canvas.board();
-    if (!board || !canvas.startPlayback(replay)) {
+    // The rules alone, without a sprite to step: many times faster than the
+    // canvas, which only shows what the game reports.
+    NoGameView nothing;
+    const std::unique_ptr<Game> game = canvas.makeHeadlessGame(nothing);
+    const Board* board = game ? &game->board() : nullptr;
+    if (!board || !game->startPlayback(replay)) {
         verdict.line = "line 1: board " + std::to_string(replay.rows) + "x" + std::to_string(replay.columns)
             + " is not this game's " + (board ? std::to_string(board->rows()) + "x" + std::to_string(board->columns()) : "");
         return verdict;
     }
     // The end tick is bounded by the reader, so this ends.
-    while (!canvas.playbackFinished())
-        canvas.tick();
-    const ReplayEnd result = canvas.playbackResult();
-    verdict.code = canvas.playbackMatches() ? ReplayVerdict::match : ReplayVerdict::mismatch;
+    while (!game->playbackFinished())
+        game->tick();
+    const ReplayEnd result = game->playbackResult();
+    verdict.code = game->playbackMatches() ? ReplayVerdict::match : ReplayVerdict::mismatch;
     verdict.line = std::to_string(result.score) + " " + std::to_string(result.level) + " " + std::to_string(result.rows)
         + (verdict.code == ReplayVerdict::match ? " match" : " MISMATCH");
-    canvas.stopPlayback();
     return verdict;
 }
 

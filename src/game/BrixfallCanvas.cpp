@@ -61,6 +61,16 @@ void BrixfallCanvas::init(const lang::String& programDir, User* user, const lang
         showMessage(noBoardMessage);
 }
 
+std::unique_ptr<Game> BrixfallCanvas::makeHeadlessGame(GameView& view) const
+{
+    lang::Synchronized guard(const_cast<BrixfallCanvas&>(*this));
+    if (!game_ || !builtScreen_)
+        return nullptr;
+    auto game = std::make_unique<Game>(game_->board().geometry(), view);
+    game->screenBuilt(*builtScreen_);
+    return game;
+}
+
 uint32_t BrixfallCanvas::tickCount() const { return platform::tickCount(); }
 
 bool BrixfallCanvas::pointerInside()

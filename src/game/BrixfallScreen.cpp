@@ -112,9 +112,10 @@ void BrixfallCanvas::buildScreen(const ImageArray& images, std::vector<lang::Ref
                 return replayLibrary_ && replayLibrary_->has(std::string(name.view()));
             });
         }
-        Game::ScreenState state = screenState();
-        state.layout = layout;
-        game_->screenBuilt(state);
+        builtLayout_ = layout;
+        builtScreen_ = screenState();
+        builtScreen_->layout = builtLayout_;
+        game_->screenBuilt(*builtScreen_);
     }
     GameCanvas::buildScreen(images, std::move(clips));
 }
