@@ -11,16 +11,15 @@
 // Reported per file: its ticks, its size, and the time of one check.
 
 #include "app/ReplayCheck.h"
-#include "game/BrixfallCanvas.h"
 #include "game/Game.h"
 #include "game/Replay.h"
-#include "game/TempSettings.h"
 #include "resources/ResourceFile.h"
 #include "support/game_bot.h"
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -72,7 +71,7 @@ Replay dense(const Board& board)
     return replay;
 }
 
-Replay longPlay(BrixfallCanvas& canvas)
+Replay longPlay(const Board&)
 {
     struct Keep final : ReplayLibrary {
         std::string keep(const Replay& r) override
@@ -85,7 +84,8 @@ Replay longPlay(BrixfallCanvas& canvas)
         std::optional<Replay> replay;
     } library;
     NoGameView nothing;
-    const std::unique_ptr<Game> game = canvas.makeHeadlessGame(nothing);
+    std::string error;
+    const std::unique_ptr<Game> game = loadHeadlessGame(nothing, error);
     game->setReplayLibrary(&library);
     GamePress start;
     start.over.set(static_cast<size_t>(GameButton::start));
@@ -109,23 +109,23 @@ Replay longPlay(BrixfallCanvas& canvas)
     return replay;
 }
 
-void check(benchmark::State& state, Replay (*make)(BrixfallCanvas&))
+void check(benchmark::State& state, Replay (*make)(const Board&))
 {
     if (!currentResourceFile && !openData()) {
         state.SkipWithError("no data file");
         return;
     }
-    test::TempSettings settings;
-    auto canvas = lang::make<BrixfallCanvas>();
+    NoGameView nothing;
     std::string error;
-    if (!loadHeadlessGame(*canvas, BRIX_BENCH_DATA_DIR, settings.user(), error)) {
+    const std::unique_ptr<Game> game = loadHeadlessGame(nothing, error);
+    if (!game) {
         state.SkipWithError(error.c_str());
         return;
     }
-    const Replay replay = make(*canvas);
+    const Replay replay = make(game->board());
     const std::string text = formatReplay(replay);
     for (auto _ : state)
-        benchmark::DoNotOptimize(verifyReplay(*canvas, replay));
+        benchmark::DoNotOptimize(verifyReplay(*game, replay));
     state.counters["ticks"] = static_cast<double>(replay.end.tick);
     state.counters["inputs"] = static_cast<double>(replay.inputs.size());
     state.counters["KiB"] = static_cast<double>(text.size()) / 1024.0;
@@ -133,8 +133,8 @@ void check(benchmark::State& state, Replay (*make)(BrixfallCanvas&))
 
 } // namespace
 
-BENCHMARK_CAPTURE(check, paused, [](BrixfallCanvas& c) { return paused(*c.board()); })->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(check, dense, [](BrixfallCanvas& c) { return dense(*c.board()); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(check, paused, paused)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(check, dense, dense)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(check, longPlay, longPlay)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -44,7 +44,7 @@ void BrixfallCanvas::init(const lang::String& programDir, User* user, const lang
         // The board's own numbers must make a board as they stand; every
         // other number is cut to the bounds.
         const auto geometry = BoardGeometry::fromLayout(layoutNumbers_);
-        ScreenBuilder::boundNumbers(layoutNumbers_);
+        layoutBounds::cut(layoutNumbers_);
         if (geometry) {
             game_ = std::make_unique<Game>(*geometry, static_cast<GameView&>(*this));
             display_ = std::make_unique<BoardDisplay>(*geometry, game_->motion());
@@ -59,16 +59,6 @@ void BrixfallCanvas::init(const lang::String& programDir, User* user, const lang
     // A description that could not be read has said so already.
     if (!descriptionFailed())
         showMessage(noBoardMessage);
-}
-
-std::unique_ptr<Game> BrixfallCanvas::makeHeadlessGame(GameView& view) const
-{
-    lang::Synchronized guard(const_cast<BrixfallCanvas&>(*this));
-    if (!game_ || !builtScreen_)
-        return nullptr;
-    auto game = std::make_unique<Game>(game_->board().geometry(), view);
-    game->screenBuilt(*builtScreen_);
-    return game;
 }
 
 uint32_t BrixfallCanvas::tickCount() const { return platform::tickCount(); }

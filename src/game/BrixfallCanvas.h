@@ -104,9 +104,6 @@ class BrixfallCanvas : public GameCanvas, private GameView {
 
     // The game, and what the frame and the tests ask of it (under the monitor)
     Game* game() const { return game_.get(); }
-    // A game of this screen's board and built screen that shows nothing:
-    // the rules alone, for a check of a replay. None before the screen is built.
-    std::unique_ptr<Game> makeHeadlessGame(GameView& view) const;
     void setReplayLibrary(ReplayLibrary* library);             // keeps each finished game; not counted
     void setSeedOverride(std::optional<uint32_t> seed);        // every later game starts from this seed (none: the time)
     bool startPlayback(const Replay& replay);                  // from the title; false when it cannot
@@ -204,8 +201,6 @@ private:
     static bool enabled(const ButtonSprite* button) { return button && button->getState() != 0; }
 
     std::unique_ptr<Game> game_;
-    std::optional<Game::ScreenState> builtScreen_;              // as the built screen stood, for a headless game
-    std::vector<int32_t> builtLayout_;
     LevelDisplay levelDisplay_;
     std::unique_ptr<BoardDisplay> display_;
     Screen screen_;

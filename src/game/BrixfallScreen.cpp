@@ -112,10 +112,9 @@ void BrixfallCanvas::buildScreen(const ImageArray& images, std::vector<lang::Ref
                 return replayLibrary_ && replayLibrary_->has(std::string(name.view()));
             });
         }
-        builtLayout_ = layout;
-        builtScreen_ = screenState();
-        builtScreen_->layout = builtLayout_;
-        game_->screenBuilt(*builtScreen_);
+        Game::ScreenState state = screenState();
+        state.layout = layout;
+        game_->screenBuilt(state);
     }
     GameCanvas::buildScreen(images, std::move(clips));
 }
