@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The program's command line and the box process's arguments, in process:
-// the input is the arguments, each ended by a zero byte. The command line
-// always comes to one outcome that says itself; the box's arguments are
-// taken only as startBox writes them, and what is taken writes back to the
-// same arguments.
+// The program's command line and what the box process is handed, in
+// process. The input is both the arguments, each ended by a zero byte, and
+// the bytes of a box's request. The command line always comes to one
+// outcome that says itself, a usage error in one line; a request is taken
+// only whole, and what is taken writes back to the same request.
 
 #include "app/CommandLine.h"
 #include "platform/window/box_process.h"
@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -37,26 +38,24 @@ void checkCommandLine(const std::vector<const char*>& argv)
     }
 }
 
-void checkBoxArguments(const std::vector<const char*>& argv)
+// The box's request, as its run reads it from the memory file: what is
+// taken writes back to bytes that read as the same request.
+void checkBoxRequest(std::string_view bytes)
 {
-    const int argc = static_cast<int>(argv.size());
-    const std::optional<platform::BoxArguments> parsed = platform::parseBoxArguments(argc, argv.data());
-    if (parsed.has_value() && !platform::isBoxRun(argc, argv.data()))
-        std::abort();
-    if (!parsed)
+    const std::optional<platform::DecodedBoxRequest> read = platform::decodeBoxRequest(bytes);
+    if (!read)
         return;
-    const std::vector<std::string> written = platform::boxArguments(*parsed);
-    if (written.size() + 1 != argv.size())
-        std::abort();
-    std::vector<const char*> again { argv[0] };
-    for (const std::string& argument : written)
-        again.push_back(argument.c_str());
-    const std::optional<platform::BoxArguments> reread = platform::parseBoxArguments(argc, again.data());
-    if (!reread || reread->asker != parsed->asker || reread->request.caption != parsed->request.caption
-        || reread->request.text != parsed->request.text || reread->request.icon != parsed->request.icon
-        || reread->request.buttons != parsed->request.buttons
-        || reread->request.ownerWindow != parsed->request.ownerWindow
-        || reread->request.videoDriver != parsed->request.videoDriver)
+    const platform::BoxContent& content = read->content;
+    const platform::BoxRequest request { content.caption, content.text, content.buttons, content.icon, read->owner,
+        read->driver };
+    const std::optional<platform::DecodedBoxRequest> again
+        = platform::decodeBoxRequest(platform::encodeBoxRequest(request, content.button));
+    if (!again || again->owner != read->owner || again->driver != read->driver
+        || again->content.caption != content.caption || again->content.text != content.text
+        || again->content.buttons != content.buttons || again->content.icon != content.icon
+        || again->content.button.width != content.button.width
+        || again->content.button.frameHeight != content.button.frameHeight
+        || again->content.button.argb != content.button.argb)
         std::abort();
 }
 
@@ -80,7 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const std::string& argument : arguments)
         argv.push_back(argument.c_str());
     checkCommandLine(argv);
-    // The box's run needs its flag first: the fuzzer finds it from the seeds.
-    checkBoxArguments(argv);
+    checkBoxRequest(std::string_view(reinterpret_cast<const char*>(data), size));
     return 0;
 }

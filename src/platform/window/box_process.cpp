@@ -2,6 +2,7 @@
 #include "platform/window/box_process.h"
 
 #include "platform/system/locale.h"
+#include "platform/window/box_window.h"
 
 #include <SDL.h>
 
@@ -13,6 +14,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -48,30 +52,141 @@ std::atomic<bool> served { false };
 // a process group of their own, which a signal ends together.
 extern "C" void endBoxGroup(int) { ::kill(0, SIGKILL); }
 
-// A whole decimal number within [low, high].
-bool wholeNumber(const char* text, long low, long high, long& out)
+// The request travels in a memory file the box process finds open on this
+// descriptor: a text of any size, never in the argument list (where ps shows
+// it and an exec refuses it past a limit).
+constexpr int requestFd = 3;
+
+void putNumber(std::string& out, uint64_t value)
 {
-    if (!*text)
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text, &end, 10);
-    if (errno != 0 || *end != '\0' || value < low || value > high)
-        return false;
-    out = value;
-    return true;
+    for (int i = 0; i < 8; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
-[[noreturn]] void showBox(const BoxArguments& arguments)
+void putText(std::string& out, const std::string& text)
 {
-    const BoxRequest& request = arguments.request;
-    const pid_t asker = static_cast<pid_t>(arguments.asker);
-    const bool isOk = request.buttons == MessageBoxButtons::ok;
-    const unsigned long owner = request.ownerWindow;
-    const char* driver = request.videoDriver.c_str();
-    const char* caption = request.caption.c_str();
-    const char* text = request.text.c_str();
-    const int icon = static_cast<int>(request.icon);
+    putNumber(out, text.size());
+    out += text;
+}
+
+struct Reader {
+    std::string_view bytes;
+    bool ok = true;
+    uint64_t number()
+    {
+        if (bytes.size() < 8) {
+            ok = false;
+            return 0;
+        }
+        uint64_t value = 0;
+        for (int i = 0; i < 8; ++i)
+            value |= static_cast<uint64_t>(static_cast<unsigned char>(bytes[static_cast<size_t>(i)])) << (8 * i);
+        bytes.remove_prefix(8);
+        return value;
+    }
+    std::string text()
+    {
+        const uint64_t size = number();
+        if (!ok || size > bytes.size()) {
+            ok = false;
+            return {};
+        }
+        std::string out(bytes.substr(0, size));
+        bytes.remove_prefix(size);
+        return out;
+    }
+};
+
+} // namespace
+
+std::string encodeBoxRequest(const BoxRequest& request, const BoxButtonPicture& look)
+{
+    std::string out;
+    putNumber(out, static_cast<uint64_t>(request.icon));
+    putNumber(out, static_cast<uint64_t>(request.buttons));
+    putNumber(out, request.ownerWindow);
+    putText(out, request.videoDriver);
+    putText(out, request.caption);
+    putText(out, request.text);
+    putNumber(out, static_cast<uint64_t>(look.width));
+    putNumber(out, static_cast<uint64_t>(look.frameHeight));
+    putText(out, std::string(reinterpret_cast<const char*>(look.argb.data()), look.argb.size() * 4));
+    return out;
+}
+
+std::optional<DecodedBoxRequest> decodeBoxRequest(std::string_view bytes)
+{
+    Reader in { bytes };
+    DecodedBoxRequest r;
+    const uint64_t icon = in.number();
+    const uint64_t buttons = in.number();
+    r.owner = static_cast<unsigned long>(in.number());
+    r.driver = in.text();
+    r.content.caption = in.text();
+    r.content.text = in.text();
+    const uint64_t width = in.number();
+    const uint64_t frameHeight = in.number();
+    const std::string pixels = in.text();
+    if (!in.ok || icon > static_cast<uint64_t>(MessageBoxIcon::error) || buttons > static_cast<uint64_t>(MessageBoxButtons::yesNo))
+        return std::nullopt;
+    r.content.icon = static_cast<MessageBoxIcon>(icon);
+    r.content.buttons = static_cast<MessageBoxButtons>(buttons);
+    // A picture whose size does not match its pixels is left out: the box draws its own buttons.
+    if (width > 0 && width <= 1024 && frameHeight > 0 && frameHeight <= 512 && pixels.size() == width * frameHeight * 2 * 4) {
+        r.content.button.width = static_cast<int>(width);
+        r.content.button.frameHeight = static_cast<int>(frameHeight);
+        r.content.button.argb.resize(pixels.size() / 4);
+        std::memcpy(r.content.button.argb.data(), pixels.data(), pixels.size());
+    }
+    return r;
+}
+
+namespace {
+
+std::string readAll(int fd)
+{
+    std::string bytes;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::pread(fd, chunk, sizeof chunk, static_cast<off_t>(bytes.size()));
+        if (n > 0) {
+            bytes.append(chunk, static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        return bytes;
+    }
+}
+
+// The library's own box, for a display where ours cannot be made.
+int libraryBox(const BoxContent& content, SDL_Window* ownerWindow)
+{
+    const SDL_MessageBoxButtonData ok[] = {
+        { SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, boxAnswerOk,
+            translate("message box", "OK") },
+    };
+    const SDL_MessageBoxButtonData yesNo[] = {
+        { SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, boxAnswerYes, translate("message box", "Yes") },
+        { SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, boxAnswerNo, translate("message box", "No") },
+    };
+    const bool isOk = content.buttons == MessageBoxButtons::ok;
+    Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
+    if (content.icon == MessageBoxIcon::warning)
+        flags = SDL_MESSAGEBOX_WARNING;
+    else if (content.icon == MessageBoxIcon::error)
+        flags = SDL_MESSAGEBOX_ERROR;
+    const SDL_MessageBoxData data { flags, ownerWindow, content.caption.c_str(), content.text.c_str(), isOk ? 1 : 2,
+        isOk ? ok : yesNo, nullptr };
+    int pressed = boxAnswerClosed;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0)
+        ::_exit(notShownStatus);
+    return pressed;
+}
+
+[[noreturn]] void showBox(char** argv)
+{
+    const pid_t asker = static_cast<pid_t>(std::strtol(argv[2], nullptr, 10));
 
     // The box goes with the program that asked for it, however that ends.
     if (::getpgrp() == ::getpid()) {
@@ -84,38 +199,30 @@ bool wholeNumber(const char* text, long low, long high, long& out)
     }
     if (::getppid() != asker)
         ::_exit(notShownStatus);
+    const std::optional<DecodedBoxRequest> request = decodeBoxRequest(readAll(requestFd));
+    ::close(requestFd);
+    if (!request)
+        ::_exit(notShownStatus);
 
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (*driver)
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-    // With the video driver up, the box is the driver's own (the one the
-    // asking program would show), and it can stand before the owner.
-    SDL_Window* ownerWindow = nullptr;
-    if (SDL_Init(SDL_INIT_VIDEO) == 0 && owner != 0)
-        ownerWindow = SDL_CreateWindowFrom(reinterpret_cast<const void*>(owner));
-
+    if (!request->driver.empty())
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, request->driver.c_str());
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        ::_exit(notShownStatus);
     // The asking program chose the language; its choice is in LANGUAGE.
     initLanguage({});
-    const SDL_MessageBoxButtonData ok[] = {
-        { SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0,
-            translate("message box", "OK") },
-    };
-    const SDL_MessageBoxButtonData yesNo[] = {
-        { SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, translate("message box", "Yes") },
-        { SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, translate("message box", "No") },
-    };
-    Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
-    if (icon == static_cast<int>(MessageBoxIcon::warning))
-        flags = SDL_MESSAGEBOX_WARNING;
-    else if (icon == static_cast<int>(MessageBoxIcon::error))
-        flags = SDL_MESSAGEBOX_ERROR;
-    const SDL_MessageBoxData data { flags, ownerWindow, caption, text, isOk ? 1 : 2, isOk ? ok : yesNo, nullptr };
-    int pressed = -1;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0)
-        ::_exit(notShownStatus);
+    // A driver that shows nothing (the tests' dummy and offscreen ones) would
+    // keep a drawn box up for ever with nobody to answer it.
+    const char* current = SDL_GetCurrentVideoDriver();
+    const bool visible = current && std::strcmp(current, "dummy") != 0 && std::strcmp(current, "offscreen") != 0;
+    std::optional<int> pressed = visible ? showDrawnBox(request->content, request->owner) : std::nullopt;
+    if (!pressed) {
+        SDL_Window* owner = request->owner ? SDL_CreateWindowFrom(reinterpret_cast<const void*>(request->owner)) : nullptr;
+        pressed = libraryBox(request->content, owner);
+    }
     // Nothing of the library's is taken down: the process ends here, and
     // with it its connection to the display.
-    ::_exit(answerBase + std::clamp(pressed, -1, 2));
+    ::_exit(answerBase + std::clamp(*pressed, boxAnswerClosed, boxAnswerNo));
 }
 
 // ---- The asking process
@@ -167,11 +274,31 @@ private:
 
 pid_t startBox(const BoxRequest& request)
 {
+    // The request, whatever its size, waits in a memory file for the box.
+    const int requestFile = static_cast<int>(::syscall(SYS_memfd_create, "brixfall-box", MFD_CLOEXEC));
+    if (requestFile < 0)
+        return -1;
+    const std::string bytes = encodeBoxRequest(request, messageBoxLook());
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(requestFile, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(requestFile);
+            return -1;
+        }
+        written += static_cast<size_t>(n);
+    }
+
     std::string self(PATH_MAX, '\0');
     const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size());
     self.resize(length > 0 ? static_cast<size_t>(length) : 0);
-    std::vector<std::string> arguments = boxArguments({ ::getpid(), request });
-    arguments.insert(arguments.begin(), self.empty() ? std::string("brixfall") : self); // what ps shows
+    const std::vector<std::string> arguments {
+        self.empty() ? std::string("brixfall") : self, // what ps shows
+        boxFlag,
+        std::to_string(::getpid()),
+    };
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -180,8 +307,13 @@ pid_t startBox(const BoxRequest& request)
     // The box's process group is its own (so that ending it ends the
     // library's process under it too); it hears signals as a new program does.
     posix_spawnattr_t attributes;
-    if (posix_spawnattr_init(&attributes) != 0)
+    posix_spawn_file_actions_t files;
+    if (posix_spawnattr_init(&attributes) != 0) {
+        ::close(requestFile);
         return -1;
+    }
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, requestFile, requestFd);
     sigset_t none;
     sigemptyset(&none);
     sigset_t defaults;
@@ -193,9 +325,11 @@ pid_t startBox(const BoxRequest& request)
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     pid_t pid = -1;
-    if (posix_spawn(&pid, "/proc/self/exe", nullptr, &attributes, argv.data(), environ) != 0)
+    if (posix_spawn(&pid, "/proc/self/exe", &files, &attributes, argv.data(), environ) != 0)
         pid = -1;
+    posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attributes);
+    ::close(requestFile);
     return pid;
 }
 
@@ -207,64 +341,17 @@ void endBox(pid_t pid)
 
 BoxAnswer answerOf(int status)
 {
-    if (!WIFEXITED(status) || WEXITSTATUS(status) < answerBase - 1 || WEXITSTATUS(status) > answerBase + 2)
+    if (!WIFEXITED(status) || WEXITSTATUS(status) < answerBase + boxAnswerClosed || WEXITSTATUS(status) > answerBase + boxAnswerNo)
         return { BoxAnswer::Kind::notShown, -1 };
     return { BoxAnswer::Kind::pressed, WEXITSTATUS(status) - answerBase };
 }
 
 } // namespace
 
-bool isBoxRun(int argc, const char* const* argv)
-{
-    return argc == 9 && std::strcmp(argv[1], boxFlag) == 0;
-}
-
-std::optional<BoxArguments> parseBoxArguments(int argc, const char* const* argv)
-{
-    if (!isBoxRun(argc, argv))
-        return std::nullopt;
-    BoxArguments parsed;
-    long icon = 0;
-    long buttons = 0;
-    long owner = 0;
-    // X window ids are 29 bits; a pid fits a pid_t.
-    if (!wholeNumber(argv[2], 1, INT_MAX, parsed.asker)
-        || !wholeNumber(argv[3], static_cast<long>(MessageBoxIcon::none), static_cast<long>(MessageBoxIcon::error), icon)
-        || !wholeNumber(argv[4], static_cast<long>(MessageBoxButtons::ok), static_cast<long>(MessageBoxButtons::yesNo), buttons)
-        || !wholeNumber(argv[5], 0, UINT32_MAX, owner))
-        return std::nullopt;
-    parsed.request.icon = static_cast<MessageBoxIcon>(icon);
-    parsed.request.buttons = static_cast<MessageBoxButtons>(buttons);
-    parsed.request.ownerWindow = static_cast<unsigned long>(owner);
-    parsed.request.videoDriver = argv[6];
-    parsed.request.caption = argv[7];
-    parsed.request.text = argv[8];
-    return parsed;
-}
-
-std::vector<std::string> boxArguments(const BoxArguments& arguments)
-{
-    const BoxRequest& request = arguments.request;
-    return {
-        boxFlag,
-        std::to_string(arguments.asker),
-        std::to_string(static_cast<int>(request.icon)),
-        std::to_string(static_cast<int>(request.buttons)),
-        std::to_string(request.ownerWindow),
-        request.videoDriver,
-        request.caption,
-        request.text,
-    };
-}
-
 void serveMessageBoxes(int argc, char** argv)
 {
-    if (isBoxRun(argc, argv)) {
-        const std::optional<BoxArguments> arguments = parseBoxArguments(argc, argv);
-        if (!arguments)
-            ::_exit(notShownStatus);
-        showBox(*arguments);
-    }
+    if (argc == 3 && std::strcmp(argv[1], boxFlag) == 0)
+        showBox(argv);
     served = true;
 }
 
