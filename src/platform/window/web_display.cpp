@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+// The display in a browser: one canvas on a page. SDL's GPU renderer cannot
+// run from the worker the game runs on, so pictures go through the window
+// surface.
+#include "platform/window/native_display.h"
+
+#include <SDL.h>
+
+namespace platform {
+
+// The canvas keeps the picture's own size; the page scales it with CSS. A
+// resizable window would have SDL size the canvas to the page, and a high
+// density one would make it larger than the picture SDL puts in it.
+uint32_t nativeWindowFlags(bool framed) { return SDL_WINDOW_HIDDEN | (framed ? 0 : SDL_WINDOW_BORDERLESS); }
+
+unsigned long nativeWindowOf(SDL_Window*) { return 0; }
+
+bool withoutWindowManager(SDL_Window*) { return false; }
+
+bool mightHaveGpu(SDL_Window*) { return false; }
+
+bool softwareOnly() { return true; }
+
+// The page always has its canvas.
+bool nothingToOpen() { return false; }
+
+} // namespace platform
