@@ -40,7 +40,7 @@ lang::Ref<QuietCanvas> playingCanvas(User& user, bool glow)
 {
     auto canvas = lang::make<QuietCanvas>();
     const lang::String folder(dataFolder().c_str());
-    canvas->init(folder, &user, "+datfile", -1);
+    canvas->init(folder, &user, "+datfile");
     std::vector<lang::Ref<Image>> images;
     std::atomic<bool> cancelled { false };
     const lang::StringArray& names = canvas->getImageNames();

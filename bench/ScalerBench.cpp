@@ -4,6 +4,7 @@
 // fit of a 1920 by 1080 screen (2.25x), with each loop kind, against a plain
 // memcpy of the same output rectangles from a picture already scaled.
 
+#include "platform/system/simd.h"
 #include "platform/window/scaler.h"
 
 #include <benchmark/benchmark.h>
@@ -71,10 +72,10 @@ Pixels randomSource()
     return src;
 }
 
-void scaleTick(benchmark::State& state, Setup setup, ScalerLoops loops)
+void scaleTick(benchmark::State& state, Setup setup, simd::Set loops)
 {
-    forceScalerLoops(loops);
-    if (scalerLoops() != loops) {
+    simd::force(loops);
+    if (simd::chosen() != loops) {
         state.SkipWithError("not on this processor");
         return;
     }
@@ -116,8 +117,8 @@ void registerAll()
     for (const Setup& setup : setups) {
         const std::string tick = std::string("Tick/") + setup.name + "/";
         benchmark::RegisterBenchmark((tick + "memcpy").c_str(), copyTick, setup);
-        for (ScalerLoops loops : { ScalerLoops::plain, ScalerLoops::sse2, ScalerLoops::avx2 })
-            benchmark::RegisterBenchmark((tick + scalerLoopsName(loops)).c_str(), scaleTick, setup, loops);
+        for (simd::Set loops : { simd::Set::plain, simd::Set::sse2, simd::Set::avx2 })
+            benchmark::RegisterBenchmark((tick + simd::nameOf(loops)).c_str(), scaleTick, setup, loops);
     }
 }
 

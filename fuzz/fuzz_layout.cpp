@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::ofstream(real.home / descriptionFile, std::ios::binary | std::ios::trunc) << description.toText();
 
     auto canvas = lang::make<FuzzCanvas>();
-    canvas->init(lang::String(real.home.c_str()), real.user.get(), descriptionFile, -1);
+    canvas->init(lang::String(real.home.c_str()), real.user.get(), descriptionFile);
     auto images = lang::make<brix::ImageArray>(static_cast<int>(real.images.size()));
     for (size_t i = 0; i < real.images.size(); ++i)
         images->set(static_cast<int>(i), real.images[i].get());

@@ -8,6 +8,7 @@
 #include "graphics/Blend.h"
 #include "graphics/GraphicsI.h"
 #include "graphics/Image.h"
+#include "platform/system/simd.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -244,9 +245,9 @@ void BM_BlendSmall_Pixman(benchmark::State& state) { runPixman(state, small()); 
 template <const Scene& (*SceneOf)()>
 void oursWithSse2(benchmark::State& state)
 {
-    brix::blend::setLoops(brix::blend::Loops::sse2);
+    platform::simd::force(platform::simd::Set::sse2);
     runOurs(state, SceneOf(), nullptr);
-    brix::blend::setLoops(brix::blend::widestLoops());
+    platform::simd::force(platform::simd::widest());
 }
 void BM_BlendAlpha_OursSSE2(benchmark::State& state) { oursWithSse2<big>(state); }
 void BM_BlendSmall_OursSSE2(benchmark::State& state) { oursWithSse2<small>(state); }

@@ -107,7 +107,6 @@ bool MyFrame::showLoadingScreen()
                 abandoned = true;
                 break;
             }
-            system.translateMessage(message);
             system.dispatchMessage(message);
         } else {
             system.waitMessage();
@@ -203,7 +202,7 @@ void MyFrame::init(GameCanvas& canvas, const lang::String& descriptionName, cons
     user->open(key);
     setUser(user);
     applyStartupDisplay();
-    canvas.init(programDirectory_, user.get(), descriptionName, -1);
+    canvas.init(programDirectory_, user.get(), descriptionName);
     setCanvas(&canvas);
 }
 

@@ -11,7 +11,7 @@ namespace brix {
 bool loadHeadlessGame(BrixfallCanvas& canvas, const std::string& gameDirectory, User* user, std::string& error)
 {
     const lang::String directory(gameDirectory.c_str());
-    canvas.init(directory, user, "+datfile", -1);
+    canvas.init(directory, user, "+datfile");
     if (!canvas.isReady()) {
         error = "the game's data gives no board";
         return false;

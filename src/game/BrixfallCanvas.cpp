@@ -44,9 +44,9 @@ BrixfallCanvas::~BrixfallCanvas()
     display_.reset();
 }
 
-void BrixfallCanvas::init(const lang::String& programDir, User* user, const lang::String& descriptionName, int option)
+void BrixfallCanvas::init(const lang::String& programDir, User* user, const lang::String& descriptionName)
 {
-    GameCanvas::init(programDir, user, descriptionName, option);
+    GameCanvas::init(programDir, user, descriptionName);
     if (descriptionName_.isEmpty())
         descriptionName_ = defaultDescription;
     setSpriteCount(entry::count);

@@ -116,7 +116,7 @@ class BrixfallCanvas : public GameCanvas {
     ~BrixfallCanvas() override;
 
     // The frame's side
-    void init(const lang::String& programDir, User* user, const lang::String& descriptionName, int option) override;
+    void init(const lang::String& programDir, User* user, const lang::String& descriptionName) override;
     // A layout that makes no board would give a screen that cannot be
     // played: the loader closes the game instead, as for no layout at all.
     bool isReady() const override { return board_ != nullptr; }

@@ -54,7 +54,7 @@ void GameCanvas::setNames(lang::StringArray& list, const std::vector<lang::Strin
 
 void GameCanvas::setSpriteCount(int count) { sprites_ = lang::make<SpriteArray>(count); }
 
-void GameCanvas::init(const lang::String& programDir, User* user, const lang::String& descriptionName, int)
+void GameCanvas::init(const lang::String& programDir, User* user, const lang::String& descriptionName)
 {
     programDir_ = programDir;
     user_ = lang::Ref(user);
@@ -258,7 +258,7 @@ void GameCanvas::paint(Graphics& g)
         g.drawImage(offscreen_.get(), 0, 0);
     lang::Rectangle clip;
     g.getClipBounds(clip);
-    repaintArea(&clip);
+    invalidate(&clip);
 }
 
 void GameCanvas::update(Graphics& g)

@@ -50,9 +50,9 @@ class GameCanvas : public Component, public CanvasLoop, public FrameCanvas {
 
     // The frame's operations
     void suspend() override { }                                     // minimised; the game may pause
-    // Keeps the folder, the settings and the description's name (option is
-    // not used), then reads nothing: a game reads its description here.
-    virtual void init(const lang::String& programDir, User* user, const lang::String& descriptionName, int option);
+    // Keeps the folder, the settings and the description's name, then reads
+    // nothing: a game reads its description here.
+    virtual void init(const lang::String& programDir, User* user, const lang::String& descriptionName);
     virtual bool isReady() const { return true; }                   // the loader closes the window when false
     void stop() override;                                           // the threads end; twice is harmless
     void dispose() override;                                        // stop, free every clip's sound and the off-screen image
@@ -67,7 +67,6 @@ class GameCanvas : public Component, public CanvasLoop, public FrameCanvas {
     virtual void paintToWindow();                                   // the changed area, through the off-screen image
     virtual void paintSprites();                                    // the sprites that meet the changed area, into the image
     void invalidate(const lang::Rectangle* rect);                   // null: the whole canvas; an empty rectangle: nothing
-    void repaintArea(const lang::Rectangle* rect) { invalidate(rect); }
     void tick() override;                                           // every sprite's update; the changed areas collected
 
     // Sound

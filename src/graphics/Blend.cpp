@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "graphics/Blend.h"
 
-#include "graphics/BlendOps.h"
 #include "graphics/BlendSimd.h"
-#include "platform/system/processor.h"
+#include "platform/system/simd.h"
+#include "platform/system/simd_ops.h"
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <utility>
 
 namespace brix::blend {
@@ -133,27 +132,8 @@ void shadowRowsScalar(const Job& job)
     }
 }
 
-// ---- Choosing the loops: once per process the widest the processor has,
-// then once per blit the loop for the effects.
-
-Loops widestOnThisProcessor()
-{
-#if defined(BRIX_HAVE_AVX2_LOOPS)
-    if (platform::processorHasAvx2())
-        return Loops::avx2;
-#endif
-#if defined(__SSE2__)
-    return Loops::sse2;
-#else
-    return Loops::scalar;
-#endif
-}
-
-std::atomic<Loops>& chosenLoops()
-{
-    static std::atomic<Loops> chosen { widestOnThisProcessor() };
-    return chosen;
-}
+// ---- Choosing the loops: the instruction set is chosen once per process
+// (platform/system/simd.h), the loop of its table once per blit.
 
 template <int I>
 constexpr Runner scalarAt()
@@ -169,7 +149,16 @@ constexpr std::array<Runner, sizeof...(I)> scalarLoops(std::integer_sequence<int
 
 constexpr VectorLoops scalar { scalarLoops(std::make_integer_sequence<int, 16> {}), &shadowRowsScalar };
 #if defined(__SSE2__)
-constexpr VectorLoops sse2 { LoopTable<Sse2Ops>::make(std::make_integer_sequence<int, 16> {}), &shadowRows<Sse2Ops> };
+using platform::simd::Sse2;
+constexpr VectorLoops sse2 { LoopTable<Sse2>::make(std::make_integer_sequence<int, 16> {}), &shadowRows<Sse2> };
+constexpr const VectorLoops* sse2Loops = &sse2;
+#else
+constexpr const VectorLoops* sse2Loops = nullptr;
+#endif
+#if defined(BRIX_HAVE_AVX2_LOOPS)
+constexpr auto avx2LoopsIfBuilt = &avx2Loops;
+#else
+constexpr const VectorLoops& (*avx2LoopsIfBuilt)() = nullptr;
 #endif
 
 // The loops for a job: the vector ones while its scales are small enough
@@ -178,18 +167,7 @@ const VectorLoops& loopsFor(const Job& job)
 {
     if (!job.simd)
         return scalar;
-    switch (chosenLoops().load(std::memory_order_relaxed)) {
-#if defined(BRIX_HAVE_AVX2_LOOPS)
-    case Loops::avx2:
-        return avx2Loops();
-#endif
-#if defined(__SSE2__)
-    case Loops::sse2:
-        return sse2;
-#endif
-    default:
-        return scalar;
-    }
+    return *platform::simd::tableFor(&scalar, sse2Loops, avx2LoopsIfBuilt);
 }
 
 void shadowWithin(const platform::Surface& target, const Source& src, long x, long y, const Cut& cut, int alphaScale)
@@ -236,16 +214,6 @@ void drawShadow(const platform::Surface& target, const Source& src, int x, int y
         return;
     shadowWithin(target, src, x, y, cutToTarget(clip, target), alphaScale);
 }
-
-Loops widestLoops() { return widestOnThisProcessor(); }
-
-void setLoops(Loops loops)
-{
-    const Loops widest = widestOnThisProcessor();
-    chosenLoops().store(static_cast<int>(loops) > static_cast<int>(widest) ? widest : loops, std::memory_order_relaxed);
-}
-
-Loops currentLoops() { return chosenLoops().load(std::memory_order_relaxed); }
 
 void fill(const platform::Surface& target, const platform::Rect& area, ARGB word)
 {
@@ -337,7 +305,7 @@ void eachCovered(const platform::Surface& target, const Source& src, long x, lon
 void shadowAt(const platform::Surface& target, const Source& src, long x, long y, const platform::Rect& clip, int alphaScale)
 {
     eachCovered(target, src, x, y, clip, [&](ARGB& d, ARGB s) {
-        const long k = std::min(((s >> 24) * static_cast<long>(alphaScale)) >> 8, 256L);
+        const long k = std::min((static_cast<long>(s >> 24) * alphaScale) >> 8, 256L);
         if (k > 0)
             d = compose((channelOf(d, 16) * (256 - k)) >> 8, (channelOf(d, 8) * (256 - k)) >> 8,
                 (channelOf(d, 0) * (256 - k)) >> 8);

@@ -21,7 +21,8 @@
 // A negative scale counts as 0; an alphaScale of 0 or less draws nothing.
 //
 // drawImage and drawShadow are the fast loops (AVX2 where the processor has
-// it, else SSE2); the reference namespace holds plain loops that say the same
+// it, else SSE2; platform/system/simd.h chooses, and lets tests force a
+// narrower set); the reference namespace holds plain loops that say the same
 // thing one pixel at a time, which the tests hold the fast loops to.
 
 #include "graphics/Color.h"
@@ -61,13 +62,6 @@ void drawImage(const platform::Surface& target, bool targetTransparent, const So
 // Only the shadow of src at (x, y), no offset added.
 void drawShadow(const platform::Surface& target, const Source& src, int x, int y, const platform::Rect& clip,
     int alphaScale);
-
-// Which loops drawImage and drawShadow use: the widest the processor has,
-// unless a test or a benchmark narrows the choice (never widens it).
-enum class Loops { scalar, sse2, avx2 };
-Loops widestLoops();
-void setLoops(Loops loops);           // cut to widestLoops(); for tests and benchmarks
-Loops currentLoops();
 
 // Every pixel of area (cut to the target) becomes word.
 void fill(const platform::Surface& target, const platform::Rect& area, ARGB word);

@@ -5,20 +5,20 @@
 // uses are the templates of BlendSimd.h over the AVX2 table, and its one
 // entry point hands their addresses out.
 
-#include "graphics/BlendOps.h"
 #include "graphics/BlendSimd.h"
+#include "platform/system/simd_ops.h"
 
 namespace brix::blend::detail {
 
 namespace {
 
-constexpr auto avx2Blend = LoopTable<Avx2Ops>::make(std::make_integer_sequence<int, 16> {});
+constexpr auto avx2Blend = LoopTable<platform::simd::Avx2>::make(std::make_integer_sequence<int, 16> {});
 
 } // namespace
 
 const VectorLoops& avx2Loops()
 {
-    static constexpr VectorLoops loops { avx2Blend, &shadowRows<Avx2Ops> };
+    static constexpr VectorLoops loops { avx2Blend, &shadowRows<platform::simd::Avx2> };
     return loops;
 }
 

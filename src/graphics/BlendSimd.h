@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The vector blend loops, written once over a table of vector operations so
-// that the same code serves SSE2 (four pixels a register) and AVX2 (eight).
+// The vector blend loops, written once over a table of vector operations
+// (platform/system/simd_ops.h) so that the same code serves SSE2 (four pixels
+// a register) and AVX2 (eight).
 // Channels are widened to 16 bits, two pixels per 128-bit lane; every
 // product stays below 65536 while the scales are at most maxSimdScale.
 //
@@ -27,8 +28,8 @@ struct Simd {
 template <class Ops>
 inline Simd<Ops> simdOf(const Params& p)
 {
-    return { Ops::set16(static_cast<short>(p.alphaScale)),
-        Ops::channelScales(static_cast<short>(p.scale[2]), static_cast<short>(p.scale[1]), static_cast<short>(p.scale[0])) };
+    return { Ops::set16(static_cast<int>(p.alphaScale)),
+        Ops::set16x4(static_cast<short>(p.scale[2]), static_cast<short>(p.scale[1]), static_cast<short>(p.scale[0]), 0) };
 }
 
 template <class Ops>
@@ -45,7 +46,7 @@ inline typename Ops::V select(typename Ops::V mask, typename Ops::V whenSet, typ
 template <class Ops, bool Faded>
 inline typename Ops::V effectiveAlpha(typename Ops::V wideSource, const Simd<Ops>& q)
 {
-    typename Ops::V a = Ops::alphaLanes(wideSource);
+    typename Ops::V a = Ops::spreadTop16(wideSource);
     if constexpr (Faded)
         a = Ops::min16(Ops::template shiftRight16<7>(Ops::mul16(a, q.alphaScale)), Ops::set16(255));
     return Ops::sub16(a, Ops::equal16(a, Ops::set16(255)));
@@ -202,7 +203,7 @@ inline typename Ops::V shadowBlock(typename Ops::V s, typename Ops::V d, typenam
     const V zero = Ops::zero();
     const V k256 = Ops::set16(256);
     auto half = [&](V wideSource, V wideTarget, V& kZero) {
-        const V k = Ops::template shiftRight16<8>(Ops::mul16(Ops::alphaLanes(wideSource), scale));
+        const V k = Ops::template shiftRight16<8>(Ops::mul16(Ops::spreadTop16(wideSource), scale));
         kZero = Ops::equal16(k, zero);
         return Ops::template shiftRight16<8>(Ops::mul16(wideTarget, Ops::sub16(k256, k)));
     };
@@ -219,7 +220,7 @@ void shadowRows(const Job& job)
     using V = typename Ops::V;
     const V zero = Ops::zero();
     const V alphaBits = Ops::set32(opaque);
-    const V scale = Ops::set16(static_cast<short>(job.params.alphaScale));
+    const V scale = Ops::set16(static_cast<int>(job.params.alphaScale));
     auto shortcut = [&](V s0, V s1) {
         return Ops::allSet(Ops::equal32(Ops::andBits(Ops::orBits(s0, s1), alphaBits), zero)) ? Shortcut::skip
                                                                                                 : Shortcut::none;

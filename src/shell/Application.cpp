@@ -21,7 +21,6 @@ int runMainWindow(Frame& frame, const lang::Rectangle& bounds)
     platform::WindowSystem& system = Component::windowSystem();
     platform::MessageRecord message;
     while (system.getMessage(message)) {
-        system.translateMessage(message);
         system.dispatchMessage(message);
     }
     return 0;

@@ -70,7 +70,7 @@ TEST_F(DamagedDataTest, TheReviewedLayoutsPlayOnOrEndWithTheBoardMessage)
         SCOPED_TRACE(damage.name);
         std::ofstream(dir / "damaged.dat", std::ios::binary | std::ios::trunc) << test::damagedDescription(damage);
         auto canvas = lang::make<PaintingCanvas>();
-        canvas->init(lang::String(dir.c_str()), settings_.user(), "damaged.dat", -1);
+        canvas->init(lang::String(dir.c_str()), settings_.user(), "damaged.dat");
         if (!damage.playable) {
             EXPECT_FALSE(canvas->isReady());
             EXPECT_EQ(canvas->messages, std::vector<std::string> { BrixfallCanvas::noBoardMessage });
@@ -120,7 +120,7 @@ TEST_F(DamagedDataTest, ABuildGivesUpWhenTheCanvasStopsAndHoldsNoLockMeanwhile)
     const test::ScreenData data;
     std::ofstream(settings_.home() / "flow.dat", std::ios::binary) << data.descriptionText();
     auto canvas = lang::make<StoppedWhileBuilding>();
-    canvas->init(lang::String(settings_.home().c_str()), settings_.user(), "flow.dat", -1);
+    canvas->init(lang::String(settings_.home().c_str()), settings_.user(), "flow.dat");
     ASSERT_TRUE(canvas->isReady());
     canvas->buildScreen(*arrayOf(data.images), silentClips(*canvas));
     ASSERT_TRUE(canvas->stopTried);

@@ -241,7 +241,7 @@ TEST_F(GameCanvasTest, TheDescriptionGivesFourListsAndAFailureABox)
         file << "; comment line\r\n2 \"+a\" \"*b.png\" ; images\r\n1 \"+s.wav\"\r\n"
              << "4 1 -2 3.9 word ; a word where a number belongs counts 0\r\n2 \"x y\" \"\"\r\n";
     }
-    canvas_->init(lang::String(settings.home().c_str()), settings.user(), "desc.dat", -1);
+    canvas_->init(lang::String(settings.home().c_str()), settings.user(), "desc.dat");
     canvas_->loadDescription(lang::String(settings.home().c_str()));
     ASSERT_EQ(canvas_->getImageNames().length(), 2);
     EXPECT_EQ(*canvas_->getImageNames().at(1), "*b.png");
@@ -260,7 +260,7 @@ TEST_F(GameCanvasTest, TheDescriptionGivesFourListsAndAFailureABox)
     EXPECT_EQ(canvas_->getImageNames().length(), 1);
     EXPECT_TRUE(canvas_->getLayoutNumbers().empty());
 
-    canvas_->init(lang::String(settings.home().c_str()), settings.user(), "missing.dat", -1);
+    canvas_->init(lang::String(settings.home().c_str()), settings.user(), "missing.dat");
     canvas_->loadDescription(lang::String(settings.home().c_str()));
     ASSERT_EQ(canvas_->messages.size(), 1u);
     EXPECT_NE(canvas_->messages[0].find("Error Opening"), std::string::npos) << canvas_->messages[0];
@@ -272,7 +272,7 @@ TEST_F(GameCanvasTest, TheGameReadsBrixfallDatWhenNoNameIsGiven)
     test::TempSettings settings;
     std::ofstream(settings.home() / "Brixfall.dat", std::ios::binary) << "0 0 9 14 10 32 40 433 0 0 0 0 0";
     auto game = lang::make<BrixfallCanvas>();
-    game->init(lang::String(settings.home().c_str()), settings.user(), "", -1);
+    game->init(lang::String(settings.home().c_str()), settings.user(), "");
     EXPECT_EQ(game->descriptionName(), "Brixfall.dat");
     EXPECT_TRUE(game->isReady());
     ASSERT_TRUE(game->board());
@@ -288,7 +288,7 @@ TEST_F(GameCanvasTest, TheGameReadsBrixfallDatWhenNoNameIsGiven)
         std::ofstream(settings.home() / "Brixfall.dat", std::ios::binary) << layout;
         auto empty = lang::make<BrixfallCanvas>();
         const size_t boxes = headless_->messageBoxes().size();
-        empty->init(lang::String(settings.home().c_str()), settings.user(), "", -1);
+        empty->init(lang::String(settings.home().c_str()), settings.user(), "");
         EXPECT_FALSE(empty->isReady());
         EXPECT_FALSE(empty->board());
         ASSERT_EQ(headless_->messageBoxes().size(), boxes + 1);

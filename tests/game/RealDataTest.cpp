@@ -39,7 +39,7 @@ protected:
 TEST_F(RealDataTest, TheScreenWalkUsesTheWholeDescription)
 {
     auto canvas = lang::make<BrixfallCanvas>();
-    canvas->init(dataDirectory, settings_.user(), "+datfile", -1);
+    canvas->init(dataDirectory, settings_.user(), "+datfile");
     ASSERT_TRUE(canvas->isReady());
     ASSERT_TRUE(canvas->board());
 

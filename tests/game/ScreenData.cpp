@@ -269,7 +269,7 @@ bool buildGame(BrixfallCanvas& canvas, const ScreenData& data, const std::filesy
     const char* descriptionName)
 {
     std::ofstream(folder / descriptionName, std::ios::binary) << data.descriptionText();
-    canvas.init(lang::String(folder.c_str()), user, descriptionName, -1);
+    canvas.init(lang::String(folder.c_str()), user, descriptionName);
     if (!canvas.isReady())
         return false;
     auto images = lang::make<ImageArray>(static_cast<int>(data.images.size()));

@@ -105,7 +105,6 @@ protected:
                 return true;
             platform::MessageRecord message;
             while (system_->peekMessage(message, true)) {
-                system_->translateMessage(message);
                 system_->dispatchMessage(message);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -119,7 +118,6 @@ protected:
         frame_->exit();
         platform::MessageRecord message;
         while (system_->getMessage(message)) {
-            system_->translateMessage(message);
             system_->dispatchMessage(message);
         }
     }
@@ -293,7 +291,6 @@ protected:
         });
         platform::MessageRecord message;
         while (system_->getMessage(message)) {
-            system_->translateMessage(message);
             system_->dispatchMessage(message);
         }
         ended = true;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "graphics/Blend.h"
 #include "graphics/GraphicsI.h"
+#include "platform/system/simd.h"
 
 #include <gtest/gtest.h>
 
@@ -186,34 +187,24 @@ TEST(BlendShadow, RulesForPartialAlphaAndClearTargets)
 // The fast loops must agree with the one-pixel-at-a-time reference on
 // anything: random pixels, positions, clips and effects; every set of loops
 // this processor can run (one pixel at a time, SSE2, AVX2).
-class BlendLoops : public testing::TestWithParam<blend::Loops> {
+class BlendLoops : public testing::TestWithParam<platform::simd::Set> {
 protected:
     void SetUp() override
     {
-        if (static_cast<int>(GetParam()) > static_cast<int>(blend::widestLoops()))
+        if (static_cast<int>(GetParam()) > static_cast<int>(platform::simd::widest()))
             GTEST_SKIP() << "this processor cannot run these loops";
-        blend::setLoops(GetParam());
+        platform::simd::force(GetParam());
     }
-    void TearDown() override { blend::setLoops(blend::widestLoops()); }
+    void TearDown() override { platform::simd::force(platform::simd::widest()); }
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryInstructionSet, BlendLoops,
-    testing::Values(blend::Loops::scalar, blend::Loops::sse2, blend::Loops::avx2),
-    [](const testing::TestParamInfo<blend::Loops>& loops) {
-        switch (loops.param) {
-        case blend::Loops::scalar:
-            return "Scalar";
-        case blend::Loops::sse2:
-            return "SSE2";
-        case blend::Loops::avx2:
-            return "AVX2";
-        }
-        return "Other";
-    });
+    testing::Values(platform::simd::Set::plain, platform::simd::Set::sse2, platform::simd::Set::avx2),
+    [](const testing::TestParamInfo<platform::simd::Set>& set) { return platform::simd::nameOf(set.param); });
 
 TEST_P(BlendLoops, FastLoopsMatchTheReference)
 {
-    ASSERT_EQ(blend::currentLoops(), GetParam());
+    ASSERT_EQ(platform::simd::chosen(), GetParam());
     std::mt19937 random(20240611);
     auto pick = [&](std::initializer_list<int> values) { return values.begin()[random() % values.size()]; };
     auto word = [&] {

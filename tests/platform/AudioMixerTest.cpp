@@ -412,6 +412,21 @@ TEST_F(MixerTest, ASongPlaysAtItsOwnVolumeAndIgnoresTheEffectsVolume)
     EXPECT_NEAR(audiotest::rms(pull(mixRate / 2), 2, 0), half, full * 0.02);
 }
 
+TEST_F(MixerTest, AFreedSongFallsSilentAndIsGone)
+{
+    const auto bytes = audiotest::mod();
+    const SongId song = mixer.loadSong(bytes.data(), bytes.size());
+    const SongId other = mixer.loadSong(bytes.data(), bytes.size());
+    mixer.playSong(song);
+    pull(1000);
+    mixer.freeSong(song);
+    EXPECT_FALSE(mixer.isSongPlaying(song));
+    EXPECT_EQ(mixer.songVolume(song), -1);
+    EXPECT_EQ(pull(1000), std::vector<int16_t>(2000, 0));
+    mixer.freeSong(song); // twice is harmless
+    EXPECT_EQ(mixer.songVolume(other), 256) << "only the freed song goes";
+}
+
 TEST_F(MixerTest, ASongPausesStopsAndStartsOver)
 {
     const auto bytes = audiotest::mod();

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "platform/system/simd.h"
 #include "platform/window/scaler.h"
 
 #include <gtest/gtest.h>
@@ -324,19 +325,19 @@ std::vector<Rect> dirtyRects(const Placement& p, unsigned seed)
 // Puts the widest loops back after a test that forced others.
 class ScalerLoopsTest : public ::testing::Test {
 protected:
-    void TearDown() override { forceScalerLoops(ScalerLoops::avx2); }
+    void TearDown() override { simd::force(simd::widest()); }
 
     // The vector loop kinds this processor has, each forced in turn.
     template <class Body>
     void forEachVectorKind(Body&& body)
     {
-        for (ScalerLoops kind : { ScalerLoops::sse2, ScalerLoops::avx2 }) {
-            forceScalerLoops(kind);
-            if (scalerLoops() != kind) {
-                std::cout << "[ SKIPPED  ] " << scalerLoopsName(kind) << ": not on this processor\n";
+        for (simd::Set kind : { simd::Set::sse2, simd::Set::avx2 }) {
+            simd::force(kind);
+            if (simd::chosen() != kind) {
+                std::cout << "[ SKIPPED  ] " << simd::nameOf(kind) << ": not on this processor\n";
                 continue;
             }
-            SCOPED_TRACE(scalerLoopsName(kind));
+            SCOPED_TRACE(simd::nameOf(kind));
             body();
         }
     }
@@ -373,10 +374,11 @@ protected:
 
 TEST_F(ScalerLoopsTest, ForcingClampsToWhatTheProcessorHas)
 {
-    forceScalerLoops(ScalerLoops::plain);
-    EXPECT_EQ(scalerLoops(), ScalerLoops::plain);
-    forceScalerLoops(ScalerLoops::avx2);
-    EXPECT_NE(scalerLoops(), ScalerLoops::plain);
+    simd::force(simd::Set::plain);
+    EXPECT_EQ(simd::chosen(), simd::Set::plain);
+    simd::force(simd::Set::avx2);
+    EXPECT_EQ(simd::chosen(), simd::widest());
+    EXPECT_NE(simd::chosen(), simd::Set::plain);
 }
 
 TEST_F(ScalerLoopsTest, VectorLoopsMatchThePlainOnesAtTheGamesScales)

@@ -2,6 +2,7 @@
 #include "Art.h"
 
 #include "Paint.h"
+#include "Symbols.h"
 #include "Synth.h"
 #include "Text.h"
 
@@ -142,33 +143,26 @@ Pixels buttonColumn(int w, int h, int looks, const std::function<void(Layer&, fl
 
 // ---------------------------------------------------------------- blocks
 
-Shape blockSymbol(int colour, float cx, float cy, float size)
+
+// The symbol as a bold dark outline round a lit face: dark on every colour
+// gives the same strong contrast whatever the player's colour vision makes of
+// the hue, and the block keeps its colour. A pale hairline outside keeps the
+// edge sharp on the block's darker lower half.
+void blockSymbolInk(Layer& l, float oy, Colour c, int colour)
 {
-    switch (colour) {
-    case 0:
-        return circle(cx, cy, size * 0.5f);
-    case 1:
-        return polygon({ { cx, cy - size * 0.62f }, { cx + size * 0.52f, cy }, { cx, cy + size * 0.62f },
-            { cx - size * 0.52f, cy } });
-    case 2:
-        return polygon({ { cx, cy - size * 0.58f }, { cx + size * 0.6f, cy + size * 0.45f },
-            { cx - size * 0.6f, cy + size * 0.45f } });
-    default:
-        return roundRect(cx - size * 0.44f, cy - size * 0.44f, size * 0.88f, size * 0.88f, 1.5f);
-    }
+    const Shape symbol = blockSymbol(colour, 16, oy + 16.5f, blockSymbolSize);
+    l.draw(subtract(offsetShape(symbol, 1.0f), symbol), solid(Colour::rgb(0xFFFFFF, 0.6f)));
+    l.draw(symbol, linear(0, oy + 7, c.darker(0.75f), 0, oy + 26, c.darker(0.85f)));
+    l.draw(offsetShape(symbol, -blockSymbolStroke), linear(0, oy + 9, c.lighter(0.6f), 0, oy + 24, c.lighter(0.3f)));
 }
 
-void plainBlock(Layer& l, float oy, Colour c, int colour, float symbolScale = 1.0f)
+void plainBlock(Layer& l, float oy, Colour c, int colour)
 {
     const Shape body = roundRect(1.5f, oy + 1.5f, 29, 29, 6);
     l.draw(body, linear(0, oy + 1, c.lighter(0.28f), 0, oy + 31, c.darker(0.32f)));
     l.bevel(body, 3.5f, 0.45f);
     l.gloss(roundRect(3.5f, oy + 3, 25, 13, 5), oy + 3, oy + 16, 0.38f);
-    // The symbol pressed into the face: a dark lower-right rim and a lit upper-left one.
-    const Shape symbol = blockSymbol(colour, 16, oy + 16.5f, 13 * symbolScale);
-    l.draw(translate(symbol, 1.0f, 1.0f), solid(c.darker(0.6f).withAlpha(0.8f)));
-    l.draw(translate(symbol, -0.6f, -0.6f), solid(Colour::rgb(0xFFFFFF, 0.7f)));
-    l.draw(symbol, linear(0, oy + 9, c.lighter(0.45f), 0, oy + 24, c.lighter(0.2f)));
+    blockSymbolInk(l, oy, c, colour);
 }
 
 void colourClearBlock(Layer& l, float oy, int colour, int phase)
@@ -182,9 +176,9 @@ void colourClearBlock(Layer& l, float oy, int colour, int phase)
     const Shape band = intersect(body, polygon({ { t, oy + 32 }, { t + 9, oy + 32 }, { t + 25, oy }, { t + 16, oy } }));
     l.draw(band, solid(Colour::rgb(0xFFFFFF, 0.45f)));
     l.gloss(roundRect(3.5f, oy + 3, 25, 13, 5), oy + 3, oy + 16, 0.4f);
-    const Shape symbol = blockSymbol(colour, 16, oy + 16.5f, 13);
-    l.glow(symbol, Colour::rgb(0xFFFFFF, 0.75f), 4.5f);
-    l.draw(symbol, solid(Colour::rgb(0xFFFFFF)));
+    // The glow says "special"; the dark symbol inside it still says which colour.
+    l.glow(blockSymbol(colour, 16, oy + 16.5f, blockSymbolSize), Colour::rgb(0xFFFFFF, 0.8f), 3.5f);
+    blockSymbolInk(l, oy, c, colour);
     // A twinkle that travels round the corners.
     const float corners[5][2] = { { 7, 7 }, { 25, 8 }, { 25, 25 }, { 8, 24 }, { 16, 6 } };
     const float sx = corners[phase][0], sy = oy + corners[phase][1];

@@ -164,11 +164,15 @@ struct AudioMixer::State {
 
     uint32_t newId() { return ++lastId == 0 ? ++lastId : lastId; }
 
-    // Files a sound that was decoded outside the lock under a new id; 0 (no
-    // sound) when decoding gave nothing.
-    template <class T>
-    uint32_t add(std::unordered_map<uint32_t, std::unique_ptr<T>>& map, std::unique_ptr<T> sound)
+    // Files the sound `make` builds from an opened source under a new id; 0
+    // (no sound) when there is no source or nothing came of it. Opening and
+    // decoding happen outside the lock, so the callback never waits on them.
+    template <class T, class Source, class Make>
+    uint32_t add(std::unordered_map<uint32_t, std::unique_ptr<T>>& map, std::unique_ptr<Source> source, Make&& make)
     {
+        if (!source)
+            return 0;
+        std::unique_ptr<T> sound = make(std::move(source));
         if (!sound)
             return 0;
         std::lock_guard lock(mutex);
@@ -176,6 +180,28 @@ struct AudioMixer::State {
         map.emplace(id, std::move(sound));
         return id;
     }
+
+    // Takes sound `id` out of `map`, silencing the channels that play it; it
+    // is freed once the lock is given back.
+    template <class T>
+    void remove(std::unordered_map<uint32_t, std::unique_ptr<T>>& map, uint32_t id)
+    {
+        std::unique_ptr<T> doomed;
+        std::lock_guard lock(mutex);
+        const auto it = map.find(id);
+        if (it == map.end())
+            return;
+        for (Channel& c : channels) {
+            if (holds(c, *it->second))
+                silence(c);
+        }
+        doomed = std::move(it->second);
+        map.erase(it);
+    }
+
+    static bool holds(const Channel& c, const Sample& sample) { return c.sample == &sample; }
+    static bool holds(const Channel& c, const Stream& stream) { return c.stream == &stream; }
+    static bool holds(const Channel&, const Song&) { return false; } // songs play beside the channels
 
     template <class T>
     static T* find(const std::unordered_map<uint32_t, std::unique_ptr<T>>& map, uint32_t id)
@@ -368,8 +394,6 @@ namespace {
 
 std::unique_ptr<Sample> decodeSample(std::unique_ptr<SoundDecoder> decoder)
 {
-    if (!decoder)
-        return nullptr;
     auto sample = std::make_unique<Sample>();
     if (!decodeWhole(*decoder, mixRate, maxSampleSeconds, sample->pcm))
         return nullptr;
@@ -380,28 +404,15 @@ std::unique_ptr<Sample> decodeSample(std::unique_ptr<SoundDecoder> decoder)
 
 SampleId AudioMixer::loadSample(const std::string& path)
 {
-    return SampleId { state_->add(state_->samples, decodeSample(SoundDecoder::openFile(path))) };
+    return SampleId { state_->add(state_->samples, SoundDecoder::openFile(path), decodeSample) };
 }
 
 SampleId AudioMixer::loadSample(const void* bytes, size_t length)
 {
-    return SampleId { state_->add(state_->samples, decodeSample(SoundDecoder::openMemory(bytes, length))) };
+    return SampleId { state_->add(state_->samples, SoundDecoder::openMemory(bytes, length), decodeSample) };
 }
 
-void AudioMixer::freeSample(SampleId sample)
-{
-    std::unique_ptr<Sample> doomed;
-    std::lock_guard lock(state_->mutex);
-    const auto it = state_->samples.find(sample.value);
-    if (it == state_->samples.end())
-        return;
-    for (Channel& c : state_->channels) {
-        if (c.sample == it->second.get())
-            state_->silence(c);
-    }
-    doomed = std::move(it->second);
-    state_->samples.erase(it);
-}
+void AudioMixer::freeSample(SampleId sample) { state_->remove(state_->samples, sample.value); }
 
 void AudioMixer::setSampleLoop(SampleId sample, LoopMode mode)
 {
@@ -428,23 +439,21 @@ int AudioMixer::playSample(int channel, SampleId sample)
 
 namespace {
 
-std::unique_ptr<Stream> makeStream(std::unique_ptr<SoundDecoder> decoder, LoopMode mode)
+auto streamMaker(LoopMode mode)
 {
-    if (!decoder)
-        return nullptr;
-    return std::make_unique<Stream>(std::move(decoder), mode);
+    return [mode](std::unique_ptr<SoundDecoder> decoder) { return std::make_unique<Stream>(std::move(decoder), mode); };
 }
 
 } // namespace
 
 StreamId AudioMixer::openStream(const std::string& path, LoopMode mode)
 {
-    return StreamId { state_->add(state_->streams, makeStream(SoundDecoder::openFile(path), mode)) };
+    return StreamId { state_->add(state_->streams, SoundDecoder::openFile(path), streamMaker(mode)) };
 }
 
 StreamId AudioMixer::openStream(const void* bytes, size_t length, LoopMode mode)
 {
-    return StreamId { state_->add(state_->streams, makeStream(SoundDecoder::openMemory(bytes, length), mode)) };
+    return StreamId { state_->add(state_->streams, SoundDecoder::openMemory(bytes, length), streamMaker(mode)) };
 }
 
 int AudioMixer::playStream(int channel, StreamId stream)
@@ -473,18 +482,7 @@ void AudioMixer::stopStream(StreamId stream)
         state_->silence(state_->channels[static_cast<size_t>(s->channel)]);
 }
 
-void AudioMixer::closeStream(StreamId stream)
-{
-    std::unique_ptr<Stream> doomed;
-    std::lock_guard lock(state_->mutex);
-    const auto it = state_->streams.find(stream.value);
-    if (it == state_->streams.end())
-        return;
-    if (it->second->channel >= 0)
-        state_->silence(state_->channels[static_cast<size_t>(it->second->channel)]);
-    doomed = std::move(it->second);
-    state_->streams.erase(it);
-}
+void AudioMixer::closeStream(StreamId stream) { state_->remove(state_->streams, stream.value); }
 
 // Channels.
 
@@ -571,8 +569,6 @@ namespace {
 
 std::unique_ptr<Song> makeSong(std::unique_ptr<ModulePlayer> player)
 {
-    if (!player)
-        return nullptr;
     auto song = std::make_unique<Song>();
     song->player = std::move(player);
     return song;
@@ -582,24 +578,15 @@ std::unique_ptr<Song> makeSong(std::unique_ptr<ModulePlayer> player)
 
 SongId AudioMixer::loadSong(const std::string& path)
 {
-    return SongId { state_->add(state_->songs, makeSong(ModulePlayer::loadFile(path))) };
+    return SongId { state_->add(state_->songs, ModulePlayer::loadFile(path), makeSong) };
 }
 
 SongId AudioMixer::loadSong(const void* bytes, size_t length)
 {
-    return SongId { state_->add(state_->songs, makeSong(ModulePlayer::load(bytes, length))) };
+    return SongId { state_->add(state_->songs, ModulePlayer::load(bytes, length), makeSong) };
 }
 
-void AudioMixer::freeSong(SongId song)
-{
-    std::unique_ptr<Song> doomed;
-    std::lock_guard lock(state_->mutex);
-    const auto it = state_->songs.find(song.value);
-    if (it == state_->songs.end())
-        return;
-    doomed = std::move(it->second);
-    state_->songs.erase(it);
-}
+void AudioMixer::freeSong(SongId song) { state_->remove(state_->songs, song.value); }
 
 void AudioMixer::playSong(SongId song)
 {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "platform/window/scaler.h"
 
-#include "platform/system/processor.h"
+#include "platform/system/simd.h"
+#include "platform/system/simd_ops.h"
 #include "platform/window/scaler_simd.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -245,45 +245,19 @@ void smoothRect(const Kernels& kernels, const Surface& src, const Surface& dst, 
     }
 }
 
-constexpr Kernels sse2Kernels = scaler_detail::kernelsOf<scaler_detail::Sse2Ops>();
+constexpr Kernels sse2Kernels = scaler_detail::kernelsOf<simd::Sse2>();
 
 #endif
-
-// ---- Choosing the loops: once per process the widest the processor has.
-
-ScalerLoops widestOnThisProcessor()
-{
-#if defined(BRIX_HAVE_AVX2_LOOPS)
-    if (processorHasAvx2())
-        return ScalerLoops::avx2;
-#endif
-#if defined(__SSE2__)
-    return ScalerLoops::sse2;
-#else
-    return ScalerLoops::plain;
-#endif
-}
-
-std::atomic<ScalerLoops>& chosenLoops()
-{
-    static std::atomic<ScalerLoops> chosen { widestOnThisProcessor() };
-    return chosen;
-}
 
 #if defined(__SSE2__)
 // The vector loops scaleRect uses; null for the plain ones.
 const Kernels* chosenKernels()
 {
-    switch (chosenLoops().load(std::memory_order_relaxed)) {
 #if defined(BRIX_HAVE_AVX2_LOOPS)
-    case ScalerLoops::avx2:
-        return &scaler_detail::avx2Kernels();
+    return simd::tableFor<Kernels>(nullptr, &sse2Kernels, &scaler_detail::avx2Kernels);
+#else
+    return simd::tableFor<Kernels>(nullptr, &sse2Kernels, nullptr);
 #endif
-    case ScalerLoops::sse2:
-        return &sse2Kernels;
-    default:
-        return nullptr;
-    }
 }
 #endif
 
@@ -451,26 +425,6 @@ void scaleRect(const Surface& src, const Surface& dst, const Placement& placemen
     }
 #endif
     reference::scaleRect(src, dst, placement, outRect);
-}
-
-ScalerLoops scalerLoops() { return chosenLoops().load(std::memory_order_relaxed); }
-
-void forceScalerLoops(ScalerLoops loops)
-{
-    const ScalerLoops widest = widestOnThisProcessor();
-    chosenLoops().store(static_cast<int>(loops) > static_cast<int>(widest) ? widest : loops, std::memory_order_relaxed);
-}
-
-const char* scalerLoopsName(ScalerLoops loops)
-{
-    switch (loops) {
-    case ScalerLoops::avx2:
-        return "avx2";
-    case ScalerLoops::sse2:
-        return "sse2";
-    default:
-        return "plain";
-    }
 }
 
 } // namespace platform

@@ -50,18 +50,12 @@ Placement fitPicture(int srcW, int srcH, int outW, int outH);
 
 // Write the output pixels of `outRect` (output coordinates, clipped to placement.picture and
 // to `dst`) from the source. `dst` is the whole output surface; `src` is placement's size.
-// Chooses the fastest loops the processor has.
+// Runs the vector loops of the instruction set platform/system/simd.h chose.
 void scaleRect(const Surface& src, const Surface& dst, const Placement& placement, const Rect& outRect);
 
 // The same with the plain loops, which the tests compare the fast ones against.
 namespace reference {
 void scaleRect(const Surface& src, const Surface& dst, const Placement& placement, const Rect& outRect);
 }
-
-// Which loops `scaleRect` uses ("avx2", "sse2", "plain"); tests may force one.
-enum class ScalerLoops { plain, sse2, avx2 };
-ScalerLoops scalerLoops();
-void forceScalerLoops(ScalerLoops);   // for tests and benchmarks; clamps to what the CPU has
-const char* scalerLoopsName(ScalerLoops); // "plain", "sse2", "avx2"
 
 } // namespace platform

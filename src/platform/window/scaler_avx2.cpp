@@ -5,13 +5,14 @@
 // all it uses are the templates of scaler_simd.h over the AVX2 table, and its
 // one entry point hands their addresses out.
 
+#include "platform/system/simd_ops.h"
 #include "platform/window/scaler_simd.h"
 
 namespace platform::scaler_detail {
 
 const Kernels& avx2Kernels()
 {
-    static constexpr Kernels kernels = kernelsOf<Avx2Ops>();
+    static constexpr Kernels kernels = kernelsOf<simd::Avx2>();
     return kernels;
 }
 

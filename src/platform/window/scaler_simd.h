@@ -2,7 +2,7 @@
 #pragma once
 
 // The scaler's vector loops, written once over a table of vector operations
-// (scaler_ops.h) so that the same code serves SSE2 and AVX2. Each loop does
+// (platform/system/simd_ops.h) so that the same code serves SSE2 and AVX2. Each loop does
 // whole registers only and returns how far it got; scaler.cpp finishes the
 // rest of a row with the plain arithmetic, so the rules live in one place.
 //
@@ -10,13 +10,19 @@
 // outside it: a translation unit built for a wider instruction set then
 // shares no out-of-line code with the others.
 
-#include "platform/window/scaler_ops.h"
-
 #include <array>
 #include <cstdint>
 #include <utility>
 
 namespace platform::scaler_detail {
+
+// One output column of a smooth row: its near neighbour's index in the
+// source row (the far one follows it) and the weights of both, each repeated
+// over a pixel's four channels.
+struct alignas(16) ColumnTap {
+    uint16_t weights[8]; // near x4, far x4; they sum to 256
+    int32_t near;
+};
 
 // Sharp rows: each of `count` source words written `factor` times, returning
 // how many source words were done.
@@ -55,7 +61,7 @@ int expandRowBy(const uint32_t* src, int count, uint32_t* dst, int factor)
 template <class Ops>
 inline typename Ops::V mix16(typename Ops::V a, typename Ops::V keep, typename Ops::V b, typename Ops::V weight)
 {
-    return Ops::shiftRight16By8(Ops::add16(Ops::add16(Ops::mul16(a, keep), Ops::mul16(b, weight)), Ops::set16(128)));
+    return Ops::template shiftRight16<8>(Ops::add16(Ops::add16(Ops::mul16(a, keep), Ops::mul16(b, weight)), Ops::set16(128)));
 }
 
 // Half a register of output words, in 16-bit lanes, from the source row.
@@ -63,12 +69,13 @@ template <class Ops>
 inline typename Ops::V mixColumnsHalf(const uint32_t* row, const ColumnTap* taps)
 {
     using V = typename Ops::V;
-    const V pairs = Ops::pairs(row, taps);
-    // Each widened half holds one tap's near pixel then its far pixel, times their weights.
-    const V lo = Ops::mul16(Ops::widenLo(pairs), Ops::weights(taps, 0));
-    const V hi = Ops::mul16(Ops::widenHi(pairs), Ops::weights(taps, 1));
+    // Each 128-bit half holds the neighbours of two taps, so each of its
+    // widened halves one tap's near pixel then its far pixel, times their weights.
+    const V pairs = Ops::loadPairs([&](int k) { return row + taps[k].near; });
+    const V lo = Ops::mul16(Ops::widenLo(pairs), Ops::loadLanes([&](int half) { return taps[2 * half].weights; }));
+    const V hi = Ops::mul16(Ops::widenHi(pairs), Ops::loadLanes([&](int half) { return taps[2 * half + 1].weights; }));
     const V sum = Ops::add16(Ops::lowHalves(lo, hi), Ops::highHalves(lo, hi));
-    return Ops::shiftRight16By8(Ops::add16(sum, Ops::set16(128)));
+    return Ops::template shiftRight16<8>(Ops::add16(sum, Ops::set16(128)));
 }
 
 // Smooth, first step: one word per tap from a source row (scaled across),
@@ -79,7 +86,7 @@ int mixColumns(const uint32_t* row, const ColumnTap* taps, int count, uint32_t* 
     constexpr int half = Ops::pixels / 2;
     int i = 0;
     for (; i + Ops::pixels <= count; i += Ops::pixels)
-        Ops::store(dst + i, Ops::packHalves(mixColumnsHalf<Ops>(row, taps + i), mixColumnsHalf<Ops>(row, taps + i + half)));
+        Ops::store(dst + i, Ops::packUnsigned16Ordered(mixColumnsHalf<Ops>(row, taps + i), mixColumnsHalf<Ops>(row, taps + i + half)));
     return i;
 }
 
@@ -96,7 +103,7 @@ int mixRows(const uint32_t* near, const uint32_t* far, int count, int weight, ui
         const V a = Ops::load(near + i);
         const V b = Ops::load(far + i);
         Ops::store(dst + i,
-            Ops::pack16(mix16<Ops>(Ops::widenLo(a), keepNear, Ops::widenLo(b), takeFar),
+            Ops::packUnsigned16(mix16<Ops>(Ops::widenLo(a), keepNear, Ops::widenLo(b), takeFar),
                 mix16<Ops>(Ops::widenHi(a), keepNear, Ops::widenHi(b), takeFar)));
     }
     return i;

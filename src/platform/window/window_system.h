@@ -153,7 +153,6 @@ public:
     bool getMessage(MessageRecord& out);                             // waits; false for quit
     bool peekMessage(MessageRecord& out, bool remove);               // never waits
     void waitMessage();                                              // until something may be there
-    void translateMessage(const MessageRecord&) { }                  // characters come with key-down messages
     int64_t dispatchMessage(const MessageRecord& record);
     int64_t sendMessage(WindowId window, Message message, const MessageData& data = {});
     bool postMessage(WindowId window, Message message, MessageData data = {});   // any thread
