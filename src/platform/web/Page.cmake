@@ -10,6 +10,10 @@ set(BRIX_WEB_DIR "${PROJECT_SOURCE_DIR}/build/web" CACHE PATH "The folder the pa
 set(BRIX_WEB_FONT_DIR "/usr/share/fonts/truetype/liberation2" CACHE PATH "The Liberation fonts (fonts-liberation2)")
 
 set_target_properties(brixfall PROPERTIES SUFFIX ".js")
+# What SDL's audio asks of the runtime: resuming the audio context on the
+# first click or key, and its callback. Given in a file, as the names' "$"
+# would not survive the shell.
+file(WRITE ${CMAKE_BINARY_DIR}/library-functions.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 target_link_options(brixfall PRIVATE
   # main runs on a worker, so the game's own loop and threads run unchanged
   # and the page's thread stays free for the page.
@@ -21,9 +25,7 @@ target_link_options(brixfall PRIVATE
   -lidbfs.js
   -sFORCE_FILESYSTEM=1
   "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','addRunDependency','removeRunDependency']"
-  # What SDL's audio asks of the runtime (resuming the audio context on the
-  # first click or key, and its callback).
-  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']"
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/library-functions.json
   -sMINIFY_HTML=0)
 
 set(brix_page_sources ${CMAKE_CURRENT_LIST_DIR}/index.html ${CMAKE_CURRENT_LIST_DIR}/page.js)

@@ -37,10 +37,16 @@
     stage.addEventListener(type, (event) => event.preventDefault(), { passive: false });
   canvas.addEventListener('pointerdown', () => canvas.focus());
 
+  // Full screen is the stage's (the canvas keeps its size); the browser
+  // grants it only while handling a click or a key.
+  function fullscreen(on) {
+    if (on && !document.fullscreenElement && stage.requestFullscreen)
+      stage.requestFullscreen().catch(() => {});
+    else if (!on && document.fullscreenElement)
+      document.exitFullscreen().catch(() => {});
+  }
   document.getElementById('fullscreen').addEventListener('click', () => {
-    const request = stage.requestFullscreen || stage.webkitRequestFullscreen;
-    if (request)
-      request.call(stage).catch(() => {});
+    fullscreen(true);
     canvas.focus();
   });
 
@@ -231,6 +237,7 @@
     brixShowBox: showBox,
     brixCloseBox: () => closeBox(-1),
     brixPersist: persist,
+    brixFullscreen: (on) => fullscreen(!!on),
     brixPersisted: () => persisted,
     brixAudioUnderruns: () => (Module._brix_audio_underruns ? Module._brix_audio_underruns() : 0),
   };

@@ -17,6 +17,10 @@ uint32_t nativeWindowFlags(bool framed);
 // The native window behind an SDL window (an X window), or 0.
 unsigned long nativeWindowOf(SDL_Window* window);
 
+// Full screen asked of the page rather than of SDL: true when the page took
+// the request (the window keeps its size; the page scales it).
+bool fullscreenByPage(bool on);
+
 // No window manager runs that would grant full screen.
 bool withoutWindowManager(SDL_Window* window);
 

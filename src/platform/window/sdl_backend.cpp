@@ -287,6 +287,8 @@ public:
         if (!n)
             return false;
         SDL_Window* w = n->window.get();
+        if (fullscreenByPage(on))
+            return true;
         if (on && !n->coveringScreen && withoutWindowManager(w)) {
             // No one to ask: cover the screen ourselves, which the X server
             // does at once when no window manager stands between.

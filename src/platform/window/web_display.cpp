@@ -5,6 +5,7 @@
 #include "platform/window/native_display.h"
 
 #include <SDL.h>
+#include <emscripten/emscripten.h>
 
 namespace platform {
 
@@ -20,6 +21,16 @@ bool withoutWindowManager(SDL_Window*) { return false; }
 bool mightHaveGpu(SDL_Window*) { return false; }
 
 bool softwareOnly() { return true; }
+
+// The browser grants full screen only on a click or key, and SDL would size
+// the canvas to the screen while the picture stays 640x480: the page's stage
+// goes full screen instead, when the browser lets it, and the game's window
+// counts as full screen either way.
+bool fullscreenByPage(bool on)
+{
+    MAIN_THREAD_ASYNC_EM_ASM({ if (Module.brixFullscreen) Module.brixFullscreen($0); }, on ? 1 : 0);
+    return true;
+}
 
 // The page always has its canvas.
 bool nothingToOpen() { return false; }

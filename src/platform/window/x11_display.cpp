@@ -89,6 +89,8 @@ bool mightHaveGpu(SDL_Window* window)
 
 bool softwareOnly() { return false; }
 
+bool fullscreenByPage(bool) { return false; }
+
 // With no X display, no Wayland display and no runtime folder, no driver
 // SDL would try for a window can open one; its probe of Wayland would
 // only print libwayland's own complaint before our message. A driver asked
