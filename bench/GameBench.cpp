@@ -5,13 +5,15 @@
 // system, whose presenter scales the changed rectangles into a screen image
 // in memory as the software way does on a real screen. Each tick is timed
 // (the game step, the painting of what changed and the present) and its
-// heap allocations counted, at 1x and at 2x window scale.
+// heap allocations counted, at 1x and at 2x window scale. The recording is
+// played twice: the times are the second playback's; the allocations are
+// given for both, the first including the warm-up of every list and cache.
 //
 //   bench_game                  the benchmark
 //   bench_game --record FILE    plays a new game with the bot and writes its replay
 //
-// Reported: microseconds per tick (mean, p50, p99), allocations per tick,
-// and the share of one core that 30 ticks a second take.
+// Reported: microseconds per tick (mean, p50, p99), allocations per tick
+// (of the first playback, and "warm" of the second), and the share of one core that 30 ticks a second take.
 
 #include "app/ReplayCheck.h"
 #include "game/BrixfallCanvas.h"
@@ -175,14 +177,14 @@ void wholeGame(benchmark::State& state, int scale)
     pump();
 
     std::vector<double> micros;
-    uint64_t allocated = 0;
-    uint64_t bytes = 0;
-    for (auto _ : state) {
+    micros.reserve(static_cast<size_t>(read.replay->end.tick) + 16);
+    // One playback of the recording; the ticks' times go into micros.
+    // Returns the allocations it made, or false when it could not run.
+    auto playOnce = [&](uint64_t& allocated, uint64_t& bytes) {
         micros.clear();
-        micros.reserve(static_cast<size_t>(read.replay->end.tick) + 16);
         if (!canvas->startPlayback(*read.replay)) {
             state.SkipWithError("the recording's board is not this game's");
-            return;
+            return false;
         }
         const platform::PresentStats before = system.presentStats();
         const uint64_t allocatedBefore = allocations.load(std::memory_order_relaxed);
@@ -201,6 +203,16 @@ void wholeGame(benchmark::State& state, int scale)
         if (!canvas->playbackMatches())
             state.SkipWithError("the recording did not replay to its end");
         canvas->stopPlayback();
+        return true;
+    };
+    uint64_t allocated = 0;
+    uint64_t bytes = 0;
+    uint64_t warmAllocated = 0;
+    for (auto _ : state) {
+        // The first playback meets every sprite, clip and list at its
+        // largest; the second shows what a steady tick allocates.
+        if (!playOnce(allocated, bytes) || !playOnce(warmAllocated, bytes))
+            return;
     }
     if (micros.empty())
         return;
@@ -216,6 +228,7 @@ void wholeGame(benchmark::State& state, int scale)
     state.counters["us/tick p99"] = at(0.99);
     state.counters["us/tick max"] = micros.back();
     state.counters["allocs/tick"] = static_cast<double>(allocated) / ticks;
+    state.counters["allocs/tick warm"] = static_cast<double>(warmAllocated) / ticks;
     state.counters["staged KB/tick"] = static_cast<double>(bytes) / ticks / 1024.0;
     // 30 ticks a second: the share of one core they take.
     state.counters["core % at 30/s"] = sum / ticks * 30.0 / 1e6 * 100.0;

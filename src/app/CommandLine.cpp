@@ -2,6 +2,8 @@
 #include "app/CommandLine.h"
 
 #include "build/BuildSettings.h"
+#include "platform/drawing/utf8.h"
+#include "platform/system/locale.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,6 +13,8 @@ namespace brix {
 namespace {
 
 constexpr const char* commandName = "brixfall";
+
+using platform::translate;
 
 std::string finishWith(CommandLine& line, CommandLine::Outcome outcome, std::string text)
 {
@@ -24,47 +28,54 @@ std::string finishWith(CommandLine& line, CommandLine::Outcome outcome, std::str
 const std::vector<OptionSpec>& optionTable()
 {
     static const std::vector<OptionSpec> table = {
-        { "windowed", nullptr, "start in a window (this run only; the stored choice stays)",
+        { "windowed", nullptr, N_("start in a window (this run only; the stored choice stays)"),
             [](CommandLine& line, std::string_view) {
                 line.options.fullscreen = false;
                 return std::string();
             } },
-        { "fullscreen", nullptr, "start in full screen (this run only; the stored choice stays)",
+        { "fullscreen", nullptr, N_("start in full screen (this run only; the stored choice stays)"),
             [](CommandLine& line, std::string_view) {
                 line.options.fullscreen = true;
                 return std::string();
             } },
-        { "data-dir", "DIR", "look in DIR first for the data file TDBrixfall.dat",
+        { "data-dir", N_("DIR"), N_("look in DIR first for the data file TDBrixfall.dat"),
             [](CommandLine& line, std::string_view value) {
                 if (value.empty())
-                    return std::string("--data-dir needs a folder");
+                    return std::string(translate("--data-dir needs a folder"));
                 line.options.dataDirectory = std::string(value);
                 return std::string();
             } },
-        { "seed", "N", "start every game of this run from generator seed N (0 to 4294967295)",
+        { "seed", N_("N"), N_("start every game of this run from generator seed N (0 to 4294967295)"),
             [](CommandLine& line, std::string_view value) {
                 uint32_t seed = 0;
                 const auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), seed);
                 if (value.empty() || failure != std::errc() || end != value.data() + value.size())
-                    return std::string("--seed takes a number from 0 to 4294967295");
+                    return std::string(translate("--seed takes a number from 0 to 4294967295"));
                 line.options.seed = seed;
                 return std::string();
             } },
-        { "replay", "FILE", "watch the game recorded in FILE (1, 2, 4: speed; P: pause; Escape: end)",
+        { "replay", N_("FILE"), N_("watch the game recorded in FILE (1, 2, 4: speed; P: pause; Escape: end)"),
             [](CommandLine& line, std::string_view value) {
                 if (value.empty())
-                    return std::string("--replay needs a file");
+                    return std::string(translate("--replay needs a file"));
                 line.options.replay = std::string(value);
                 return std::string();
             } },
-        { "verify", nullptr, "with --replay: check the replay with no window and no sound, print its end and exit",
+        { "verify", nullptr, N_("with --replay: check the replay with no window and no sound, print its end and exit"),
             [](CommandLine& line, std::string_view) {
                 line.options.verify = true;
                 return std::string();
             } },
-        { "help", nullptr, "show this help and exit",
+        { "help", nullptr, N_("show this help and exit"),
             [](CommandLine& line, std::string_view) { return finishWith(line, CommandLine::Outcome::exitOk, usageText()); } },
-        { "version", nullptr, "show the version and exit",
+        { "language", N_("CODE"), N_("show the game in the language CODE (de, fr, pt_BR, ...; en: English)"),
+            [](CommandLine& line, std::string_view value) {
+                if (value.empty())
+                    return std::string(translate("--language needs a language code"));
+                line.options.language = std::string(value);
+                return std::string();
+            } },
+        { "version", nullptr, N_("show the version and exit"),
             [](CommandLine& line, std::string_view) {
                 return finishWith(line, CommandLine::Outcome::exitOk, versionText() + "\n");
             } },
@@ -74,20 +85,24 @@ const std::vector<OptionSpec>& optionTable()
 
 std::string usageText()
 {
-    std::string text = std::string("Usage: ") + commandName + " [OPTION]...\n"
-        + "A puzzle game: clear groups of three or more blocks of one colour.\n\nOptions:\n";
+    std::string text = platform::translateFilled(N_("Usage: %s [OPTION]..."), { commandName }) + "\n"
+        + translate("A puzzle game: clear groups of three or more blocks of one colour.") + "\n\n"
+        + translate("Options:") + "\n";
     std::vector<std::string> lefts;
     size_t width = 0;
     for (const OptionSpec& option : optionTable()) {
         std::string left = std::string("  --") + option.name;
         if (option.valueName)
-            left += std::string(" ") + option.valueName;
-        width = std::max(width, left.size());
+            left += std::string(" ") + translate(option.valueName);
+        // Columns count characters: a translated value name may not be ASCII.
+        width = std::max(width, platform::characterCount(left));
         lefts.push_back(std::move(left));
     }
-    for (size_t i = 0; i < lefts.size(); ++i)
-        text += lefts[i] + std::string(width + 2 - lefts[i].size(), ' ') + optionTable()[i].help + "\n";
-    text += "\nThe manual page brixfall(6) tells more.\n";
+    for (size_t i = 0; i < lefts.size(); ++i) {
+        text += lefts[i] + std::string(width + 2 - platform::characterCount(lefts[i]), ' ')
+            + translate(optionTable()[i].help) + "\n";
+    }
+    text += "\n" + platform::translateFilled(N_("The manual page %s tells more."), { "brixfall(6)" }) + "\n";
     return text;
 }
 
@@ -96,20 +111,34 @@ std::string versionText()
     return std::string("Brixfall ") + build::version;
 }
 
+std::string requestedLanguage(int argc, const char* const* argv)
+{
+    std::string language;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--language" && i + 1 < argc)
+            language = argv[++i];
+        else if (argument.starts_with("--language="))
+            language = std::string(argument.substr(11));
+    }
+    return language;
+}
+
 CommandLine parseCommandLine(int argc, const char* const* argv)
 {
     CommandLine line;
     auto fail = [&line](const std::string& message) {
         line.outcome = CommandLine::Outcome::usageError;
-        line.output = std::string(commandName) + ": " + message + "\nTry '" + commandName + " --help'.\n";
+        line.output = std::string(commandName) + ": " + message + "\n"
+            + platform::translateFilled(N_("Try '%s --help'."), { commandName }) + "\n";
         return line;
     };
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument.size() < 3 || argument.substr(0, 2) != "--") {
             if (argument.starts_with("-"))
-                return fail("unknown option '" + std::string(argument) + "'");
-            return fail("unexpected argument '" + std::string(argument) + "'");
+                return fail(platform::translateFilled(N_("unknown option '%s'"), { argument }));
+            return fail(platform::translateFilled(N_("unexpected argument '%s'"), { argument }));
         }
         std::string_view name = argument.substr(2);
         std::optional<std::string_view> attached;
@@ -121,7 +150,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
         const auto option
             = std::find_if(table.begin(), table.end(), [name](const OptionSpec& o) { return name == o.name; });
         if (option == table.end())
-            return fail("unknown option '--" + std::string(name) + "'");
+            return fail(platform::translateFilled(N_("unknown option '%s'"), { "--" + std::string(name) }));
         std::string_view value;
         if (option->valueName) {
             if (attached)
@@ -129,9 +158,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
             else if (i + 1 < argc)
                 value = argv[++i];
             else
-                return fail("option '--" + std::string(name) + "' needs a value (" + option->valueName + ")");
+                return fail(platform::translateFilled(N_("option '%s' needs a value (%s)"),
+                    { "--" + std::string(name), translate(option->valueName) }));
         } else if (attached) {
-            return fail("option '--" + std::string(name) + "' takes no value");
+            return fail(platform::translateFilled(N_("option '%s' takes no value"), { "--" + std::string(name) }));
         }
         if (std::string error = option->apply(line, value); !error.empty())
             return fail(error);
@@ -139,7 +169,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
             return line;
     }
     if (line.options.verify && line.options.replay.empty())
-        return fail("--verify needs --replay FILE");
+        return fail(platform::translateFilled(N_("%s needs %s"), { "--verify", std::string("--replay ") + translate("FILE") }));
     return line;
 }
 

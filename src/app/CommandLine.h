@@ -20,6 +20,7 @@ struct RunOptions {
     std::optional<uint32_t> seed;                  // every game of the run starts from it
     std::string replay;                            // a replay file to watch, or to verify
     bool verify = false;                           // check the replay with no window and exit
+    std::string language;                          // --language: before the setting and the environment
 };
 
 struct CommandLine {
@@ -38,8 +39,8 @@ struct CommandLine {
 // the value is accepted.
 struct OptionSpec {
     const char* name;                              // without the leading "--"
-    const char* valueName;
-    const char* help;
+    const char* valueName;                         // untranslated; shown translated
+    const char* help;                              // untranslated; shown translated
     std::string (*apply)(CommandLine& line, std::string_view value);
 };
 
@@ -48,6 +49,10 @@ const std::vector<OptionSpec>& optionTable();
 // Parses argv[1..argc-1]. A usage error's output is its one-line message
 // and the hint to ask for help.
 CommandLine parseCommandLine(int argc, const char* const* argv);
+
+// The language --language asks for, read before the rest of the command
+// line, whose messages are shown in it; "" when none.
+std::string requestedLanguage(int argc, const char* const* argv);
 
 std::string usageText();                           // what --help prints
 std::string versionText();                         // "Brixfall 1.10"

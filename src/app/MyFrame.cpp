@@ -6,6 +6,7 @@
 #include "build/BuildSettings.h"
 #include "graphics/Color.h"
 #include "graphics/FancyHelper.h"
+#include "graphics/Font.h"
 #include "graphics/Graphics.h"
 #include "graphics/GraphicsI.h"
 #include "platform/system/clock.h"
@@ -39,6 +40,9 @@ bool MyFrame::create(Component* parent, const lang::Rectangle& bounds)
 {
     if (!Frame::create(parent, bounds))
         return false;
+    // A replay whose write a kill cut off before its rename is found again
+    // before the high-score table looks for it.
+    ReplayStore().recoverLeftovers();
     platform::WindowSystem& system = windowSystem();
     setBackground(Color(static_cast<int32_t>(loadingBackground & 0xFFFFFF)));
     // The bars beside a scaled loading screen are its own colour; the game
@@ -60,6 +64,7 @@ bool MyFrame::create(Component* parent, const lang::Rectangle& bounds)
         pulseImage_ = lang::make<Image>(lang::String("+loading"));
         logoImage_ = lang::make<Image>(lang::String("logo.png"));
         splashBuffer_ = lang::make<Image>(screenWidth, screenHeight, true, true);
+        hintFont_ = lang::make<Font>("Arial", Font::BOLD, 16);
     }
     system.setTitle(windowHandle(), std::string(loadString(titleText).view()));
     setWindowIcon();
@@ -297,7 +302,7 @@ void MyFrame::run()
         canvas->setCursor(arrow);
     canvas->start();
     loadingFinished();
-    if (!replayToWatch_.empty() && canvas->isInstanceOf("BrixfallCanvas"))
+    if (replayToWatch_ && canvas->isInstanceOf("BrixfallCanvas"))
         watchReplay(static_cast<BrixfallCanvas&>(*canvas));
 }
 
@@ -321,19 +326,17 @@ std::optional<Replay> MyFrame::find(const std::string& name) const
     const std::filesystem::path path = ReplayStore().pathOf(name);
     if (path.empty())
         return std::nullopt;
-    return readReplayFile(path.string()).replay;
+    std::optional<Replay> replay = readReplayFile(path.string()).replay;
+    if (replay && !rulesProblem(*replay).empty())
+        return std::nullopt; // played by other rules it would come to another end
+    return replay;
 }
 
 void MyFrame::watchReplay(BrixfallCanvas& canvas)
 {
-    const ReplayReadResult read = readReplayFile(replayToWatch_);
-    if (!read.replay) {
-        std::fprintf(stderr, "Brixfall: %s: %s\n", replayToWatch_.c_str(), read.error.c_str());
-        return;
-    }
     canvas.setPlaybackEndsProgram(true);
-    if (!canvas.startPlayback(*read.replay))
-        std::fprintf(stderr, "Brixfall: %s: the replay's board is not this game's\n", replayToWatch_.c_str());
+    if (!canvas.startPlayback(*replayToWatch_))
+        std::fprintf(stderr, "Brixfall: %s: the replay's board is not this game's\n", replayToWatchPath_.c_str());
 }
 
 bool MyFrame::load()
@@ -418,13 +421,24 @@ void MyFrame::paintLoadingScreen(Graphics& g)
         if (logoImage_ && logoImage_->isLoaded())
             splash->drawImage(logoImage_.get(), logoX, logoY);
     }
-    if (pulseImage_ && pulseImage_->isLoaded()) {
+    if (pulseImage_ && pulseImage_->isLoaded() && !isGameReady()) {
         if (FancyHelper* effects = splash->getFancyHelper()) {
             const double angle = static_cast<double>((timerTicks_ * 15) % 360);
             const int alpha = std::clamp(static_cast<int>(std::sin(angle * 0.0087266444) * 128), 0, 128);
             effects->alphaScale = alpha;
             splash->drawImage(pulseImage_.get(), pulseX, pulseY);
         }
+    }
+    // Once the game is ready behind it, a new player learns that the wait
+    // can end now.
+    if (hintFont_ && isGameReady()) {
+        const lang::String hint(goOnHint);
+        const int x = (screenWidth - hintFont_->getMetrics()->stringWidth(hint)) / 2;
+        splash->setFont(hintFont_.get());
+        splash->setColor(Color(24, 24, 22));
+        splash->drawString(hint, x + 1, goOnHintBaseline + 1);
+        splash->setColor(Color(236, 236, 228));
+        splash->drawString(hint, x, goOnHintBaseline);
     }
     splash->dispose();
     g.drawImage(splashBuffer_.get(), 0, 0);

@@ -33,6 +33,8 @@
 
 namespace brix {
 
+class Font;
+
 class MyFrame final : public LoaderFrame, public DialogOwner, public ReplayLibrary {
     LANG_CLASS(MyFrame, LoaderFrame)
 
@@ -46,6 +48,8 @@ class MyFrame final : public LoaderFrame, public DialogOwner, public ReplayLibra
     static constexpr uint32_t timerId = 1;
     static constexpr uint32_t timerPeriodMs = 100;
     static constexpr uint32_t longestWaitMs = 6000;
+    static constexpr const char* goOnHint = "Click or press a key to go on";
+    static constexpr int goOnHintBaseline = 448;
     static constexpr const char* descriptionItem = "+datfile";
     static constexpr const char* settingsKey = "TandrifelBrixfall";
     static constexpr int titleText = 102;
@@ -84,9 +88,14 @@ class MyFrame final : public LoaderFrame, public DialogOwner, public ReplayLibra
     std::optional<Replay> find(const std::string& name) const override;
 
     // Replays: every game of the run starts from this seed (none: the time);
-    // a replay file to play back once the game is loaded. Both before create.
+    // a replay read from a file, to play back once the game is loaded. Both
+    // before create.
     void setSeed(std::optional<uint32_t> seed) { seed_ = seed; }
-    void setReplayToWatch(std::string path) { replayToWatch_ = std::move(path); }
+    void setReplayToWatch(std::string path, Replay replay)
+    {
+        replayToWatchPath_ = std::move(path);
+        replayToWatch_ = std::move(replay);
+    }
 
     // The game's folder: where its data file was found, else the program's.
     const lang::String& programDirectory() const { return programDirectory_; }
@@ -120,6 +129,7 @@ private:
     lang::Ref<Image> logoImage_;
     lang::Ref<Image> splashBuffer_;
     lang::Ref<Image> pulseImage_;
+    lang::Ref<Font> hintFont_;                              // the line that says a click or a key goes on
     uint32_t timerTicks_ = 0;
     int loadingImageY_ = 0;
     bool loadingScreenUp_ = true;
@@ -129,7 +139,8 @@ private:
     AudioStartup audioStartup_;
 
     std::optional<uint32_t> seed_;
-    std::string replayToWatch_;
+    std::string replayToWatchPath_;
+    std::optional<Replay> replayToWatch_;
 };
 
 } // namespace brix

@@ -37,6 +37,11 @@ bool loadHeadlessGame(BrixfallCanvas& canvas, const std::string& gameDirectory, 
 ReplayVerdict verifyReplay(BrixfallCanvas& canvas, const Replay& replay)
 {
     ReplayVerdict verdict;
+    // Other rules would play the same inputs to another end: no verdict.
+    if (std::string problem = rulesProblem(replay); !problem.empty()) {
+        verdict.line = std::move(problem);
+        return verdict;
+    }
     const Board* board = canvas.board();
     if (!board || !canvas.startPlayback(replay)) {
         verdict.line = "line 1: board " + std::to_string(replay.rows) + "x" + std::to_string(replay.columns)
@@ -59,7 +64,7 @@ ReplayVerdict verifyReplayFile(const std::string& path, const std::string& gameD
     ReplayVerdict verdict;
     const ReplayReadResult read = readReplayFile(path);
     if (!read.replay) {
-        verdict.line = path + ": " + read.error;
+        verdict.line = read.message(path);
         return verdict;
     }
     // Nothing of the player's is read or written: a store that keeps nothing.

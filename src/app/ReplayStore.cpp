@@ -5,10 +5,13 @@
 #include "platform/system/paths.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <vector>
+
+#include <stdio.h>
 
 namespace brix {
 
@@ -16,7 +19,11 @@ namespace {
 
 constexpr std::string_view prefix = "game-";
 constexpr std::string_view suffix = ".replay";
+constexpr std::string_view leftoverSuffix = ".new";
 constexpr size_t longestName = 64;
+// Another copy of the game may be between writing its replay and renaming
+// it; a leftover that young is left for the next look.
+constexpr auto leftoverAge = std::chrono::seconds(10);
 
 } // namespace
 
@@ -82,8 +89,37 @@ std::string ReplayStore::save(const Replay& replay, const std::set<std::string>&
     return name;
 }
 
+void ReplayStore::recoverLeftovers() const
+{
+    if (folder_.empty())
+        return;
+    std::vector<std::string> leftovers;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.ends_with(leftoverSuffix) && isReplayName(name.substr(0, name.size() - leftoverSuffix.size())))
+            leftovers.push_back(name);
+    }
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const std::string& name : leftovers) {
+        const std::filesystem::path path = folder_ / name;
+        const auto written = std::filesystem::last_write_time(path, error);
+        if (error || now - written < leftoverAge)
+            continue;
+        const std::filesystem::path finished = folder_ / name.substr(0, name.size() - leftoverSuffix.size());
+        // A complete file was fsync'd before the rename that never came.
+        if (readReplayFile(path.string()).replay && !std::filesystem::exists(finished, error) && !error
+            && ::rename(path.c_str(), finished.c_str()) == 0) {
+            platform::syncFolder(folder_);
+            continue;
+        }
+        std::filesystem::remove(path, error);
+    }
+}
+
 void ReplayStore::prune(const std::set<std::string>& keep) const
 {
+    recoverLeftovers();
     struct Found {
         std::filesystem::file_time_type when;
         std::string name;

@@ -33,7 +33,13 @@ public:
     // keeping `keep` (names) and the latest ones. The name, or "" when it
     // could not be written (the reason goes to standard error).
     std::string save(const Replay& replay, const std::set<std::string>& keep);
-    void prune(const std::set<std::string>& keep) const;
+    void prune(const std::set<std::string>& keep) const;   // recovers the leftovers first
+
+    // A game ended by a kill between its replay's write and rename leaves the
+    // whole file as "<name>.new": renamed into place when it reads as a
+    // complete replay, else removed. Leftovers younger than a few seconds
+    // may be another running copy's, and wait for the next look.
+    void recoverLeftovers() const;
 
     // The path of a stored replay's name; empty when the name is not one
     // the game could have made or no such file exists.

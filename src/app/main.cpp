@@ -8,7 +8,9 @@
 #include "app/MyFrame.h"
 #include "app/ReplayCheck.h"
 #include "graphics/Color.h"
+#include "platform/settings/settings_store.h"
 #include "platform/system/app_identity.h"
+#include "platform/system/locale.h"
 #include "platform/window/box_process.h"
 #include "platform/window/headless_backend.h"
 #include "platform/system/paths.h"
@@ -18,6 +20,7 @@
 #include "runtime/Exception.h"
 #include "shell/Application.h"
 #include "shell/StaticSetup.h"
+#include "shell/User.h"
 #include "sprites/AnimateSprite.h"
 #include "sprites/ButtonSprite.h"
 #include "sprites/FancyContainer.h"
@@ -26,6 +29,7 @@
 #include "sprites/TextSprite.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace {
@@ -48,6 +52,19 @@ std::vector<brix::ClassEntry> spriteClasses()
     };
 }
 
+using platform::translate;
+
+// The language the settings ask for: the string value LANGUAGE of the
+// game's key ("" or missing: the desktop's).
+std::string settingsLanguage()
+{
+    platform::SettingsStore store(platform::SettingsStore::defaultConfigHome(), brix::User::keyPath(brix::MyFrame::settingsKey));
+    store.setReporter([](std::string_view) { });
+    const auto value = store.get("", "LANGUAGE");
+    const auto text = value ? value->string() : std::nullopt;
+    return text ? *text : std::string();
+}
+
 // Opens the game's data file as the current resource file; what stops the
 // start when it cannot, or "".
 std::string dataFileProblem(const std::string& dataDirectory)
@@ -59,20 +76,25 @@ std::string dataFileProblem(const std::string& dataDirectory)
             = brix::openResourceFile(found.empty() ? lang::String(dataFileName) : lang::String(found.c_str()));
         if (file->findItem("datfile"))
             return {};
-        reason = "it holds no data description";
+        reason = translate("it holds no data description");
     } catch (lang::Exception* raised) {
         auto failure = lang::adopt(raised);
         reason = std::string(failure->message().view());
     }
     if (!found.empty()) {
         // There, but empty, cut short or damaged: a new copy is what helps.
-        return std::string(programName) + " cannot start: its data file " + found
-            + " was found but could not be read; it may be empty, cut short or damaged (" + reason
-            + "). Installing the game again restores it.";
+        return platform::translateFilled(N_("%s cannot start: its data file %s was found but could not be read; it may be empty, cut "
+                         "short or damaged (%s). Installing the game again restores it."),
+            { programName, found, reason });
     }
-    const std::string inFolder = dataDirectory.empty() ? "" : " in " + dataDirectory + ",";
-    return std::string(programName) + " cannot start: its data file " + dataFileName + " was not found" + inFolder
-        + " beside the program, in the current folder or in the data folders (" + reason + ").";
+    if (!dataDirectory.empty()) {
+        return platform::translateFilled(N_("%s cannot start: its data file %s was not found in %s, beside the program, in the current "
+                         "folder or in the data folders (%s)."),
+            { programName, dataFileName, dataDirectory, reason });
+    }
+    return platform::translateFilled(N_("%s cannot start: its data file %s was not found beside the program, in the current folder "
+                     "or in the data folders (%s)."),
+        { programName, dataFileName, reason });
 }
 
 // Opens the data file; says why when it cannot: in a box (which also tells
@@ -109,6 +131,10 @@ int verifyReplay(const brix::RunOptions& options)
 int main(int argc, char** argv)
 {
     platform::serveMessageBoxes(argc, argv);
+    {
+        std::string language = brix::requestedLanguage(argc, argv);
+        platform::initLanguage(language.empty() ? settingsLanguage() : language);
+    }
     const brix::CommandLine line = brix::parseCommandLine(argc, argv);
     switch (line.outcome) {
     case brix::CommandLine::Outcome::exitOk:
@@ -128,7 +154,7 @@ int main(int argc, char** argv)
     std::string error;
     auto backend = platform::createSdlBackend(&error);
     if (!backend) {
-        std::fprintf(stderr, "%s: cannot open a window: %s\n", commandName, error.c_str());
+        std::fprintf(stderr, "%s: %s\n", commandName, platform::translateFilled(N_("cannot open a window: %s"), { error }).c_str());
         return 1;
     }
     platform::WindowSystem system(std::move(backend));
@@ -137,13 +163,29 @@ int main(int argc, char** argv)
     if (!openDataFile(system, options.dataDirectory, false))
         return 1;
 
+    // A replay that cannot be watched is said before any window shows.
+    std::optional<brix::Replay> replay;
+    if (!options.replay.empty()) {
+        brix::ReplayReadResult read = brix::readReplayFile(options.replay);
+        std::string problem = read.replay ? brix::rulesProblem(*read.replay) : read.message(options.replay);
+        if (read.replay && !problem.empty())
+            problem = options.replay + ": " + problem;
+        if (!problem.empty()) {
+            system.messageBox(platform::WindowId::none, "The replay cannot be watched: " + problem, programName,
+                platform::MessageBoxButtons::ok, platform::MessageBoxIcon::error);
+            brix::currentResourceFile = nullptr;
+            return brix::ReplayVerdict::unreadable;
+        }
+        replay = std::move(read.replay);
+    }
+
     int code = 0;
     {
         auto frame = lang::make<brix::MyFrame>();
         frame->setStartupDisplayOverride(options.fullscreen);
         frame->setSeed(options.seed);
-        if (!options.replay.empty())
-            frame->setReplayToWatch(options.replay);
+        if (replay)
+            frame->setReplayToWatch(options.replay, std::move(*replay));
         code = brix::runMainWindow(*frame, lang::Rectangle(0, 0, brix::MyFrame::screenWidth, brix::MyFrame::screenHeight));
     }
     brix::currentResourceFile = nullptr;

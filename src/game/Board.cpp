@@ -195,7 +195,8 @@ void Board::findGroup(int column, int row, int colour)
         return;
     // Depth first, neighbours below, above, left, right; an explicit stack so
     // that a large board cannot run the call stack out.
-    std::vector<Cell> pending { { column, row } };
+    std::vector<Cell>& pending = searchStack_;
+    pending.assign(1, { column, row });
     mark(column, row);
     while (!pending.empty()) {
         const Cell here = pending.back();

@@ -179,6 +179,7 @@ private:
 
     std::vector<int> cells_;                            // column by column, R values each
     std::vector<uint8_t> marks_;
+    std::vector<Cell> searchStack_;                      // findGroup's, kept for its storage
     int incomingCount_ = 0;
     int incomingDelay_ = 0;
     bool falling_ = false;

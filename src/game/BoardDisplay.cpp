@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "game/BoardDisplay.h"
 
-#include "game/Random.h"
 #include "sprites/AnimateSprite.h"
 #include "sprites/FancyContainer.h"
 #include "sprites/OutlineSprite.h"
@@ -10,7 +9,9 @@
 
 namespace brix {
 
-BoardDisplay::BoardDisplay(const BoardGeometry& geometry, Random& random) : geometry_(geometry), random_(random) { }
+BoardDisplay::BoardDisplay(const BoardGeometry& geometry, const BoardMotion& motion) : geometry_(geometry), motion_(motion)
+{
+}
 
 void BoardDisplay::setBoard(const Board* board) { board_ = board; }
 
@@ -198,9 +199,9 @@ void BoardDisplay::removeBlock(int column, int row, int value)
             flyAway->setFrame(1 + (plain ? value : CellValue::colourOfColourClear(value)));
         const int x = block->getX() - 20;
         flyAway->setLocation(x, block->getY());
-        flyAway->setFrameDelay(random_.nextInt(5));
+        flyAway->setFrameDelay(motion_.flyAwayDelay());
         flyAway->setAnimation(5, false);
-        flyAway->moveTo(x, -80, std::max(40, random_.nextInt(80)));
+        flyAway->moveTo(x, -80, motion_.flyAwayTicks());
         flyAway->setVisible(true);
     }
 
@@ -257,16 +258,7 @@ void BoardDisplay::hideHover()
         sprites_.hover->setVisible(false);
 }
 
-bool BoardDisplay::isSettled() const
-{
-    for (int row = 1; row <= geometry_.rows - 2; ++row)
-        for (int column = 0; column < geometry_.columns; ++column) {
-            const AnimateSprite* block = blockAt(column, row);
-            if (block && CellValue::isBlock(valueAt(column, row)) && block->isPending())
-                return false;
-        }
-    return true;
-}
+bool BoardDisplay::isSettled() const { return motion_.isSettled(); }
 
 StripHit BoardDisplay::stripHit(int x, int y) const
 {
@@ -278,31 +270,15 @@ StripHit BoardDisplay::stripHit(int x, int y) const
 
 void BoardDisplay::animateSpecials()
 {
-    for (int row = geometry_.rows - 1; row >= 0; --row)
-        for (int column = 0; column < geometry_.columns; ++column) {
-            AnimateSprite* block = blockAt(column, row);
-            if (!block)
-                continue;
-            const int frame = block->getFrame();
-            if (frame >= CellValue::bomb && frame <= CellValue::lastBomb) {
-                if (random_.nextInt(2) == 0)
-                    block->setFrame(frame == CellValue::lastBomb ? CellValue::bomb : frame + 1);
-            } else if (frame >= CellValue::firstColourClear && frame <= CellValue::paint) {
-                if (random_.nextInt(3) == 0 && frame <= CellValue::lastColourClear) {
-                    // Each colour-clear block cycles through its own five frames.
-                    const int first = frame - (frame - CellValue::firstColourClear) % CellValue::colourClearFrames;
-                    const int last = first + CellValue::colourClearFrames - 1;
-                    block->setFrame(frame == last ? first : frame + 1);
-                }
-            }
-        }
+    for (int row = 0; row < geometry_.rows; ++row)
+        for (int column = 0; column < geometry_.columns; ++column)
+            if (AnimateSprite* block = blockAt(column, row))
+                block->setFrame(motion_.frame(column, row));
 }
 
 void BoardDisplay::forgetEmptyFrames()
 {
-    // An empty cell's sprite is hidden but keeps the frame of the block that
-    // last stood there; animateSpecials draws from the game's generator for
-    // a special's frame, shown or not, so a new game must not inherit them.
+    // As the motion's frames are.
     for (int row = 0; row < geometry_.rows; ++row)
         for (int column = 0; column < geometry_.columns; ++column)
             if (AnimateSprite* block = blockAt(column, row); block && !CellValue::isBlock(valueAt(column, row)))

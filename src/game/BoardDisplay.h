@@ -4,9 +4,10 @@
 // What the player sees of the board. The board holds values and rules; every
 // change it reports becomes a frame change, a glide, an explosion or a
 // fly-away here. The display also runs the board's purely visual effects:
-// the animation of bombs and colour-clear blocks, the explosions, the hover
-// highlight and the drop-away at the end of a level. It owns no game rules
-// and draws only from the game's one generator.
+// the explosions, the hover highlight and the drop-away at the end of a
+// level. It owns no game rules and draws nothing from the game's generator:
+// each block's frame and the fly-aways' numbers are the board motion's, the
+// game's side of the picture, which passes every change on to here.
 //
 // The cell sprites are children of the board container, which stands at
 // (boardLeft, boardTop) on the screen; inside it, cell (c, r) is at
@@ -17,6 +18,7 @@
 // Everything here runs with the game canvas monitor held, like the rules.
 
 #include "game/Board.h"
+#include "game/BoardMotion.h"
 #include "game/BoardOwner.h"
 #include "game/BoardPress.h"
 #include "graphics/Image.h"
@@ -29,7 +31,6 @@ namespace brix {
 class AnimateSprite;
 class FancyContainer;
 class Image;
-class Random;
 class Sprite;
 
 // The sprites the display moves. Cell sprite sets are indexed by r * C + c.
@@ -50,7 +51,7 @@ struct BoardSprites {
     lang::Ref<Image> stripDangerImage;                   // the strip with its arrows in red
 };
 
-class BoardDisplay final : public BoardView {
+class BoardDisplay final : public BoardPicture {
 public:
     static constexpr int boardTop = 17;                  // screen y of the board container
     static constexpr int blockFrames = 56;               // frames of the block image, one column
@@ -62,8 +63,8 @@ public:
     static constexpr int firstSparkleFrame = 31;         // the level-end fill's sparkle runs 31..35
     static constexpr int lastSparkleFrame = 35;
 
-    // The generator must outlive the display.
-    BoardDisplay(const BoardGeometry& geometry, Random& random);
+    // The motion must outlive the display.
+    BoardDisplay(const BoardGeometry& geometry, const BoardMotion& motion);
 
     // Wiring (the screen builder makes the sprites, then the board)
     void setBoard(const Board* board);                   // the board whose values are shown; not counted
@@ -92,7 +93,7 @@ public:
     void paintFlash(int x, int y) override;
     void hideHover() override;
     bool isSettled() const override;
-    void animateSpecials() override;
+    void animateSpecials() override;                     // the blocks take the motion's frames
 
     // Where a screen point lies on the strip over the incoming row.
     StripHit stripHit(int x, int y) const;
@@ -100,10 +101,10 @@ public:
     // Visual operations
     void placeBlockSprite(AnimateSprite& sprite, int row, int column, bool glide) const; // at once, or gliding in 2 ticks
     void stepExplosions();                               // every third tick
-    void forgetEmptyFrames();                            // empty cells' sprites back to frame 0, as new ones are
+    void forgetEmptyFrames() override;                   // empty cells' sprites back to frame 0, as new ones are
     void hoverBoard(int x, int y);                       // pointer movement while playing (screen point)
     void checkHover(bool playing);                       // every tick
-    void dropAway(bool emptyCells);                      // lets the shown sprites of empty (or filled) cells fall out
+    void dropAway(bool emptyCells) override;             // lets the shown sprites of empty (or filled) cells fall out
 
     // The keyboard's cell cursor. It marks a place in the playing rows, not
     // a block; while it shows, the highlight follows it instead of the mouse.
@@ -123,8 +124,8 @@ public:
     static constexpr int dangerAlphaLow = 40;
     static constexpr int dangerAlphaHigh = 128;
     bool finishPaintFlash();                             // hides a started flash once it is no longer pending; true when it did
-    void showSparkle(int column, int row);               // the level-end fill: an empty cell's sprite shows the sparkle
-    void stepSparkles();                                 // every tick of the fill: sparkle frames 31..34 advance by one
+    void showSparkle(int column, int row) override;      // the level-end fill: an empty cell's sprite shows the sparkle
+    void stepSparkles() override;                        // every tick of the fill: sparkle frames 31..34 advance by one
 
     // Where cell (column, row) stands inside the board container.
     int cellX(int column) const { return column * geometry_.cellSize; }
@@ -141,7 +142,7 @@ private:
     void showValue(AnimateSprite& block, int value);
 
     const BoardGeometry geometry_;
-    Random& random_;
+    const BoardMotion& motion_;
     const Board* board_ = nullptr;
     BoardSprites sprites_;
     int hoverRow_ = -1;

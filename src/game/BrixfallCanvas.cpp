@@ -6,8 +6,9 @@
 #include "platform/system/open_address.h"
 #include "platform/window/window_system.h"
 #include "shell/Cursor.h"
+#include "shell/User.h"
 
-#include <algorithm>
+#include <filesystem>
 
 namespace brix {
 
@@ -18,29 +19,12 @@ constexpr int gameOverFadeTicks = 10;
 
 } // namespace
 
-bool BrixfallCanvas::isPausable(State state)
-{
-    switch (state) {
-    case State::playing:
-    case State::levelEndFill:
-    case State::levelEndDrop:
-    case State::nextLevel:
-    case State::bonusIntro:
-    case State::getReady:
-    case State::levelComplete:
-        return true;
-    default:
-        return false;
-    }
-}
-
-BrixfallCanvas::BrixfallCanvas() : levels_(bridge_, levelDisplay_, random_) { tickPeriod_ = gameTickPeriod; }
+BrixfallCanvas::BrixfallCanvas() { tickPeriod_ = gameTickPeriod; }
 
 BrixfallCanvas::~BrixfallCanvas()
 {
-    // The sprites the board display holds go with the screen; the board
-    // goes first, as it reports to the display.
-    board_.reset();
+    // The game reports to the display, whose sprites go with the screen.
+    game_.reset();
     display_.reset();
 }
 
@@ -54,23 +38,23 @@ void BrixfallCanvas::init(const lang::String& programDir, User* user, const lang
 
     {
         lang::Synchronized guard(*this);
-        board_.reset();
+        game_.reset();
         display_.reset();
+        levelDisplay_.setBoardDisplay(nullptr);
         // The board's own numbers must make a board as they stand; every
         // other number is cut to the bounds.
         const auto geometry = BoardGeometry::fromLayout(layoutNumbers_);
         ScreenBuilder::boundNumbers(layoutNumbers_);
         if (geometry) {
-            display_ = std::make_unique<BoardDisplay>(*geometry, random_);
-            board_ = std::make_unique<Board>(*geometry, random_, *display_, levels_);
-            display_->setBoard(board_.get());
-            board_->setInputListener(&recorder_);
-            levels_.setBoard(board_.get());
-            levelDisplay_.setBoardDisplay(display_.get());
+            game_ = std::make_unique<Game>(*geometry, static_cast<GameView&>(*this));
+            display_ = std::make_unique<BoardDisplay>(*geometry, game_->motion());
+            display_->setBoard(&game_->board());
+            game_->setBoardDisplay(display_.get());
+            game_->setLevelView(&levelDisplay_);
+            game_->setReplayLibrary(replayLibrary_);
+            game_->setSeedOverride(seedOverride_);
             return;
         }
-        levels_.setBoard(nullptr);
-        levelDisplay_.setBoardDisplay(nullptr);
     }
     // A description that could not be read has said so already.
     if (!descriptionFailed())
@@ -108,386 +92,289 @@ void BrixfallCanvas::start()
     }
 }
 
-// ---- One tick
+void BrixfallCanvas::stop()
+{
+    finishRecording();
+    GameCanvas::stop();
+}
 
-void BrixfallCanvas::tick()
+// ---- The game, for the frame and the tests
+
+void BrixfallCanvas::setReplayLibrary(ReplayLibrary* library)
 {
     lang::Synchronized guard(*this);
-    // A watch from the command line stays on its last picture (the game-over
-    // banner still fades in) until the watcher leaves.
-    const bool heldAtEnd = playbackDone_ && playbackEndsProgram_ && state_ != State::gameOver;
-    if (playback_ && (playbackHeld_ || heldAtEnd))
-        return;
-    if (playback_ && !playbackDone_) {
-        for (int i = 0; i < playbackSpeed_ && playback_ && !playbackDone_; ++i)
-            tickOnce();
-        return;
-    }
-    tickOnce();
+    replayLibrary_ = library;
+    if (game_)
+        game_->setReplayLibrary(library);
 }
 
-void BrixfallCanvas::tickOnce()
+void BrixfallCanvas::setSeedOverride(std::optional<uint32_t> seed)
 {
-    if (built_) {
-        levelDisplay_.rollScore(levels_.score());
-        levelDisplay_.hideFadedPopups();
-        if (frameCount_ % 3 == 0)
-            display_->stepExplosions();
-        display_->checkHover(state_ == State::playing);
-        updateKeyboardMarks();
-        levelDisplay_.stepClearBanner();
-        display_->finishPaintFlash();
-        if (hoveredButton_ && !pointerInside()) {
-            if (hoveredButton_->getState() != 0)
-                hoveredButton_->setState(1);
-            stopSound(Sound::buttonHover);
-            hoveredButton_ = nullptr;
-        }
-        if (board_->paintActive())
-            board_->stepPaint();
-        if (state_ == State::levelEndFill || state_ == State::levelEndDrop)
-            display_->stepSparkles();
-        stepState();
-    }
-    GameCanvas::tick();
-    if (recording_) {
-        noteHeld();
-        if (recordingEnds_)
-            finishRecording();
-    }
-    if (playback_ && !playbackDone_) {
-        applyDueInputs();
-        checkPlaybackEnd();
-    }
+    lang::Synchronized guard(*this);
+    seedOverride_ = seed;
+    if (game_)
+        game_->setSeedOverride(seed);
 }
 
-void BrixfallCanvas::stepState()
+bool BrixfallCanvas::startPlayback(const Replay& replay)
 {
-    switch (state_) {
-    case State::playing:
-        stepPlayingState();
-        break;
-    case State::gameOver:
-        stepGameOver();
-        break;
-    case State::levelEndFill:
-        if (frameCount_ % 2 == 0 && levels_.stepLevelEndFill()) {
-            state_ = State::levelEndDrop;
-            countdown_ = transitionTicks;
-        }
-        break;
-    case State::levelEndDrop:
-        if (--countdown_ <= 0) {
-            countdown_ = transitionTicks;
-            display_->dropAway(false);
-            playSound(Sound::blocksDropAway);
-            enterLevelComplete();
-        }
-        break;
-    case State::nextLevel:
-        stepNextLevel();
-        break;
-    case State::bonusIntro:
-        stepBonusIntro();
-        break;
-    case State::getReady:
-        stepGetReady();
-        break;
-    case State::levelComplete:
-        stepLevelComplete();
-        break;
-    default:
-        break;
-    }
+    lang::Synchronized guard(*this);
+    return game_ && game_->startPlayback(replay);
 }
 
-void BrixfallCanvas::stepGameOver()
+void BrixfallCanvas::stopPlayback()
 {
-    // A watch from the command line stays on the game-over banner.
-    if (playback_ && playbackEndsProgram_)
-        return;
-    if (--gameOverTicks_ <= 0) {
-        scoresClosed_ = false;
-        endGame();
-    }
+    lang::Synchronized guard(*this);
+    if (game_)
+        game_->stopPlayback();
 }
 
-void BrixfallCanvas::stepNextLevel()
+void BrixfallCanvas::setPlaybackEndsProgram(bool on)
 {
-    if (--countdown_ > 0)
-        return;
-    if (screen_.levelCompleteBanner)
-        screen_.levelCompleteBanner->setVisible(false);
-    if (screen_.timeUpBanner)
-        screen_.timeUpBanner->setVisible(false);
-    if (levels_.bonusPending())
-        introduceBonusStage();
-    else
-        getReadyForLevel();
+    lang::Synchronized guard(*this);
+    if (game_)
+        game_->setPlaybackEndsProgram(on);
 }
 
-void BrixfallCanvas::introduceBonusStage()
+void BrixfallCanvas::finishRecording()
 {
-    state_ = State::bonusIntro;
-    countdown_ = transitionTicks;
-    if (screen_.bonusBanner)
-        screen_.bonusBanner->setVisible(true);
-    if (screen_.bonusIntro) {
-        screen_.bonusIntro->resume();
-        screen_.bonusIntro->setVisible(true);
-    }
-    levels_.setInBonusStage(true);
-    levelDisplay_.showRows(Levels::bonusSeconds);
-    stopMusic();
-    startMusic();
+    lang::Synchronized guard(*this);
+    if (game_)
+        game_->finishRecording();
 }
-
-void BrixfallCanvas::getReadyForLevel()
-{
-    countdown_ = board_->fillBoard(true);
-    levels_.setInBonusStage(false);
-    state_ = State::getReady;
-    if (screen_.bonusBanner)
-        screen_.bonusBanner->setVisible(false);
-    levels_.clearBeeps();
-    levels_.showLevelNumbers();
-}
-
-void BrixfallCanvas::stepBonusIntro()
-{
-    if (--countdown_ > 0)
-        return;
-    countdown_ = board_->fillBoard(true);
-    state_ = State::getReady;
-    if (screen_.bonusIntro) {
-        screen_.bonusIntro->setVisible(false);
-        screen_.bonusIntro->suspend();
-    }
-}
-
-void BrixfallCanvas::stepGetReady()
-{
-    --countdown_;
-    board_->stopMovement();
-    if (countdown_ <= 0) {
-        levels_.startBonusClock();
-        state_ = State::playing;
-        if (screen_.glows[0])
-            screen_.glows[0]->setVisible(true);
-        refreshButtons();
-    } else if (countdown_ % 4 == 0) {
-        playSound(Sound::push);
-    }
-}
-
-void BrixfallCanvas::stepLevelComplete()
-{
-    --countdown_;
-    if (!panelWait_ || --panelTicks_ > 0)
-        return;
-    if (screen_.levelCompleteBanner)
-        screen_.levelCompleteBanner->setVisible(false);
-    if (levels_.bonusPending()) {
-        state_ = State::nextLevel;
-    } else {
-        if (shows(screen_.timeUpBanner.get()))
-            screen_.timeUpBanner->setVisible(false);
-        if (screen_.levelNumber)
-            screen_.levelNumber->setValue(levels_.level());
-        showLevelPanel();
-        refreshButtons();
-    }
-    panelWait_ = false;
-}
-
-void BrixfallCanvas::stepPlayingState()
-{
-    switch (board_->stepPlaying()) {
-    case PushResult::overflow:
-        gameIsOver();
-        break;
-    case PushResult::levelFinished:
-        levelIsFinished();
-        break;
-    case PushResult::continuePlaying:
-        break;
-    }
-}
-
-void BrixfallCanvas::gameIsOver()
-{
-    state_ = State::gameOver;
-    stopMusic();
-    if (AnimateSprite* banner = screen_.gameOverBanner.get()) {
-        banner->setColorScales(0, 128, 128, 128);
-        banner->fadeTo(fullAlpha, gameOverFadeTicks);
-        banner->setVisible(true);
-    }
-    if (screen_.pauseButton)
-        screen_.pauseButton->setState(0);
-    display_->hideHover();
-    gameOverTicks_ = gameOverWait;
-    playSound(Sound::danger);
-    recordingEnds_ = recording_.has_value();
-}
-
-void BrixfallCanvas::levelIsFinished()
-{
-    state_ = State::levelEndFill;
-    if (screen_.levelCompleteBanner)
-        screen_.levelCompleteBanner->setVisible(true);
-    if (screen_.pauseButton)
-        screen_.pauseButton->setState(0);
-    display_->hideHover();
-    playSound(Sound::levelComplete);
-    levels_.startLevelEndFill();
-    levelDisplay_.showLevel(levels_.level());
-}
-
-void BrixfallCanvas::bonusStageOver()
-{
-    countdown_ = bonusOverCountdown;
-    enterLevelComplete();
-}
-
-void BrixfallCanvas::enterLevelComplete()
-{
-    if (shows(screen_.pauseButton.get()))
-        screen_.pauseButton->setState(0);
-    messageIndex_ = messageIndex_ >= lastMessage ? firstMessage : messageIndex_ + 1;
-    state_ = State::levelComplete;
-    panelTicks_ = panelDelay;
-    panelWait_ = true;
-}
-
-// ---- Pause
 
 void BrixfallCanvas::togglePause()
 {
     lang::Synchronized guard(*this);
-    if (!built_)
-        return;
-    if (state_ == State::paused) {
-        if (screen_.pausedLabel)
-            screen_.pausedLabel->setVisible(false);
-        if (screen_.pauseCover)
-            screen_.pauseCover->setVisible(false);
-        showBoard(true);
-        if (screen_.scoresDialog)
-            screen_.scoresDialog->setVisible(false);
-        if (screen_.instructionsDialog)
-            screen_.instructionsDialog->setVisible(false);
-        closeQuitDialog();
-        if (screen_.optionsDialog)
-            screen_.optionsDialog->setVisible(false);
-        state_ = pausedState_;
-        if (state_ != State::title)
-            startMusic();
-        if (state_ == State::levelComplete) {
-            // The level panel shows on the next tick.
-            panelWait_ = true;
-            panelTicks_ = 1;
-        }
-        switchOff(screen_.resumeButton.get());
-        if (state_ != State::title)
-            switchOn(screen_.pauseButton.get());
-        else
-            switchOn(screen_.startButton.get());
-    } else if (state_ != State::title && state_ != State::gameOver && state_ != State::levelComplete) {
-        stopMusic();
-        showButtons(ButtonSet::resume);
-        if (screen_.pauseCover)
-            screen_.pauseCover->setVisible(true);
-        pausedState_ = state_;
-        state_ = State::paused;
-        if (screen_.pausedLabel)
-            screen_.pausedLabel->setVisible(true);
-        showBoard(false);
-    } else {
-        pausedState_ = state_;
-    }
+    if (game_)
+        game_->togglePause();
 }
 
 void BrixfallCanvas::suspend()
 {
     lang::Synchronized guard(*this);
-    if (isPausable(state_) && !playback_)
-        togglePause();
-    noteHeld();
+    if (!game_)
+        return;
+    if (!game_->isPlayingBack())
+        game_->pauseIfPausable();
+    game_->noteHeld();
 }
 
-void BrixfallCanvas::newGame(int startLevel, uint32_t seed)
+// ---- One tick
+
+void BrixfallCanvas::tick()
 {
     lang::Synchronized guard(*this);
-    if (recording_)
-        finishRecording();
-    // A damaged setting must not start a game no replay could name.
-    startLevel = std::clamp(startLevel, 1, Replay::maxStartLevel);
-    random_.setSeed(static_cast<int>(seed));
-    frameCount_ = 0;
-    pushesAtStart_ = board_->pushCount();
-    lastReplayName_.clear();
-    if (!playback_) {
-        Replay replay;
-        replay.gameVersion = build::version;
-        replay.seed = seed;
-        replay.startLevel = startLevel;
-        replay.rows = board_->rows();
-        replay.columns = board_->columns();
-        recording_ = std::move(replay);
-        recordedHeld_ = false;
-        recordingEnds_ = false;
-    }
-    messageIndex_ = firstMessage;
-    if (screen_.instructionsDialog)
-        screen_.instructionsDialog->setVisible(false);
-    if (shows(screen_.pauseCover.get()))
-        screen_.pauseCover->setVisible(false);
-    showScores(false);
-    showBoard(true);
-    board_->startGame();
-    levels_.newGame(startLevel);
-    countdown_ = board_->fillBoard(true);
-    display_->forgetEmptyFrames();
-    startMusic();
-    requestFocus();
-    state_ = State::getReady;
+    if (game_)
+        game_->tick();
+    else
+        GameCanvas::tick();
 }
 
-void BrixfallCanvas::endGame()
+void BrixfallCanvas::beforeStep()
 {
-    if (recording_)
-        finishRecording();
-    // A game played back is not the player's: it offers no score.
-    const bool offerScore = !scoresClosed_ && !playback_;
-    playback_.reset();
-    state_ = State::title;
-    if (screen_.bonusBanner)
-        screen_.bonusBanner->setVisible(false);
-    if (screen_.gameOverBanner)
-        screen_.gameOverBanner->setVisible(false);
-    if (!offerScore) {
-        showScores(false);
-        board_->fillBoard(false);
-        showBoard(true);
-        showTitlePanel(true);
-    } else {
-        dialogState_ = State::title;
-        if (screen_.scoresDialog) {
-            screen_.scoresDialog->setPendingReplay(lang::String(lastReplayName_.c_str()));
-            screen_.scoresDialog->enterScore(levels_.level(), levels_.score());
-        }
-        showBoard(false);
-        showScores(true);
+    levelDisplay_.rollScore(game_->levels().score());
+    levelDisplay_.hideFadedPopups();
+    if (game_->ticks() % 3 == 0)
+        display_->stepExplosions();
+    display_->checkHover(state() == State::playing);
+    updateKeyboardMarks();
+    levelDisplay_.stepClearBanner();
+    display_->finishPaintFlash();
+    if (hoveredButton_ && !pointerInside()) {
+        if (hoveredButton_->getState() != 0)
+            hoveredButton_->setState(1);
+        stopSound(Sound::buttonHover);
+        hoveredButton_ = nullptr;
     }
-    scoresClosed_ = false;
-    if (screen_.pausedLabel)
-        screen_.pausedLabel->setVisible(false);
-    // A game ended from the quit dialog was paused: its cover would hide
-    // the title's board.
-    if (screen_.pauseCover)
-        screen_.pauseCover->setVisible(false);
-    showButtons(ButtonSet::start);
+}
+
+void BrixfallCanvas::afterStep()
+{
+    // The sprites step at the game's tick, which a new game starts again.
+    frameCount_ = game_->ticks();
+    GameCanvas::tick();
+}
+
+// ---- What the game shows
+
+Sprite* BrixfallCanvas::partSprite(GamePart part) const
+{
+    const Screen& s = screen_;
+    switch (part) {
+    case GamePart::titlePanel: return s.titlePanel.get();
+    case GamePart::levelPanel: return s.levelPanel.get();
+    case GamePart::pausedLabel: return s.pausedLabel.get();
+    case GamePart::pauseCover: return s.pauseCover.get();
+    case GamePart::board: return s.board.container.get();
+    case GamePart::bonusBanner: return s.bonusBanner.get();
+    case GamePart::bonusIntro: return s.bonusIntro.get();
+    case GamePart::gameOverBanner: return s.gameOverBanner.get();
+    case GamePart::levelCompleteBanner: return s.levelCompleteBanner.get();
+    case GamePart::timeUpBanner: return s.timeUpBanner.get();
+    case GamePart::clearBanner: return s.clearBanner.get();
+    case GamePart::playGlow: return s.glows[0].get();
+    case GamePart::quitDialog: return s.quitBackdrop.get();
+    case GamePart::scoresDialog: return s.scoresDialog.get();
+    case GamePart::instructionsDialog: return s.instructionsDialog.get();
+    case GamePart::optionsDialog: return s.optionsDialog.get();
+    case GamePart::count: break;
+    }
+    return nullptr;
+}
+
+ButtonSprite* BrixfallCanvas::buttonSprite(GameButton button) const
+{
+    const Screen& s = screen_;
+    switch (button) {
+    case GameButton::start: return s.startButton.get();
+    case GameButton::pause: return s.pauseButton.get();
+    case GameButton::resume: return s.resumeButton.get();
+    case GameButton::play: return s.playButton.get();
+    case GameButton::proceed: return s.continueButton.get();
+    case GameButton::instructions: return s.instructionsButton.get();
+    case GameButton::options: return s.optionsButton.get();
+    case GameButton::quit: return s.quitButton.get();
+    case GameButton::quitProgram: return s.quitProgramButton.get();
+    case GameButton::quitBack: return s.quitBackButton.get();
+    case GameButton::quitEnd: return s.quitEndButton.get();
+    case GameButton::link: return s.linkButton.get();
+    case GameButton::count: break;
+    }
+    return nullptr;
+}
+
+Game::ScreenState BrixfallCanvas::screenState() const
+{
+    Game::ScreenState state;
+    for (int i = 0; i < Game::partCount; ++i) {
+        const Sprite* sprite = partSprite(static_cast<GamePart>(i));
+        state.present[static_cast<size_t>(i)] = sprite != nullptr;
+        state.shown[static_cast<size_t>(i)] = shows(sprite);
+    }
+    for (int i = 0; i < Game::buttonCount; ++i) {
+        const ButtonSprite* button = buttonSprite(static_cast<GameButton>(i));
+        state.buttonShown[static_cast<size_t>(i)] = shows(button);
+        state.buttonState[static_cast<size_t>(i)] = button ? button->getState() : 0;
+        for (int look = 0; look < 2; ++look)
+            if (button && button->getStateFrame(look) == ButtonSprite::hidden)
+                state.hidingStates[static_cast<size_t>(i)] |= static_cast<uint8_t>(1u << look);
+    }
+    state.titleColours = screen_.titleColours;
+    return state;
+}
+
+void BrixfallCanvas::showPart(GamePart part, bool on)
+{
+    Sprite* sprite = partSprite(part);
+    if (!sprite)
+        return;
+    switch (part) {
+    case GamePart::board:
+        if (screen_.backdrop) {
+            // The backdrop need not paint what the board covers.
+            const lang::Rectangle bounds(sprite->getX(), sprite->getY(), sprite->getWidth(), sprite->getHeight());
+            screen_.backdrop->setExclude(on ? &bounds : nullptr);
+        }
+        break;
+    case GamePart::bonusIntro:
+        // Its animation runs only while it shows.
+        if (on)
+            sprite->resume();
+        sprite->setVisible(on);
+        if (!on)
+            sprite->suspend();
+        return;
+    case GamePart::gameOverBanner:
+        if (on) {
+            screen_.gameOverBanner->setColorScales(0, 128, 128, 128);
+            screen_.gameOverBanner->fadeTo(fullAlpha, gameOverFadeTicks);
+        }
+        break;
+    default:
+        break;
+    }
+    sprite->setVisible(on);
+}
+
+void BrixfallCanvas::setButtonState(GameButton button, int state)
+{
+    if (ButtonSprite* sprite = buttonSprite(button))
+        sprite->setState(state);
+}
+
+void BrixfallCanvas::showButton(GameButton button, bool on)
+{
+    if (ButtonSprite* sprite = buttonSprite(button))
+        sprite->setVisible(on);
+}
+
+void BrixfallCanvas::showLevelPanel(bool on, int message)
+{
+    if (screen_.levelNumber)
+        screen_.levelNumber->setVisible(on);
+    const int i = message - Game::firstMessage;
+    if (i >= 0 && i < static_cast<int>(screen_.levelMessages.size()))
+        if (Sprite* sprite = screen_.levelMessages[static_cast<size_t>(i)].get())
+            sprite->setVisible(on);
+}
+
+void BrixfallCanvas::setLevelNumber(int level)
+{
+    if (screen_.levelNumber)
+        screen_.levelNumber->setValue(level);
+}
+
+void BrixfallCanvas::resetGlows()
+{
+    for (const auto& glow : screen_.glows)
+        if (glow)
+            glow->setColorScales(255, 128, 128, 128);
+}
+
+void BrixfallCanvas::enterScore(const std::string& replayName, int level, int score)
+{
+    screen_.scoresDialog->setPendingReplay(lang::String(replayName.c_str()));
+    screen_.scoresDialog->enterScore(level, score);
+}
+
+void BrixfallCanvas::enableOptionsScores(bool on)
+{
+    if (ButtonSprite* scores = screen_.optionsDialog ? screen_.optionsDialog->getScoresButton() : nullptr)
+        scores->setState(on ? 1 : 0);
+}
+
+std::string BrixfallCanvas::manualAddress(const std::string& gameFolder)
+{
+    std::string address = build::visitUrl;
+    // Run from where it was built, the manual is beside the data file; an
+    // installation moved to another prefix keeps it at the same place
+    // relative to its data folder.
+    const std::string prefix = "file://";
+    std::error_code error;
+    if (address.starts_with(prefix) && !std::filesystem::exists(address.substr(prefix.size()), error)) {
+        const std::filesystem::path folder(gameFolder);
+        for (const std::filesystem::path& candidate : { folder / build::manualName, folder / build::manualFromData }) {
+            if (std::filesystem::exists(candidate, error))
+                return prefix + std::filesystem::absolute(candidate, error).lexically_normal().string();
+        }
+    }
+    return address;
+}
+
+void BrixfallCanvas::openLink()
+{
+    leaveFullscreen();
+    std::string address = manualAddress(std::string(programDir_.view()));
+    if (user_)
+        address = std::string(user_->getString("VISITURL", lang::String(address.c_str())).view());
+    // After the switch back to the window, which the window thread makes.
+    if (platform::WindowSystem* system = platform::WindowSystem::current()) {
+        lang::Ref<BrixfallCanvas> self(this);
+        system->onWindowThread([self, address] { self->openAddress(address); });
+    } else {
+        openAddress(address);
+    }
 }
 
 } // namespace brix

@@ -18,7 +18,8 @@ BrixfallCanvas::FocusScreen BrixfallCanvas::focusScreen() const
         return FocusScreen::instructions;
     if (HighScoreSprite* scores = s.scoresDialog.get(); shows(scores))
         return scores->isEntering() ? FocusScreen::nameEntry : FocusScreen::scoresTable;
-    switch (state_) {
+    const State state = this->state();
+    switch (state) {
     case State::quitDialog:
         return FocusScreen::quit;
     case State::paused:
@@ -28,7 +29,7 @@ BrixfallCanvas::FocusScreen BrixfallCanvas::focusScreen() const
     case State::levelComplete:
         return FocusScreen::levelComplete;
     default:
-        return isPausable(state_) ? FocusScreen::play : FocusScreen::none;
+        return isPausable(state) ? FocusScreen::play : FocusScreen::none;
     }
 }
 

@@ -4,13 +4,13 @@
 // focus ring of the menus and dialogs, and the danger warning that shows
 // what the danger sound says.
 //
-// Whatever changes the game is done as the mouse would do it: a press and a
-// release queued for the input thread at the point of the cell, the strip or
-// the button, so that a key's removal is a click in every respect. Only the
-// marks (the cursor, the ring) move on the window thread, under the monitor.
+// On the board a key gives the game what it takes: the cursor's cell, or a
+// push of the incoming row. A button or a slider is pressed as the mouse
+// would press it: a press and a release queued for the input thread at its
+// point, so that the dialogs see the mouse's events. The marks (the cursor,
+// the ring) move on the window thread, under the monitor.
 
 #include "game/BrixfallCanvas.h"
-#include "game/BoardPress.h"
 
 #include "platform/window/keys.h"
 #include "shell/Event.h"
@@ -137,24 +137,6 @@ void BrixfallCanvas::nudgeSlider(const FocusTarget& target, int steps)
     dragAt(x, y, x + steps);
 }
 
-void BrixfallCanvas::clickCursorCell()
-{
-    const ScreenPoint centre = cellCentre(board_->geometry(), display_->cursorCell());
-    clickAt(centre.x, centre.y);
-}
-
-void BrixfallCanvas::clickStrip()
-{
-    const Sprite* strip = screen_.board.strip.get();
-    const Sprite* board = screen_.board.container.get();
-    if (!strip || !board)
-        return;
-    // The strip's lower part (a push), where the board takes presses too.
-    const int top = std::max(strip->getY() + 4, board->getY());
-    const int bottom = std::min(strip->getY() + strip->getHeight(), board->getY() + board->getHeight());
-    clickAt(strip->getX() + strip->getWidth() / 2, (top + bottom - 1) / 2);
-}
-
 bool BrixfallCanvas::pressBack(FocusScreen screen)
 {
     const Screen& s = screen_;
@@ -271,7 +253,7 @@ bool BrixfallCanvas::keyInPlay(KeyAction action)
     case KeyAction::last:
         if (!onBoard)
             return false;
-        display_->cursorToColumn(action == KeyAction::first ? 0 : board_->columns() - 1);
+        display_->cursorToColumn(action == KeyAction::first ? 0 : game_->board().columns() - 1);
         return true;
     case KeyAction::press:
         if (!onBoard)
@@ -280,18 +262,19 @@ bool BrixfallCanvas::keyInPlay(KeyAction action)
         if (!display_->cursorShown())
             display_->showCursor();
         else
-            clickCursorCell();
+            game_->clickCell(display_->cursorCell());
         return true;
     case KeyAction::push:
     case KeyAction::pageUp:
-        clickStrip();
+        if (screen_.board.strip && screen_.board.container)
+            game_->pushIncoming();
         return true;
     case KeyAction::next:
     case KeyAction::previous:
         moveFocus(action == KeyAction::next ? 1 : -1);
         return true;
     case KeyAction::pause:
-        togglePause();
+        game_->togglePause();
         return true;
     case KeyAction::quit:
         if (ButtonSprite* quit = screen_.quitButton.get(); enabled(quit))
@@ -308,12 +291,12 @@ bool BrixfallCanvas::keyDown(Event& event, int key)
     if (!isStarted() || LoaderFrame::windowScaleStep(event, key) != 0)
         return false;
     lang::Synchronized guard(*this);
-    if (!built_)
+    if (!game_ || !game_->isBuilt())
         return false;
-    if (playback_ && key != keyF3)
-        return watchKey(key);
+    if (game_->isPlayingBack() && key != keyF3)
+        return game_->watchKey(key);
     const bool handled = keyInGame(event, key);
-    noteHeld();
+    game_->noteHeld();
     return handled;
 }
 
@@ -322,14 +305,13 @@ bool BrixfallCanvas::keyInGame(Event& event, int key)
     // Sound switches in every state, the high-score table's too.
     if (key == keyF3) {
         setSoundOn(!isSoundOn());
-        if (isSoundOn() && isPausable(state_))
-            startMusic();
+        screen_.soundSign.show(isSoundOn());
+        game_->soundSwitched(isSoundOn());
         return true;
     }
     const KeyAction action = actionFor(event);
     if (action == KeyAction::gamepadLost) {
-        if (isPausable(state_))
-            togglePause();
+        game_->pauseIfPausable();
         return true;
     }
     syncFocus();
@@ -350,7 +332,7 @@ bool BrixfallCanvas::keyInGame(Event& event, int key)
         }
         if (key == keyEscape)
             return false;
-        togglePause();
+        game_->togglePause();
         return true;
     }
     bool handled = false;
@@ -376,19 +358,18 @@ bool BrixfallCanvas::keyInGame(Event& event, int key)
         updateKeyboardMarks();
         return true;
     }
-    if (state_ != State::playing)
+    if (state() != State::playing)
         return false;
     switch (key) {
     case '0':
     case '4':
     case '8':
-        record({ .kind = ReplayInput::Kind::skip, .key = key });
-        levels_.levelSkip(key);
+        game_->levelSkip(key);
         return true;
     case 'P':
     case 'p':
     case keyF2:
-        togglePause();
+        game_->togglePause();
         return true;
     default:
         return false;
@@ -411,7 +392,7 @@ void BrixfallCanvas::updateKeyboardMarks()
         ring->setVisible(show);
     }
     // The cursor belongs to play; after a level or a game the next key brings it back.
-    switch (state_) {
+    switch (state()) {
     case State::playing:
     case State::getReady:
     case State::paused:
@@ -422,8 +403,9 @@ void BrixfallCanvas::updateKeyboardMarks()
         display_->hideCursor();
         break;
     }
-    display_->followCursor(state_ == State::playing);
-    display_->showDanger(state_ == State::playing && !levels_.inBonusStage() && board_->nextPushOverflows(), frameCount_);
+    const bool playing = state() == State::playing;
+    display_->followCursor(playing);
+    display_->showDanger(playing && !game_->levels().inBonusStage() && game_->board().nextPushOverflows(), game_->ticks());
 }
 
 } // namespace brix

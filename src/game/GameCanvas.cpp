@@ -2,6 +2,7 @@
 #include "game/GameCanvas.h"
 
 #include "graphics/Color.h"
+#include "platform/system/locale.h"
 #include "graphics/Graphics.h"
 #include "graphics/GraphicsI.h"
 #include "graphics/GraphicsW.h"
@@ -352,6 +353,9 @@ void GameCanvas::loadDescription(const lang::String& dir)
     lang::Synchronized guard(*this);
     setNames(*imageNames_, description.images);
     setNames(*soundNames_, description.sounds);
+    // The data's texts are English; the player sees them in their language.
+    for (lang::String& text : description.texts)
+        text = lang::String(platform::translate(text.chars()));
     setNames(*texts_, description.texts);
     layoutNumbers_ = std::move(description.numbers);
 }

@@ -34,7 +34,6 @@ struct LevelSprites {
 
 class LevelDisplay final : public LevelView {
 public:
-    static constexpr int clearBannerShowTicks = 40;
     static constexpr int popupRise = 50;              // pixels a popup rises ...
     static constexpr int popupTicks = 50;             // ... while it fades out over this many ticks
 

@@ -39,6 +39,7 @@ public:
 // What the player is shown of the level logic, in the order it happens.
 class LevelView {
 public:
+    static constexpr int clearBannerShowTicks = 40;       // the board-clear banner shows this long
     virtual ~LevelView() = default;
     virtual void showNewGame(int score, int level) = 0;   // both at once, shown; the score stops rolling
     virtual void showRows(int value) = 0;                 // rows left; the seconds left in a bonus stage

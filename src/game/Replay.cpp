@@ -2,13 +2,13 @@
 #include "game/Replay.h"
 
 #include "game/Board.h"
+#include "platform/system/regular_file.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
-#include <fstream>
 
 namespace brix {
 
@@ -25,15 +25,22 @@ constexpr std::array<std::pair<ReplayInput::Kind, const char*>, 6> kindNames { {
     { ReplayInput::Kind::proceed, "continue" },
 } };
 
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
+// Spaces and tabs part words; a CR is what is left of a CRLF line end.
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+bool isBlankLine(std::string_view line) { return std::all_of(line.begin(), line.end(), isBlank); }
+
 std::vector<std::string_view> words(std::string_view line)
 {
     std::vector<std::string_view> out;
     size_t at = 0;
     while (at < line.size()) {
-        while (at < line.size() && line[at] == ' ')
+        while (at < line.size() && isBlank(line[at]))
             ++at;
         const size_t begin = at;
-        while (at < line.size() && line[at] != ' ')
+        while (at < line.size() && !isBlank(line[at]))
             ++at;
         if (at > begin)
             out.push_back(line.substr(begin, at - begin));
@@ -83,19 +90,27 @@ std::optional<std::string> readHeader(std::string_view line, Replay& replay)
     int version = 0;
     if (w.size() < 2 || !number(w[1], 0, 1'000'000, version))
         return lineError(1, "no format version");
-    if (version != Replay::formatVersion)
-        return lineError(1, "format version " + std::to_string(version) + " is not " + std::to_string(Replay::formatVersion));
-    if (w.size() != 6)
-        return lineError(1, "the header needs game, seed, level and board");
+    if (version < Replay::oldestFormatVersion || version > Replay::formatVersion)
+        return lineError(1, "format version " + std::to_string(version) + " is not "
+            + std::to_string(Replay::oldestFormatVersion) + " to " + std::to_string(Replay::formatVersion));
+    // Format 1 had no rules version: everything it recorded is rules version 1.
+    const bool hasRules = version >= 2;
+    if (w.size() != (hasRules ? 7u : 6u))
+        return lineError(1, hasRules ? "the header needs game, rules, seed, level and board"
+                                     : "the header needs game, seed, level and board");
     const std::string_view game = valueOf(w[2], "game");
     if (!isVersionText(game))
         return lineError(1, "bad game version");
     replay.gameVersion = std::string(game);
-    if (!number(valueOf(w[3], "seed"), uint32_t { 0 }, UINT32_MAX, replay.seed))
+    replay.rulesVersion = 1;
+    if (hasRules && !number(valueOf(w[3], "rules"), 1, 1'000'000, replay.rulesVersion))
+        return lineError(1, "bad rules version");
+    const size_t at = hasRules ? 4 : 3;
+    if (!number(valueOf(w[at], "seed"), uint32_t { 0 }, UINT32_MAX, replay.seed))
         return lineError(1, "bad seed");
-    if (!number(valueOf(w[4], "level"), 1, Replay::maxStartLevel, replay.startLevel))
+    if (!number(valueOf(w[at + 1], "level"), 1, Replay::maxStartLevel, replay.startLevel))
         return lineError(1, "bad start level");
-    const std::string_view board = valueOf(w[5], "board");
+    const std::string_view board = valueOf(w[at + 2], "board");
     const size_t x = board.find('x');
     if (x == std::string_view::npos || !number(board.substr(0, x), 1, BoardGeometry::maxCells, replay.rows)
         || !number(board.substr(x + 1), 1, BoardGeometry::maxCells, replay.columns))
@@ -152,8 +167,9 @@ std::string formatReplay(const Replay& replay)
 {
     std::string out;
     char line[128];
-    std::snprintf(line, sizeof line, "%s %d game=%s seed=%" PRIu32 " level=%d board=%dx%d\n", magic.data(),
-        Replay::formatVersion, replay.gameVersion.c_str(), replay.seed, replay.startLevel, replay.rows, replay.columns);
+    std::snprintf(line, sizeof line, "%s %d game=%s rules=%d seed=%" PRIu32 " level=%d board=%dx%d\n", magic.data(),
+        Replay::formatVersion, replay.gameVersion.c_str(), replay.rulesVersion, replay.seed, replay.startLevel,
+        replay.rows, replay.columns);
     out += line;
     for (const ReplayInput& input : replay.inputs) {
         int n = std::snprintf(line, sizeof line, "%" PRId64 " %s", input.tick, replayKindName(input.kind));
@@ -182,6 +198,8 @@ ReplayReadResult parseReplay(std::string_view text)
         result.error = "file too large";
         return result;
     }
+    if (text.starts_with(byteOrderMark))
+        text.remove_prefix(byteOrderMark.size());
     Replay replay;
     bool ended = false;
     int64_t lastTick = 0;
@@ -189,11 +207,11 @@ ReplayReadResult parseReplay(std::string_view text)
     size_t at = 0;
     while (at < text.size()) {
         ++line;
-        const size_t newline = text.find('\n', at);
-        if (newline == std::string_view::npos) {
-            result.error = lineError(line, "cut short (no end of line)");
-            return result;
-        }
+        // The last line may lack its line end; a file cut short there still
+        // lacks its end line, or cuts the end line's fixed-width checksum.
+        size_t newline = text.find('\n', at);
+        if (newline == std::string_view::npos)
+            newline = text.size();
         const std::string_view content = text.substr(at, newline - at);
         at = newline + 1;
         if (line == 1) {
@@ -203,6 +221,8 @@ ReplayReadResult parseReplay(std::string_view text)
             }
             continue;
         }
+        if (ended && isBlankLine(content))
+            continue;
         if (ended) {
             result.error = lineError(line, "text after the end line");
             return result;
@@ -253,20 +273,33 @@ ReplayReadResult parseReplay(std::string_view text)
 
 ReplayReadResult readReplayFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        ReplayReadResult result;
-        result.error = "cannot be opened";
+    ReplayReadResult result;
+    platform::RegularFile file = platform::RegularFile::open(path);
+    std::string text;
+    bool tooLarge = false;
+    if (!file.isOpen() || !file.readAll(text, Replay::maxFileBytes, &tooLarge)) {
+        result.error = file.problem(path);
+        result.aboutFile = true;
         return result;
     }
-    std::string text;
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<size_t>(in.gcount()));
-        if (text.size() > Replay::maxFileBytes)
-            break;
+    if (tooLarge) {
+        result.error = "file too large";
+        return result;
     }
     return parseReplay(text);
+}
+
+std::string rulesProblem(const Replay& replay)
+{
+    if (replay.rulesVersion == Replay::currentRulesVersion)
+        return {};
+    return "recorded with rules version " + std::to_string(replay.rulesVersion) + "; this game plays version "
+        + std::to_string(Replay::currentRulesVersion);
+}
+
+std::string ReplayReadResult::message(const std::string& path) const
+{
+    return aboutFile ? error : path + ": " + error;
 }
 
 uint32_t boardChecksum(const Board& board)

@@ -8,7 +8,7 @@
 //
 // The file is text, one record a line:
 //
-//     brixfall-replay 1 game=1.10 seed=4242 level=1 board=25x12
+//     brixfall-replay 2 game=1.10 rules=1 seed=4242 level=1 board=25x12
 //     118 click 4 3
 //     240 push
 //     300 pause
@@ -17,13 +17,24 @@
 //     1505 continue
 //     2210 end 5120 4 61 9a3c11f0
 //
-// The header gives the format version, the game's version, the seed, the
-// start level and the board's rows and columns. An input line is the tick
-// (ticks since the game began; applied before the next tick runs) and its
-// kind: a click on a cell (column, row), a push of the incoming row, a
-// level-skip key, a pause, a resume, the level panel's continue. The end
-// line gives the tick the game ended at, the score, the level, the rows
-// pushed and a checksum of the final board (8 hex digits).
+// The header gives the format version, the game's version, the rules
+// version, the seed, the start level and the board's rows and columns. An
+// input line is the tick (ticks since the game began; applied before the
+// next tick runs) and its kind: a click on a cell (column, row), a push of
+// the incoming row, a level-skip key, a pause, a resume, the level panel's
+// continue. The end line gives the tick the game ended at, the score, the
+// level, the rows pushed and a checksum of the final board (8 hex digits).
+//
+// The rules version names what the rules make of the inputs; it changes
+// only when a change of the rules would play the same inputs to another
+// end, and a replay of another rules version is refused by name, never
+// played. Format version 1 had no rules version: its files were all
+// recorded under rules version 1.
+//
+// The writer gives one canonical form (above: single spaces, "\n" after
+// every line). The reader also takes what shared files pick up on the way:
+// a UTF-8 byte-order mark, CRLF line ends, runs of spaces and tabs, a last
+// line without its line end, and blank lines after the end line.
 //
 // The reader checks everything and answers a one-line reason for the first
 // fault, naming the line; it never trusts a number it has not bounded.
@@ -59,13 +70,18 @@ struct ReplayEnd {
 };
 
 struct Replay {
-    static constexpr int formatVersion = 1;
+    static constexpr int formatVersion = 2;
+    static constexpr int oldestFormatVersion = 1;     // read as rules version 1
+    // Bumped only when a change of the rules makes the same inputs come to
+    // another end; not with the program's version.
+    static constexpr int currentRulesVersion = 1;
     static constexpr int64_t maxTick = 3'000'000;       // about 27 hours of play
     static constexpr size_t maxInputs = 1'000'000;
     static constexpr size_t maxFileBytes = 32u << 20;
     static constexpr int maxStartLevel = 99;
 
     std::string gameVersion;     // letters, digits and dots
+    int rulesVersion = currentRulesVersion;
     uint32_t seed = 0;
     int startLevel = 1;
     int rows = 0;
@@ -77,12 +93,18 @@ struct Replay {
 
 struct ReplayReadResult {
     std::optional<Replay> replay;
-    std::string error;           // why there is none: "line 3: ..."
+    std::string error;           // why there is none: "line 3: ...", or the file's own trouble
+    bool aboutFile = false;      // the error is a sentence naming the file: "PATH is not a regular file"
+    std::string message(const std::string& path) const;  // the one line to show for `path`
 };
 
 std::string formatReplay(const Replay& replay);
 ReplayReadResult parseReplay(std::string_view text);
-ReplayReadResult readReplayFile(const std::string& path);   // also says when the file cannot be opened
+ReplayReadResult readReplayFile(const std::string& path);   // also says when the file cannot be opened or is not a regular file
+
+// Why this game cannot play the replay by its rules ("recorded with rules
+// version 2; this game plays version 1"), or "" when it can.
+std::string rulesProblem(const Replay& replay);
 
 // Where finished games are kept, and found again by name.
 class ReplayLibrary {

@@ -55,6 +55,8 @@ Screen ScreenBuilder::build(const ScreenSources& sources)
     builder.buildOptionalPictures(screen);
     screen.focusRing = lang::make<OutlineSprite>(0, 0, Color(255, 214, 64), focusRingThickness, Color(16, 24, 56), 1);
     screen.focusRing->setVisible(false);
+    if (const Sprite* panel = screen.sidePanelFrame ? screen.sidePanelFrame.get() : screen.decoration20.get())
+        screen.soundSign.build(panel->getX(), panel->getY(), screen.sidePanelFrame ? panel->getHeight() : 464);
 
     const int listed = static_cast<int>(sources.images.size());
     screen.imagesUsed = std::max(optionalFirst, std::min(builder.imageIndex_, listed));
@@ -444,6 +446,8 @@ void Screen::fileInto(SpriteArray& list) const
     file(entry::titlePanel, titlePanel.get());
     file(entry::playButton, playButton.get());
     file(entry::decoration82, decoration82.get());
+    file(entry::soundMark, soundSign.mark());
+    file(entry::soundCue, soundSign.cue());
     file(entry::focusRing, focusRing.get());
 }
 

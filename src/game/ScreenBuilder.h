@@ -13,6 +13,7 @@
 
 #include "game/BoardDisplay.h"
 #include "game/LevelDisplay.h"
+#include "game/SoundSign.h"
 #include "runtime/Ref.h"
 #include "sprites/AnimateSprite.h"
 #include "sprites/ButtonSprite.h"
@@ -82,6 +83,8 @@ constexpr int levelNumber = 56;
 constexpr int titlePanel = 80;
 constexpr int playButton = 81;
 constexpr int decoration82 = 82;
+constexpr int soundMark = 83;            // the speaker shown while the sound is off, over the dialogs
+constexpr int soundCue = 84;             // the word a sound switch shows for a moment
 constexpr int focusRing = 85;            // the keyboard's focus ring, over everything
 // The free entries the point popups take, in this order: above the board
 // and its banners, below the dialogs, and the first four below the pause
@@ -158,6 +161,7 @@ struct Screen {
     lang::Ref<AnimateSprite> titlePanel;
     lang::Ref<ButtonSprite> playButton;
     lang::Ref<OutlineSprite> focusRing;                   // drawn by the program, hidden until the keyboard moves it
+    SoundSign soundSign;                                  // drawn by the program too, in the side panel's corner
 
     int clearPopupX = 0;
     int clearPopupY = 0;

@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "graphics/FancyHelper.h"
 
+#include "graphics/RecycledBlocks.h"
+
 #include <algorithm>
 
 namespace brix {
+
+void* FancyHelper::operator new(std::size_t size) { return takeRecycledBlock(size); }
+
+void FancyHelper::operator delete(void* p, std::size_t size) noexcept { giveRecycledBlock(p, size); }
 
 void FancyHelper::setColorScales(int alpha, int red, int green, int blue)
 {

@@ -8,6 +8,7 @@
 #include "graphics/Color.h"
 #include "runtime/Object.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace brix {
@@ -16,6 +17,10 @@ class FancyHelper : public lang::Object {
     LANG_CLASS(FancyHelper, Object)
 
     FancyHelper() = default;
+
+    // Every context that draws with effects makes one; their blocks are reused.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     void setColorScales(int alpha, int red, int green, int blue);
     void copyFrom(const FancyHelper& other);           // the scales, the shadow flag and its offsets

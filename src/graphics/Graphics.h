@@ -65,6 +65,7 @@ class Graphics : public lang::Object {
     virtual CDC* getDC() = 0;                                                        // not counted; none after dispose
     virtual FancyHelper* getFancyHelper() = 0;                                       // not counted; none on window contexts
     virtual void ensureDC() = 0;
+    virtual void copyClip(lang::Region& out) = 0;                                    // getClip into a region the caller keeps
 };
 
 // Held while a context restores and gives back its device context.

@@ -79,7 +79,10 @@ bool GraphicsI::drawImage(Image* image, int x, int y)
         GraphicsW::drawImage(image, x, y);
         return true;
     }
-    FancyHelper& fx = *getFancyHelper();
+    // Without effects of its own the context draws with the defaults; a
+    // helper is made only for a context whose effects are set.
+    FancyHelper defaults;
+    FancyHelper& fx = fancy_ ? *fancy_ : defaults;
     blend::Source source;
     if (!viewSource(fx, *image, source))
         return true;
@@ -106,7 +109,8 @@ bool GraphicsI::drawImageShadow(Image* image, int x, int y)
 {
     if (!image || !image_)
         return true;
-    FancyHelper& fx = *getFancyHelper();
+    FancyHelper defaults;
+    FancyHelper& fx = fancy_ ? *fancy_ : defaults;
     blend::Source source;
     if (!viewSource(fx, *image, source))
         return true;
@@ -168,6 +172,12 @@ lang::Ref<lang::Region> GraphicsI::getClip()
 {
     ensureDC();
     return GraphicsW::getClip();
+}
+
+void GraphicsI::copyClip(lang::Region& out)
+{
+    ensureDC();
+    GraphicsW::copyClip(out);
 }
 
 void GraphicsI::getClipBounds(lang::Rectangle& bounds)

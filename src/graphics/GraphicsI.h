@@ -29,6 +29,7 @@ class GraphicsI : public GraphicsW {
     void excludeClipRect(int x, int y, int w, int h) override;
     void setClip(const lang::Region& region) override;
     lang::Ref<lang::Region> getClip() override;
+    void copyClip(lang::Region& out) override;
     void getClipBounds(lang::Rectangle& bounds) override;
     lang::Ref<Graphics> create() override;                   // same image, effects, DC, translation and clip rectangle
     void fillRect(int x, int y, int w, int h) override;

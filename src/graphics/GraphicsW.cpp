@@ -2,6 +2,7 @@
 #include "graphics/GraphicsW.h"
 
 #include "graphics/Image.h"
+#include "graphics/RecycledBlocks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +53,22 @@ std::vector<platform::Point> curveSamples(const int32_t* points, int count, int 
     return samples;
 }
 
+// A clip read on its way into a caller's region, kept per thread.
+struct RegionScratch {
+    platform::RegionData region;
+};
+
+RegionScratch& regionScratch()
+{
+    thread_local RegionScratch scratch;
+    return scratch;
+}
+
 } // namespace
+
+void* GraphicsW::operator new(std::size_t size) { return takeRecycledBlock(size); }
+
+void GraphicsW::operator delete(void* p, std::size_t size) noexcept { giveRecycledBlock(p, size); }
 
 lang::Object& graphicsLock()
 {
@@ -142,12 +158,22 @@ void GraphicsW::setClip(const lang::Region& region)
 
 lang::Ref<lang::Region> GraphicsW::getClip()
 {
-    platform::RegionData clip;
-    if (auto* d = dc()) {
-        if (!d->getClipRegion(clip))
-            clip = platform::RegionData(d->clipBox());
+    auto clip = lang::make<lang::Region>(platform::RegionData());
+    copyClip(*clip);
+    return clip;
+}
+
+void GraphicsW::copyClip(lang::Region& out)
+{
+    auto* d = dc();
+    if (!d) {
+        out.assign(platform::RegionData());
+        return;
     }
-    return lang::make<lang::Region>(std::move(clip));
+    RegionScratch& scratch = regionScratch();
+    if (!d->getClipRegion(scratch.region))
+        scratch.region.assign(d->clipBox());
+    out.assign(scratch.region);
 }
 
 void GraphicsW::getClipBounds(lang::Rectangle& bounds)

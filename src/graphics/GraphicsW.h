@@ -11,6 +11,8 @@
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
 
+#include <cstddef>
+
 namespace brix {
 
 class GraphicsW : public Graphics {
@@ -18,6 +20,12 @@ class GraphicsW : public Graphics {
 
     explicit GraphicsW(lang::Ref<CDC> dc);                   // shares the wrapper; saves the DC's state
     ~GraphicsW() override;
+
+    // Contexts are made and dropped many times a tick (one for every sprite
+    // that clips); their blocks are kept for the next ones rather than given
+    // back to the heap.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     bool drawImage(Image* image, int x, int y) override;     // a copy of every pixel, alpha ignored; false without pixels or DC
     bool drawImageShadow(Image*, int, int) override { return false; }
@@ -29,6 +37,7 @@ class GraphicsW : public Graphics {
     void excludeClipRect(int x, int y, int w, int h) override;
     void setClip(const lang::Region& region) override;
     lang::Ref<lang::Region> getClip() override;
+    void copyClip(lang::Region& out) override;
     void getClipBounds(lang::Rectangle& bounds) override;
     lang::Ref<Graphics> create() override;
     void dispose() override;

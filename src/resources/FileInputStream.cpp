@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "resources/FileInputStream.h"
 
+#include "platform/system/regular_file.h"
 #include "runtime/Exception.h"
 
 #include <sys/stat.h>
@@ -32,9 +33,14 @@ FileInputStream::FileInputStream(const lang::String& name, const lang::String& d
 
 void FileInputStream::open(const lang::String& path)
 {
-    file_ = std::fopen(path.chars(), "rb");
+    platform::RegularFile opened = platform::RegularFile::open(path.chars());
+    if (opened.failure() == platform::RegularFile::Failure::notRegular)
+        throw new lang::Exception(lang::String(platform::notRegularFileMessage(path.chars()).c_str()));
+    if (opened.isOpen())
+        file_ = ::fdopen(opened.fd(), "rb");
     if (!file_)
         throw new lang::Exception(lang::String::concat(lang::String(lang::messages::errorOpening), path));
+    opened.release();
 }
 
 FileInputStream::~FileInputStream() { close(); }

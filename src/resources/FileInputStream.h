@@ -2,7 +2,8 @@
 #pragma once
 
 // A stream over a file, read through the C library's buffered files, so
-// that byte-at-a-time readers (the tokenizer) stay cheap.
+// that byte-at-a-time readers (the tokenizer) stay cheap. Only a regular
+// file is opened, and the open never waits (platform/system/regular_file.h).
 
 #include "resources/InputStream.h"
 #include "runtime/String.h"
@@ -14,7 +15,7 @@ namespace brix {
 class FileInputStream final : public InputStream {
     LANG_CLASS(FileInputStream, InputStream)
 
-    explicit FileInputStream(const lang::String& path);                    // throws "Error Opening " + path
+    explicit FileInputStream(const lang::String& path);                    // throws "Error Opening " + path, or "<path> is not a regular file"
     FileInputStream(const lang::String& name, const lang::String& directory); // opens directory + "/" + name
     ~FileInputStream() override;                                           // closes the file if still open
     FileInputStream(const FileInputStream&) = delete;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "resources/ResourceFile.h"
 
+#include "platform/system/locale.h"
 #include "platform/system/paths.h"
 
 #include <string>
@@ -63,7 +64,10 @@ ResourceFile* openResourceFile(const lang::String& name)
 
 lang::String loadString(int32_t id)
 {
-    return currentResourceFile ? currentResourceFile->getString(id) : lang::String();
+    if (!currentResourceFile)
+        return {};
+    const lang::String text = currentResourceFile->getString(id);
+    return lang::String(platform::translate(text.chars()));
 }
 
 } // namespace brix

@@ -51,7 +51,8 @@ extern lang::Ref<ResourceFile> currentResourceFile;
 // the new file (not counted). Throws what the ResourceFile constructor throws.
 ResourceFile* openResourceFile(const lang::String& name);
 
-// getString on currentResourceFile; "" when there is none.
+// getString on currentResourceFile, in the player's language; "" when there
+// is none.
 lang::String loadString(int32_t id);
 
 } // namespace brix

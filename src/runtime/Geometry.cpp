@@ -2,6 +2,7 @@
 #include "runtime/Geometry.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace lang {
 
@@ -55,19 +56,23 @@ bool Rectangle::equals(const Object* other) const
     return other && other->isInstanceOf("Rectangle") && *static_cast<const Rectangle*>(other) == *this;
 }
 
-Region::Region(platform::RegionData data) : data_(std::make_unique<platform::RegionData>(std::move(data))) { }
+Region::Region(platform::RegionData data) : data_(std::move(data)), holds_(true) { }
 
-Region::Region(const Region& o) : Object(o)
-{
-    if (o.data_)
-        data_ = std::make_unique<platform::RegionData>(*o.data_);
-}
+Region::Region(const Region& o) : Object(o), data_(o.data_), holds_(o.holds_) { }
 
 Region& Region::operator=(const Region& o)
 {
-    if (this != &o)
-        data_ = o.data_ ? std::make_unique<platform::RegionData>(*o.data_) : nullptr;
+    if (this != &o) {
+        data_.assign(o.data_);
+        holds_ = o.holds_;
+    }
     return *this;
+}
+
+void Region::assign(const platform::RegionData& data)
+{
+    data_.assign(data);
+    holds_ = true;
 }
 
 void Region::addRect(int x, int y, int width, int height)
@@ -75,32 +80,38 @@ void Region::addRect(int x, int y, int width, int height)
     // An empty rectangle still gives a region that held nothing an (empty)
     // area of its own, as a GDI rectangle region would.
     const platform::Rect r { x, y, x + width, y + height };
-    if (!data_)
-        data_ = std::make_unique<platform::RegionData>(r);
-    else
-        data_->unite(r);
+    if (!holds_) {
+        data_.assign(r);
+        holds_ = true;
+    } else {
+        data_.unite(r);
+    }
 }
 
 void Region::addRect(const Rectangle& r) { addRect(r.x, r.y, r.width, r.height); }
 
 void Region::offset(int dx, int dy)
 {
-    if (data_)
-        data_->offset(dx, dy);
+    if (holds_)
+        data_.offset(dx, dy);
 }
 
-void Region::clear() { data_.reset(); }
+void Region::clear()
+{
+    data_.clear();
+    holds_ = false;
+}
 
 bool Region::intersects(const Rectangle& r) const
 {
     if (r.isEmpty())
         return false;
-    return !data_ || data_->overlaps(r.toRect());
+    return !holds_ || data_.overlaps(r.toRect());
 }
 
 std::span<const platform::Rect> Region::rects() const
 {
-    return data_ ? data_->rects() : std::span<const platform::Rect>();
+    return holds_ ? data_.rects() : std::span<const platform::Rect>();
 }
 
 } // namespace lang

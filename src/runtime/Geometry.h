@@ -59,23 +59,27 @@ class Rectangle : public Object {
 // A union of rectangles, for clipping and for deciding what to repaint. A new
 // Region holds nothing yet and then counts as covering everything (it meets
 // every non-empty rectangle); the first addRect gives it pixels of its own.
+// Clearing keeps the storage, so a region refilled every tick stops
+// allocating.
 class Region : public Object {
     LANG_CLASS(Region, Object)
     Region() = default;
     explicit Region(platform::RegionData data);            // takes the data over (a context's clip)
     Region(const Region& o);
     Region& operator=(const Region& o);
+    void assign(const platform::RegionData& data);         // holds these pixels, keeping the storage
 
     void addRect(int x, int y, int width, int height);
     void addRect(const Rectangle& r);
     void offset(int dx, int dy);
     void clear();                                          // holds nothing again
     bool intersects(const Rectangle& r) const;             // false for an empty r; true while the region holds nothing
-    const platform::RegionData* getHandle() const { return data_.get(); } // none while it holds nothing
+    const platform::RegionData* getHandle() const { return holds_ ? &data_ : nullptr; } // none while it holds nothing
     std::span<const platform::Rect> rects() const;         // disjoint; empty while it holds nothing
 
 private:
-    std::unique_ptr<platform::RegionData> data_;
+    platform::RegionData data_;
+    bool holds_ = false;
 };
 
 } // namespace lang

@@ -144,7 +144,8 @@ void Frame::setFullscreen(bool on, bool force)
             const auto best = preferredFullscreenMode(modes, frameWidth_, frameHeight_,
                 [&system](const platform::DisplayMode& mode) { return system.testDisplayMode(mode); });
             if (!best) {
-                system.messageBox(WindowId::none, fullscreenFailedText, fullscreenFailedCaption,
+                system.messageBox(WindowId::none, platform::translate(fullscreenFailedText),
+                    platform::translate(fullscreenFailedCaption),
                     platform::MessageBoxButtons::ok, platform::MessageBoxIcon::error);
                 return;
             }

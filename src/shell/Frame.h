@@ -8,6 +8,7 @@
 // sees the picture's size alone. Its close, activation and destruction are
 // passed on to the operations below, which the application's frame fills in.
 
+#include "platform/system/locale.h"
 #include "platform/window/display.h"
 #include "shell/Component.h"
 
@@ -22,8 +23,8 @@ int fittingWindowScale(const platform::Rect& work, const platform::Insets& decor
 class Frame : public Component {
     LANG_CLASS(Frame, Component)
 
-    static constexpr const char* fullscreenFailedText = "Unable to switch to Fullscreen mode.";
-    static constexpr const char* fullscreenFailedCaption = "Error";
+    static constexpr const char* fullscreenFailedText = N_("Unable to switch to Fullscreen mode.");
+    static constexpr const char* fullscreenFailedCaption = N_("Error");
 
     Frame();
 

@@ -99,9 +99,11 @@ User::~User()
         setInt(creditsValue, credits_);
 }
 
+std::string User::keyPath(std::string_view settingsKey) { return keyPrefix + std::string(settingsKey); }
+
 void User::open(const lang::String& settingsKey)
 {
-    key_ = std::make_unique<platform::SettingsStore>(configHome_, keyPrefix + std::string(settingsKey.view()));
+    key_ = std::make_unique<platform::SettingsStore>(configHome_, keyPath(settingsKey.view()));
     load();
 }
 

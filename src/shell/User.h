@@ -35,6 +35,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -69,6 +71,7 @@ class User : public lang::Object {
     User& operator=(const User&) = delete;
 
     void open(const lang::String& settingsKey);          // opens "Software\Orbelwick\<settingsKey>" and loads the tables
+    static std::string keyPath(std::string_view settingsKey); // "Software\Orbelwick\<settingsKey>"
 
     int32_t getInt(const lang::String& name, int32_t defaultValue) const;      // only an integer value counts
     void setInt(const lang::String& name, int32_t value);

@@ -138,8 +138,8 @@ bool FancyContainer::update(int tick, lang::Rectangle& out, lang::Region& region
 
 bool FancyContainer::step(int tick, lang::Rectangle& out)
 {
-    lang::Region scratch;
-    return update(tick, out, scratch);
+    stepScratch_.clear();
+    return update(tick, out, stepScratch_);
 }
 
 void FancyContainer::paint(Graphics& g)
@@ -151,19 +151,19 @@ void FancyContainer::paint(Graphics& g)
     inner->translate(x_, y_);
     // The clip is in surface coordinates; the children want ours. The whole
     // translation counts, so that containers inside containers line up.
-    lang::Ref<lang::Region> clip = inner->getClip();
+    lang::Region* clip = &paintClip_;
+    inner->copyClip(*clip);
     int tx = 0;
     int ty = 0;
     inner->getTranslation(tx, ty);
-    if (clip)
-        clip->offset(-tx, -ty);
+    clip->offset(-tx, -ty);
     if (hasBackground_) {
         // Fills follow the clip rectangle only, not the repaint region, while
         // only the children inside the region are painted again: fill just the
         // region, or the children outside it would be wiped.
         inner->setColor(Color(static_cast<int32_t>(background_ & 0x00FFFFFFu)));
         const platform::Rect area { 0, 0, width_, height_ };
-        if (clip && clip->getHandle()) {
+        if (clip->getHandle()) {
             for (const platform::Rect& r : clip->rects()) {
                 const platform::Rect part = r.intersected(area);
                 if (!part.isEmpty())
@@ -175,7 +175,7 @@ void FancyContainer::paint(Graphics& g)
     }
     {
         lang::Synchronized guard(children_);
-        paintChildren(*inner, clip.get());
+        paintChildren(*inner, clip);
         innerDirty_.set(0, 0, 0, 0);
     }
     inner->dispose();

@@ -66,6 +66,11 @@ protected:
     // without searching the list: a board of many cells adds thousands.
     std::unordered_set<const Sprite*> members_;
     lang::Rectangle innerDirty_;
+
+private:
+    // Kept from tick to tick so that stepping and painting reuse their storage.
+    lang::Region stepScratch_;
+    lang::Region paintClip_;
 };
 
 } // namespace brix

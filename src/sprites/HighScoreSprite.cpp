@@ -30,7 +30,40 @@ constexpr int okButtonY = 355;
 constexpr const char* fallbackQuestion = "Clear the high-score table?";
 constexpr const char* fallbackTitle = "Brixfall";
 
+// A result with no name typed takes the name stored last, or this.
+constexpr const char* lastNameValue = "LASTNAME";
+constexpr const char* defaultName = "Player";
+
 const Color& rowColour(bool highlighted) { return highlighted ? Color::yellow() : Color::white(); }
+
+// The name field once it holds all it can: amber, its caret gone.
+const Color& fullNameColour()
+{
+    static const Color amber(255, 176, 48);
+    return amber;
+}
+
+// The name cut at a character boundary and ended with "..." so that it fits
+// `width` pixels in `metrics`; unchanged when it fits already.
+lang::String fittedName(const lang::String& name, const FontMetrics& metrics, int width)
+{
+    if (metrics.stringWidth(name) <= width)
+        return name;
+    constexpr const char* ellipsis = "...";
+    const int room = width - metrics.stringWidth(ellipsis);
+    int end = name.length();
+    while (end > 0) {
+        do
+            --end;
+        while (end > 0 && (static_cast<unsigned char>(name.chars()[end]) & 0xC0) == 0x80);
+        lang::String cut(name.chars(), 0, end);
+        if (metrics.stringWidth(cut) <= room) {
+            cut.append(ellipsis);
+            return cut;
+        }
+    }
+    return lang::String(ellipsis);
+}
 
 } // namespace
 
@@ -123,7 +156,8 @@ void HighScoreSprite::showTable()
         for (int i = 0; i < shownPositions; ++i, y += rowHeight) {
             lang::String cell;
             if (column == 0) {
-                cell = user_->getScoreName(i);
+                // A long name would run into the level column or past the board.
+                cell = fittedName(user_->getScoreName(i), *rowFont_->getMetrics(), cw - 8);
             } else if (column == 1) {
                 const int32_t level = user_->getScoreLevel(i);
                 if (level < 1)
@@ -143,7 +177,8 @@ void HighScoreSprite::showTable()
 
     if (clearButton_) {
         clearButton_->setLocation(clearButtonX, buttonsY);
-        clearButton_->setEnabled(true);
+        // Nothing to clear, nothing to offer.
+        clearButton_->setEnabled(user_->getScore(0) >= 0);
         clearButton_->setVisible(true);
         add(clearButton_.get());
     }
@@ -228,10 +263,8 @@ void HighScoreSprite::enterScore(int level, int score)
     if (!nameField_)
         nameField_ = lang::make<TextSprite>(nameFont_.get(), Color::white(), Color::black(), false, false);
     nameField_->setAlignment(1);
-    name_ = lang::String();
-    nameField_->setText(name_);
-    nameField_->setCaret(true);
     nameField_->setLocation(centre, nameY);
+    setName(lang::String());
     add(nameField_.get());
 }
 
@@ -239,6 +272,16 @@ bool HighScoreSprite::isEntering() const { return isVisible() && entering_; }
 
 void HighScoreSprite::storeEntry()
 {
+    // A blank name would leave a row with a score and nobody's name.
+    bool blank = true;
+    for (char c : name_.view())
+        blank = blank && c == ' ';
+    if (blank)
+        name_ = user_->getString(lastNameValue, defaultName);
+    else
+        user_->setString(lastNameValue, name_);
+    if (name_.isEmpty())
+        name_ = defaultName;
     const int position = user_->addScore(name_, lang::String(), entryLevel_, entryScore_, 0, pendingReplay_);
     pendingReplay_ = lang::String();
     // Another entry may have been made since the position was worked out.
@@ -249,9 +292,16 @@ void HighScoreSprite::storeEntry()
 void HighScoreSprite::setName(lang::String name)
 {
     name_ = std::move(name);
-    if (nameField_)
-        nameField_->setText(name_);
+    if (!nameField_)
+        return;
+    // Further keys are dropped without a sound; the field shows why.
+    const bool full = isNameFull();
+    nameField_->setColors(full ? fullNameColour() : Color::white(), Color::black());
+    nameField_->setCaret(!full);
+    nameField_->setText(name_);
 }
+
+bool HighScoreSprite::isNameFull() const { return name_.length() >= maxNameLength; }
 
 bool HighScoreSprite::isNameCharacter(int key)
 {
@@ -273,7 +323,7 @@ bool HighScoreSprite::keyTyped(int key)
         storeEntry();
         return true;
     }
-    if (name_.length() >= maxNameLength || !isNameCharacter(key))
+    if (isNameFull() || !isNameCharacter(key))
         return false;
     lang::String longer(name_);
     longer.append(static_cast<char>(key));
@@ -364,6 +414,17 @@ void HighScoreSprite::confirmClear()
     lang::String title = loadText_ ? loadText_(clearTitleText) : lang::String();
     if (question.isEmpty())
         question = fallbackQuestion;
+    // The question says what the answer costs, counted.
+    int stored = 0;
+    while (user_->getScore(stored) >= 0)
+        ++stored;
+    if (stored == 1) {
+        question.append("\nThe one result in it will be lost.");
+    } else {
+        question.append("\nAll ");
+        question.append(static_cast<int32_t>(stored));
+        question.append(" results in it will be lost.");
+    }
     if (title.isEmpty())
         title = fallbackTitle;
     if (!owner_->askYesNo(question, title))

@@ -13,7 +13,9 @@
 // stays yellow until the next enterScore.
 //
 // A name has at most ten characters of A-Z a-z 0-9 space - . _; other keys
-// are dropped.
+// are dropped, and a full field turns amber without its caret. A blank name
+// is stored as the name stored last (the LASTNAME value), else "Player".
+// A name too wide for its column is shown cut, ending in "...".
 //
 // Threads: the game calls it under the canvas monitor (keys on the window
 // thread, mouse events on the input thread); the child list is changed under
@@ -116,6 +118,7 @@ private:
     void storeEntry();
     void confirmClear();
     void setName(lang::String name);
+    bool isNameFull() const;
     static bool isNameCharacter(int key);
     bool canWatch(int row) const;
 

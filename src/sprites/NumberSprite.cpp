@@ -22,7 +22,9 @@ const SeparatorCells& separatorCells()
 {
     static const SeparatorCells cells {
         platform::decimalSeparator() == ',' ? NumberSprite::commaCell : NumberSprite::pointCell,
-        platform::thousandsSeparator() == '.' ? NumberSprite::pointCell : NumberSprite::commaCell,
+        platform::thousandsSeparator() == '.'       ? NumberSprite::pointCell
+            : platform::thousandsSeparator() == ' ' ? NumberSprite::gapCell
+                                                    : NumberSprite::commaCell,
     };
     return cells;
 }
@@ -242,7 +244,8 @@ void NumberSprite::paint(Graphics& g)
         } else if (position % 3 == 0 && (q > 0 || position < minimumDigits_) && !plain_) {
             // The separator sits in the left half of its cell.
             rightEdge -= (cellWidth + 1) / 2;
-            drawCellAt(thousandsSeparatorCell(), rightEdge, cellWidth / 2);
+            if (thousandsSeparatorCell() != gapCell)
+                drawCellAt(thousandsSeparatorCell(), rightEdge, cellWidth / 2);
             rightEdge += (spacing_ + 1) / 2;
             if (cellWidth % 2 != 0)
                 rightEdge += 1;

@@ -29,6 +29,7 @@ class NumberSprite : public AnimateSprite {
     static constexpr int commaCell = 3;
     static constexpr int pointCell = 4;
     static constexpr int firstDigitCell = 5;
+    static constexpr int gapCell = -1;              // a space groups the digits: the separator's place stays empty
 
     explicit NumberSprite(int mode = normal);                     // 1 plain, 2 currency, 3 time, anything else normal
 
@@ -56,7 +57,7 @@ class NumberSprite : public AnimateSprite {
     int getPixelWidth() const;
     int getCellWidth() const { return width_; }
 
-    // The separator cells in use (commaCell or pointCell), read from the locale once.
+    // The separator cells in use (commaCell or pointCell; gapCell for a space), read from the locale once.
     static int decimalSeparatorCell();
     static int thousandsSeparatorCell();
 

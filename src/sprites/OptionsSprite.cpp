@@ -193,6 +193,14 @@ int OptionsSprite::mouseDown(int x, int y)
             previewMusic_->play();
             previewMusicStarted_ = true;
         }
+    } else if (Sprite* thumb = thumbOfTrackAt(u, v)) {
+        // A press on the track beside the thumb moves it a page toward the
+        // point, never past it.
+        const int towards = std::clamp(u - thumb->getWidth() / 2, trackOf(*thumb), trackOf(*thumb) + maxVolume);
+        const int to = thumb->getX() + std::clamp(towards - thumb->getX(), -pageStep, pageStep);
+        dragged_ = thumb;
+        grabOffset_ = 0;
+        settle(dragTo(to));
     } else {
         for (size_t i = 0; i < levelButtons_.size(); ++i) {
             if (levelButtons_[i]->contains(u, v)) {
@@ -273,7 +281,23 @@ int OptionsSprite::mouseUp(int x, int)
 {
     if (!dragged_)
         return 0;
-    const int volume = dragTo(x - x_);
+    settle(dragTo(x - x_));
+    return 0;
+}
+
+Sprite* OptionsSprite::thumbOfTrackAt(int u, int v) const
+{
+    for (Sprite* thumb : { effectsThumb_.get(), musicThumb_.get() }) {
+        const int track = trackOf(*thumb);
+        if (u >= track && u < track + maxVolume + thumb->getWidth() && v >= thumb->getY()
+            && v < thumb->getY() + thumb->getHeight())
+            return thumb;
+    }
+    return nullptr;
+}
+
+void OptionsSprite::settle(int volume)
+{
     if (dragged_ == musicThumb_.get()) {
         if (previewMusic_)
             previewMusic_->setVolume(volume);
@@ -283,7 +307,6 @@ int OptionsSprite::mouseUp(int x, int)
             previewSound_->play();
     }
     dragged_ = nullptr;
-    return 0;
 }
 
 bool OptionsSprite::update(int tick, lang::Rectangle& out, lang::Region& region)

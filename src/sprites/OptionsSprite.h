@@ -42,6 +42,7 @@ class OptionsSprite : public FancyContainer {
     static constexpr int imageCount = 8;
     static constexpr int layoutCount = 45;
     static constexpr int maxVolume = 242;
+    static constexpr int pageStep = 24;                           // a press on a track: a tenth of the 243 positions
     static constexpr int effectsThumbY = 150;
     static constexpr int musicThumbY = 202;                       // below the reach of the effects thumb and the music label
     static constexpr int defaultEffectsVolume = 242;
@@ -101,6 +102,8 @@ private:
     void selectStartLevel(int index);
     int trackOf(const Sprite& thumb) const;
     int dragTo(int u);                                            // moves the dragged thumb; its volume
+    Sprite* thumbOfTrackAt(int u, int v) const;                   // the thumb whose track holds the point, or none
+    void settle(int volume);                                      // the dragged thumb's volume takes effect; the drag ends
     void storeVolumes();
 
     lang::NonNullRef<User> user_;

@@ -4,6 +4,7 @@
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
+#include "platform/drawing/utf8.h"
 
 #include <algorithm>
 
@@ -139,8 +140,9 @@ void TextSprite::preRender()
     const int ascent = metrics_->getAscent();
     platform::GlyphOutline glyph;
     int x = 2;
-    for (int i = 0; i < text_.length(); ++i) {
-        const auto c = static_cast<unsigned char>(text_[i]);
+    const std::string_view text = text_.view();
+    for (size_t position = 0; position < text.size();) {
+        const char32_t c = platform::nextCharacter(text, position);
         if (!face.glyphOutline(c, glyph))
             return;
         if (!glyph.levels.empty() && c >= 33) {

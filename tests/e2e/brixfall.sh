@@ -35,6 +35,14 @@ wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Brixfall$' | head 
 [[ -n "$wid" ]] || fail "no window"
 screenshot loading
 
+# Once loading is done, long before its 6 s are up, the loading screen says
+# that a click or a key goes on: light text in the band below the pictures.
+hint_shown() {
+    screenshot loading-done
+    [[ $(convert "$out/loading-done.png" -crop 240x20+200+432 -format "%[fx:int(255*maxima.r)]" info:) -gt 200 ]]
+}
+wait_for "the go-on hint" 50 hint_shown
+
 # The title: the title panel's play button is green, the start button's
 # glow ring is lit.
 wait_for "the title" 300 shows title 200 344 green

@@ -15,6 +15,9 @@ rm -rf "$out"
 mkdir -p "$out/runtime" "$out/config"
 chmod 700 "$out/runtime"
 printf 'brixfall-replay 9 game=1.10 seed=1 level=1 board=14x10\n' >"$out/future.replay"
+printf 'brixfall-replay 2 game=1.10 rules=2 seed=1 level=1 board=14x10\n5 end 0 1 0 00000000\n' >"$out/rules.replay"
+mkfifo "$out/fifo.replay"   # an open for reading would wait for a writer for ever
+mkdir "$out/folder.replay"
 
 # what | exit status | stdout (exact; * for anything) | stderr (exact) | environment | arguments
 cases=(
@@ -37,8 +40,14 @@ Try 'brixfall --help'.|-|--seed 12x"
     "verify without a replay|2||brixfall: --verify needs --replay FILE
 Try 'brixfall --help'.|-|--verify"
     "no display and no runtime folder|1||brixfall: cannot open a window: no display|noruntime|--windowed"
-    "verify a missing replay|2||$out/none.replay: cannot be opened|-|--replay $out/none.replay --verify"
-    "verify needs no display|2||$out/future.replay: line 1: format version 9 is not 1|nodisplay|--verify --replay $out/future.replay"
+    "verify a missing replay|2||$out/none.replay cannot be opened (No such file or directory)|-|--replay $out/none.replay --verify"
+    "verify a FIFO|2||$out/fifo.replay is not a regular file|-|--replay $out/fifo.replay --verify"
+    "verify a folder|2||$out/folder.replay is not a regular file|-|--replay $out/folder.replay --verify"
+    "watch a missing replay|2||Brixfall: The replay cannot be watched: $out/none.replay cannot be opened (No such file or directory)|dummy|--replay $out/none.replay"
+    "watch a damaged replay|2||Brixfall: The replay cannot be watched: $out/future.replay: line 1: format version 9 is not 1 to 2|dummy|--replay $out/future.replay"
+    "watch another rules version|2||Brixfall: The replay cannot be watched: $out/rules.replay: recorded with rules version 2; this game plays version 1|dummy|--replay $out/rules.replay"
+    "verify another rules version|2||$out/rules.replay: recorded with rules version 2; this game plays version 1|-|--replay $out/rules.replay --verify"
+    "verify needs no display|2||$out/future.replay: line 1: format version 9 is not 1 to 2|nodisplay|--verify --replay $out/future.replay"
 )
 
 failed=0
@@ -49,6 +58,9 @@ for entry in "${cases[@]}"; do
         # No X server, no Wayland compositor (not even the default socket),
         # no driver asked for.
         envs+=(-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$out/runtime")
+    elif [[ $environment == dummy ]]; then
+        # SDL's windowless driver: a message box goes to standard error only.
+        envs+=(SDL_VIDEODRIVER=dummy)
     elif [[ $environment == noruntime ]]; then
         # A bare session (a cron job, a container): not even a runtime
         # folder. Only our own line may come.

@@ -51,6 +51,9 @@ expected=(
 for size in 16 32 48 64 128 256; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
 done
+for language in $(grep -v '^#' "$here/../../po/LINGUAS"); do
+    expected+=("share/locale/$language/LC_MESSAGES/brixfall.mo")
+done
 for file in "${expected[@]}"; do
     [[ -f "$prefix/$file" ]] || { cat "$out/install.txt"; fail "$file was not installed"; }
 done
@@ -84,6 +87,10 @@ grep -aq "$id" "$prefix/$bindir/brixfall" || fail "the program does not name its
 # build was configured to install it, the place the install put it in.
 grep -q "visitUrl = \"file://$configured/share/doc/brixfall/Brixfall.html\"" "$build/generated/build/BuildSettings.h" \
     || fail "the program's manual address is not file://$configured/share/doc/brixfall/Brixfall.html"
+
+# The installed program finds its catalogues under the prefix.
+LANGUAGE=de "$prefix/$bindir/brixfall" --help | grep -q '^Aufruf: brixfall' \
+    || fail "the installed program's --help is not German with LANGUAGE=de"
 
 # Installed for one user, as under ~/.local: the data is found through
 # XDG_DATA_HOME alone.

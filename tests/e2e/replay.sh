@@ -68,7 +68,7 @@ mapfile -t files < <(ls "$replays")
 [[ ${#files[@]} -eq 1 ]] || fail "expected one replay in $replays, found: ${files[*]:-none}"
 file="$replays/${files[0]}"
 [[ "${files[0]}" =~ ^game-[0-9]{8}-[0-9]{6}-4242\.replay$ ]] || fail "unexpected replay name ${files[0]}"
-head -n1 "$file" | grep -q '^brixfall-replay 1 .* seed=4242 level=1 ' || fail "bad header: $(head -n1 "$file")"
+head -n1 "$file" | grep -q '^brixfall-replay 2 game=[^ ]* rules=1 seed=4242 level=1 ' || fail "bad header: $(head -n1 "$file")"
 grep -c ' click ' "$file" >/dev/null || fail "no clicks recorded: $(cat "$file")"
 
 # Checked with no window: the recomputed end agrees with the file's.
@@ -77,6 +77,10 @@ verdict=$("$game" --replay "$file" --verify 2>"$out/verify-stderr.txt") || statu
 [[ $status -eq 0 && "$verdict" == *" match" ]] || fail "--verify said '$verdict' (status $status): $(cat "$out/verify-stderr.txt")"
 read -r score level rows _ < <(tail -n1 "$file" | cut -d' ' -f3-)
 [[ "$verdict" == "$score $level $rows match" ]] || fail "--verify said '$verdict', the file ends with $(tail -n1 "$file")"
+# Shared the way files are: a byte-order mark, CRLF line ends, no last line end.
+{ printf '\xef\xbb\xbf'; sed 's/$/\r/' "$file" | head -c -2; } >"$out/shared.replay"
+shared=$("$game" --replay "$out/shared.replay" --verify 2>&1) || fail "the shared copy: '$shared'"
+[[ "$shared" == "$verdict" ]] || fail "the shared copy said '$shared', not '$verdict'"
 
 # Watched at four times the speed: the board is in play (the pause button
 # stands where the start button was), then the window is closed.

@@ -14,6 +14,8 @@
 //                             window (a whole factor when it fills 90% of the
 //                             height, else the exact fit; centred).
 //   --at MS COMMAND           runs COMMAND (through /bin/sh) MS after the start
+//   --every MS COMMAND        runs COMMAND every MS milliseconds from MS
+//                             after the start until the last stage is seen
 //   --timeout S               gives up after S seconds (default 30)
 // Prints "pid P", "window T ID WxH" and "NAME T" lines; "timeout NAME" when a
 // stage was not seen in time (exit 1).
@@ -52,6 +54,7 @@ struct Timed {
     long ms;
     std::string command;
     bool done = false;
+    long every = 0;                  // > 0: runs again this many ms later
 };
 
 bool parseStage(const char* text, Stage& stage)
@@ -141,6 +144,10 @@ int main(int argc, char** argv)
         } else if (option == "--at" && i + 2 < argc) {
             timed.push_back({ std::atol(argv[i + 1]), argv[i + 2] });
             i += 2;
+        } else if (option == "--every" && i + 2 < argc) {
+            const long every = std::max(1L, std::atol(argv[i + 1]));
+            timed.push_back({ every, argv[i + 2], false, every });
+            i += 2;
         } else if (option == "--window" && i + 1 < argc) {
             given = std::strtoul(argv[++i], nullptr, 0);
         } else if (option == "--timeout" && i + 1 < argc) {
@@ -150,7 +157,7 @@ int main(int argc, char** argv)
         }
     }
     if (!given && (i + 2 >= argc || std::strcmp(argv[i + 1], "--") != 0)) {
-        std::fprintf(stderr, "usage: xprobe [--stage NAME:X,Y:COLOUR]... [--at MS COMMAND]... [--timeout S] "
+        std::fprintf(stderr, "usage: xprobe [--stage NAME:X,Y:COLOUR]... [--at MS COMMAND]... [--every MS COMMAND]... [--timeout S] "
                              "{<window name> -- <program> [arguments] | --window ID}\n");
         return 2;
     }
@@ -191,7 +198,8 @@ int main(int argc, char** argv)
         const long now = elapsed();
         for (Timed& t : timed) {
             if (!t.done && now >= t.ms) {
-                t.done = true;
+                t.done = t.every == 0;
+                t.ms += t.every;
                 if (fork() == 0) {
                     execl("/bin/sh", "sh", "-c", t.command.c_str(), static_cast<char*>(nullptr));
                     _exit(127);

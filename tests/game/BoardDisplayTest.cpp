@@ -65,8 +65,11 @@ protected:
         const int height = static_cast<int>(rows.size());
         const int width = static_cast<int>(rows.front().size());
         geometry_ = BoardGeometry { height, width, cellSize, boardLeft, rowZeroTop };
-        display_ = std::make_unique<BoardDisplay>(geometry_, random_);
-        board_ = std::make_unique<Board>(geometry_, random_, *display_, owner_);
+        motion_ = std::make_unique<BoardMotion>(geometry_, random_);
+        display_ = std::make_unique<BoardDisplay>(geometry_, *motion_);
+        board_ = std::make_unique<Board>(geometry_, random_, *motion_, owner_);
+        motion_->setBoard(board_.get());
+        motion_->setDisplay(display_.get());
         display_->setBoard(board_.get());
         BoardSprites sprites = BoardDisplay::makeSprites(geometry_, blankImage(width * cellSize, 60).get(),
             blankImage(cellSize, cellSize * BoardDisplay::blockFrames).get(), blankImage(cellSize, cellSize).get(),
@@ -84,7 +87,7 @@ protected:
                 board_->setCell(c, height - 1 - i, valueOf(rows[static_cast<size_t>(i)][static_cast<size_t>(c)]));
         for (int r = 0; r < height; ++r)
             for (int c = 0; c < width; ++c)
-                display_->showFilled(c, r, false, 0);
+                motion_->showFilled(c, r, false, 0);
         board_->setIncomingDelay(1000);
         tick();
     }
@@ -106,7 +109,16 @@ protected:
         lang::Region region;
         display_->sprites().container->update(ticks_, out, region);
         flash_->update(ticks_, out, region);
+        motion_->step();
         ++ticks_;
+        // The game's numbers are what the sprites show.
+        for (int r = 0; r < geometry_.rows; ++r)
+            for (int c = 0; c < geometry_.columns; ++c) {
+                const AnimateSprite& block = *display_->blockAt(c, r);
+                ASSERT_EQ(motion_->glideLeft(c, r) > 0, block.isPending()) << c << "," << r;
+                ASSERT_EQ(motion_->shown(c, r), block.isVisible()) << c << "," << r;
+                ASSERT_EQ(motion_->frame(c, r), block.getFrame()) << c << "," << r;
+            }
     }
 
     void click(int column, int row)
@@ -120,6 +132,7 @@ protected:
     Random random_ { 7 };
     QuietOwner owner_;
     BoardGeometry geometry_;
+    std::unique_ptr<BoardMotion> motion_;
     std::unique_ptr<BoardDisplay> display_;
     std::unique_ptr<Board> board_;
     lang::Ref<AnimateSprite> flash_;
@@ -231,16 +244,16 @@ TEST_F(BoardDisplayTest, GravityWaitsUntilTheDisplayHasSettled)
     load({ "G.", "RS", "RS", "RS", ".." });
     click(0, 2);
     EXPECT_EQ(board_->cell(0, 3), 1);
-    EXPECT_FALSE(display_->isSettled());
+    EXPECT_FALSE(motion_->isSettled());
     // However often the rules run, nothing moves while the glide is pending.
     for (int i = 0; i < 5; ++i)
         board_->stepPlaying();
     EXPECT_EQ(board_->cell(0, 3), 1);
     EXPECT_TRUE(board_->isFalling());
     updateSprites();
-    EXPECT_FALSE(display_->isSettled());
+    EXPECT_FALSE(motion_->isSettled());
     updateSprites();
-    EXPECT_TRUE(display_->isSettled());
+    EXPECT_TRUE(motion_->isSettled());
     board_->stepPlaying();
     EXPECT_EQ(board_->cell(0, 2), 1);
 }
@@ -249,7 +262,7 @@ TEST_F(BoardDisplayTest, AnimatedFillRisesFromBelow)
 {
     load({ "..", "..", "..", ".." });
     board_->setCell(0, 1, 0);
-    display_->showFilled(0, 1, true, 3);
+    motion_->showFilled(0, 1, true, 3);
     AnimateSprite* block = display_->blockAt(0, 1);
     EXPECT_EQ(screenYOf(*block), rowZeroTop + 2 * cellSize);
     EXPECT_EQ(block->getTargetY() + BoardDisplay::boardTop, rowZeroTop - cellSize);
@@ -269,7 +282,7 @@ TEST_F(BoardDisplayTest, SpecialsAnimateWithinTheirFrames)
         int before[2];
         for (int k = 0; k < 2; ++k)
             before[k] = display_->blockAt(cycles[k].column, 1)->getFrame();
-        display_->animateSpecials();
+        motion_->animateSpecials();
         for (int k = 0; k < 2; ++k) {
             Cycle& cycle = cycles[k];
             const int after = display_->blockAt(cycle.column, 1)->getFrame();
@@ -395,7 +408,7 @@ TEST_F(BoardDisplayTest, PaintFlashRunsOnceAndIsHiddenWhenDone)
 TEST_F(BoardDisplayTest, DropAwayLetsBlocksFallOutRowByRow)
 {
     load({ "R.", "GB", ".." });
-    display_->dropAway(false);
+    motion_->dropAway(false);
     const int bottom = geometry_.baseY() + 2 * cellSize;
     EXPECT_EQ(display_->blockAt(0, 2)->getTargetY(), bottom);
     EXPECT_EQ(display_->blockAt(0, 2)->getMoveSteps(), 12);
@@ -406,18 +419,18 @@ TEST_F(BoardDisplayTest, DropAwayLetsBlocksFallOutRowByRow)
 TEST_F(BoardDisplayTest, SparklesFillEmptyCellsAndRunToTheirLastFrame)
 {
     load({ "R.", "..", ".." });
-    display_->showSparkle(1, 2);
-    display_->showSparkle(0, 1);
+    motion_->showSparkle(1, 2);
+    motion_->showSparkle(0, 1);
     AnimateSprite* sparkle = display_->blockAt(1, 2);
     EXPECT_TRUE(sparkle->isVisible());
     std::vector<int> frames;
     for (int i = 0; i < 6; ++i) {
         frames.push_back(sparkle->getFrame());
-        display_->stepSparkles();
+        motion_->stepSparkles();
     }
     EXPECT_EQ(frames, (std::vector<int> { 31, 32, 33, 34, 35, 35 }));
     EXPECT_EQ(display_->blockAt(0, 2)->getFrame(), 0); // blocks keep their frames
-    display_->dropAway(true);
+    motion_->dropAway(true);
     EXPECT_EQ(sparkle->getMoveSteps(), 12);
     EXPECT_EQ(display_->blockAt(0, 1)->getMoveSteps(), 8);
     EXPECT_EQ(display_->blockAt(0, 2)->getMoveSteps(), 0);
@@ -426,7 +439,8 @@ TEST_F(BoardDisplayTest, SparklesFillEmptyCellsAndRunToTheirLastFrame)
 TEST_F(BoardDisplayTest, WrongSizedSpriteSetsShowNothing)
 {
     BoardGeometry geometry { 3, 3, cellSize, boardLeft, rowZeroTop };
-    BoardDisplay display(geometry, random_);
+    BoardMotion motion(geometry, random_);
+    BoardDisplay display(geometry, motion);
     BoardSprites sprites;
     sprites.blocks.push_back(lang::make<AnimateSprite>());
     display.setSprites(std::move(sprites));

@@ -231,6 +231,27 @@ TEST_F(GameFlowTest, PPausesAndAnyKeyButEscapeResumes)
     EXPECT_EQ(state(), State::paused);
 }
 
+// The quit dialog's glass shows no "Paused" behind it, whether it was
+// opened from play or from the pause.
+TEST_F(GameFlowTest, ThePausedLabelHidesUnderTheQuitDialog)
+{
+    startGame();
+    const Sprite& label = *screen().pausedLabel;
+    pressOn(screen().quitButton.get());
+    ASSERT_EQ(state(), State::quitDialog);
+    EXPECT_FALSE(label.isVisible()) << "opened from play";
+    pressOn(screen().quitBackButton.get());
+    EXPECT_EQ(state(), State::playing);
+    EXPECT_FALSE(label.isVisible());
+    key('p');
+    ASSERT_TRUE(label.isVisible());
+    pressOn(screen().quitButton.get());
+    EXPECT_FALSE(label.isVisible()) << "opened while paused";
+    pressOn(screen().quitBackButton.get());
+    EXPECT_EQ(state(), State::paused);
+    EXPECT_TRUE(label.isVisible()) << "back to the pause";
+}
+
 TEST_F(GameFlowTest, MinimisingPausesOnlyWhatCanBePaused)
 {
     canvas_->suspend();
@@ -439,13 +460,19 @@ TEST_F(GameFlowTest, AGameOverShowsTheScoresAndThenAFreshBoardBehindTheTitle)
 
 TEST_F(GameFlowTest, F3SwitchesSoundInEveryStateAndSDoesNothing)
 {
+    const SoundSign& sign = screen().soundSign;
     const auto toggles = [&](const char* where) {
         SCOPED_TRACE(where);
         const bool before = canvas_->isSoundOn();
         EXPECT_TRUE(key(BrixfallCanvas::keyF3));
         EXPECT_NE(canvas_->isSoundOn(), before);
+        // Each switch shows which way it went; the speaker stays while it is off.
+        EXPECT_EQ(sign.mark()->isVisible(), !canvas_->isSoundOn());
+        EXPECT_TRUE(sign.cue()->isVisible());
+        EXPECT_EQ(sign.cue()->getText(), canvas_->isSoundOn() ? "Sound on" : "Sound off");
         EXPECT_TRUE(key(BrixfallCanvas::keyF3));
         EXPECT_EQ(canvas_->isSoundOn(), before);
+        EXPECT_EQ(sign.mark()->isVisible(), !before);
     };
     toggles("title");
     pressOn(screen().optionsButton.get());
@@ -464,6 +491,9 @@ TEST_F(GameFlowTest, F3SwitchesSoundInEveryStateAndSDoesNothing)
     EXPECT_FALSE(key('S'));
     EXPECT_FALSE(key('s'));
     EXPECT_TRUE(canvas_->isSoundOn());
+    tick(SoundSign::cueTicks);
+    EXPECT_FALSE(sign.cue()->isVisible()) << "the word goes after a moment";
+    EXPECT_FALSE(sign.mark()->isVisible());
 
     // Sound switched on again during play brings the music back.
     pressOn(screen().quitBackButton.get());

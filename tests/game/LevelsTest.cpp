@@ -56,8 +56,11 @@ protected:
         geometry_ = BoardGeometry { rows, columns, cellSize, boardLeft, rowZeroTop };
         levelDisplay_ = std::make_unique<LevelDisplay>();
         levels_ = std::make_unique<Levels>(host_, *levelDisplay_, random_);
-        display_ = std::make_unique<BoardDisplay>(geometry_, random_);
-        board_ = std::make_unique<Board>(geometry_, random_, *display_, *levels_);
+        motion_ = std::make_unique<BoardMotion>(geometry_, random_);
+        display_ = std::make_unique<BoardDisplay>(geometry_, *motion_);
+        board_ = std::make_unique<Board>(geometry_, random_, *motion_, *levels_);
+        motion_->setBoard(board_.get());
+        motion_->setDisplay(display_.get());
         display_->setBoard(board_.get());
         display_->setSprites(BoardDisplay::makeSprites(geometry_, blankImage(columns * cellSize, 60).get(),
             blankImage(cellSize, cellSize * BoardDisplay::blockFrames).get(), blankImage(cellSize, cellSize).get(),
@@ -135,6 +138,7 @@ protected:
     BoardGeometry geometry_;
     std::unique_ptr<LevelDisplay> levelDisplay_;
     std::unique_ptr<Levels> levels_;
+    std::unique_ptr<BoardMotion> motion_;
     std::unique_ptr<BoardDisplay> display_;
     std::unique_ptr<Board> board_;
     int ticks_ = 0;

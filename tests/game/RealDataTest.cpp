@@ -73,7 +73,8 @@ TEST_F(RealDataTest, TheScreenWalkUsesTheWholeDescription)
     screen.fileInto(*list);
     for (int i = 0; i < entry::count; ++i) {
         Sprite* sprite = list->at(i);
-        if (!sprite || sprite->isInstanceOf("FancyContainer") || sprite->isInstanceOf("OutlineSprite"))
+        if (!sprite || sprite->isInstanceOf("FancyContainer") || sprite->isInstanceOf("OutlineSprite")
+            || sprite->isInstanceOf("TextSprite"))
             continue;
         ASSERT_TRUE(sprite->getImage()) << "entry " << i;
         EXPECT_TRUE(sprite->getImage()->isLoaded() || i == entry::timeUpBanner || i == entry::bonusIntro) << "entry " << i;

@@ -23,6 +23,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 using namespace brix;
 using State = BrixfallCanvas::State;
 using test::BotCanvas;
@@ -54,13 +56,18 @@ TEST(ReplayReaderTest, DamagedFilesAreRefusedWithTheLineAndTheReason)
     const std::vector<Damaged> cases = {
         { "empty", "", "empty file" },
         { "not a replay", "hello\n", "line 1: not a Brixfall replay" },
-        { "wrong version", "brixfall-replay 2 game=1.10 seed=7 level=1 board=17x12\n5 end 0 1 0 00000000\n",
-            "line 1: format version 2 is not 1" },
+        { "wrong version", "brixfall-replay 3 game=1.10 rules=1 seed=7 level=1 board=17x12\n5 end 0 1 0 00000000\n",
+            "line 1: format version 3 is not 1 to 2" },
+        { "no rules version in format 2", "brixfall-replay 2 game=1.10 seed=7 level=1 board=17x12\n",
+            "line 1: the header needs game, rules, seed, level and board" },
+        { "bad rules version", "brixfall-replay 2 game=1.10 rules=0 seed=7 level=1 board=17x12\n",
+            "line 1: bad rules version" },
         { "header cut short", "brixfall-replay 1 game=1.10 seed=7\n", "line 1: the header needs game, seed, level and board" },
         { "seed too big", "brixfall-replay 1 game=1.10 seed=4294967296 level=1 board=17x12\n", "line 1: bad seed" },
         { "board too big", "brixfall-replay 1 game=1.10 seed=1 level=1 board=17x999\n", "line 1: bad board size" },
         { "truncated line", afterHeader("12 click 3\n40 end 0 1 0 00000000\n"), "line 2: click takes 2 values" },
-        { "no end of line", afterHeader("12 click 3 4\n40 end 0 1 0 00000000"), "line 3: cut short (no end of line)" },
+        { "cut in the end line", afterHeader("12 click 3 4\n40 end 0 1 0 0000"), "line 3: bad checksum" },
+        { "a blank line before the end", afterHeader("12 push\n\n40 end 0 1 0 00000000\n"), "line 3: cut short" },
         { "no end line", afterHeader("12 push\n"), "line 3: no end line" },
         { "huge tick", afterHeader("99999999999999999999 push\n"), "line 2: tick out of range (0 to 3000000)" },
         { "negative tick", afterHeader("-1 push\n"), "line 2: tick out of range (0 to 3000000)" },
@@ -99,6 +106,57 @@ TEST(ReplayReaderTest, AWrittenReplayReadsBackTheSame)
     const ReplayReadResult read = parseReplay(text);
     ASSERT_TRUE(read.replay) << read.error << "\n" << text;
     EXPECT_EQ(*read.replay, replay);
+}
+
+TEST(ReplayReaderTest, SharedFilesReadAsTheirCanonicalForm)
+{
+    const std::string canonical = "brixfall-replay 2 game=1.10 rules=1 seed=7 level=1 board=17x12\n"
+                                  "12 click 3 4\n30 skip 4\n40 end 10 1 2 0badf00d\n";
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        { "CRLF line ends", "brixfall-replay 2 game=1.10 rules=1 seed=7 level=1 board=17x12\r\n"
+                            "12 click 3 4\r\n30 skip 4\r\n40 end 10 1 2 0badf00d\r\n" },
+        { "a byte-order mark", "\xEF\xBB\xBF" + canonical },
+        { "trailing spaces and tabs", "brixfall-replay 2 game=1.10 rules=1 seed=7 level=1 board=17x12 \t\n"
+                                      "12 click 3 4\t\n30 skip 4  \n40 end 10 1 2 0badf00d \n" },
+        { "tabs between words", "brixfall-replay\t2 game=1.10\trules=1 seed=7 level=1 board=17x12\n"
+                                "12\tclick\t3 4\n30 skip\t4\n40 end 10 1 2 0badf00d\n" },
+        { "no last line end", canonical.substr(0, canonical.size() - 1) },
+        { "no last line end after CRLF", "brixfall-replay 2 game=1.10 rules=1 seed=7 level=1 board=17x12\r\n"
+                                         "12 click 3 4\r\n30 skip 4\r\n40 end 10 1 2 0badf00d" },
+        { "blank lines at the end", canonical + "\n \r\n\n" },
+    };
+    const ReplayReadResult plain = parseReplay(canonical);
+    ASSERT_TRUE(plain.replay) << plain.error;
+    EXPECT_EQ(formatReplay(*plain.replay), canonical);
+    for (const auto& c : cases) {
+        const ReplayReadResult read = parseReplay(c.text);
+        ASSERT_TRUE(read.replay) << c.what << ": " << read.error;
+        EXPECT_EQ(*read.replay, *plain.replay) << c.what;
+        EXPECT_EQ(formatReplay(*read.replay), canonical) << c.what << ": written back in the one form";
+    }
+}
+
+TEST(ReplayReaderTest, TheRulesVersionIsReadAndAnotherOneIsNamed)
+{
+    const struct {
+        const char* header;
+        int rules;
+        std::string problem;
+    } cases[] = {
+        { "brixfall-replay 1 game=1.10 seed=7 level=1 board=17x12", 1, "" }, // before rules versions: rules 1
+        { "brixfall-replay 2 game=9.99 rules=1 seed=7 level=1 board=17x12", 1, "" }, // the program's version is not the rules'
+        { "brixfall-replay 2 game=1.10 rules=2 seed=7 level=1 board=17x12", 2,
+            "recorded with rules version 2; this game plays version 1" },
+    };
+    for (const auto& c : cases) {
+        const ReplayReadResult read = parseReplay(std::string(c.header) + "\n40 end 0 1 0 00000000\n");
+        ASSERT_TRUE(read.replay) << c.header << ": " << read.error;
+        EXPECT_EQ(read.replay->rulesVersion, c.rules) << c.header;
+        EXPECT_EQ(rulesProblem(*read.replay), c.problem) << c.header;
+    }
 }
 
 class ReplayGameTest : public ::testing::Test {
@@ -374,6 +432,85 @@ TEST(ReplayStoreTest, TheFolderKeepsTheNamedReplaysAndTheLatestFifty)
     std::filesystem::remove_all(folder);
 }
 
+TEST(ReplayStoreTest, ALeftoverOfAKilledWriteIsRenamedIntoPlaceWhenWholeElseRemoved)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "brix-replays-XXXXXX").string();
+    ASSERT_TRUE(::mkdtemp(pattern.data()));
+    const std::filesystem::path folder = pattern;
+    Replay replay;
+    replay.gameVersion = "1.10";
+    replay.rows = 3;
+    replay.columns = 3;
+    const std::string whole = formatReplay(replay);
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
+    const auto fresh = std::filesystem::file_time_type::clock::now();
+    const struct {
+        const char* name;
+        std::string text;
+        std::filesystem::file_time_type written;
+        bool finishedBefore;   // the finished name is already taken
+        bool finishedAfter;
+        bool leftoverAfter;
+    } cases[] = {
+        { "game-20270101-101010-1.replay", whole, old, false, true, false },
+        { "game-20270101-101010-2.replay", whole.substr(0, whole.size() - 5), old, false, false, false },
+        { "game-20270101-101010-3.replay", whole, fresh, false, false, true }, // perhaps another copy's, mid-write
+        { "game-20270101-101010-4.replay", whole, old, true, true, false },
+    };
+    for (const auto& c : cases) {
+        const std::filesystem::path leftover = folder / (std::string(c.name) + ".new");
+        std::ofstream(leftover, std::ios::binary) << c.text;
+        std::filesystem::last_write_time(leftover, c.written);
+        if (c.finishedBefore)
+            std::ofstream(folder / c.name) << "theirs\n";
+    }
+    std::ofstream(folder / "notes.txt.new") << "mine\n";
+    ReplayStore(folder).prune({});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(!ReplayStore(folder).pathOf(c.name).empty(), c.finishedAfter);
+        EXPECT_EQ(std::filesystem::exists(folder / (std::string(c.name) + ".new")), c.leftoverAfter);
+    }
+    EXPECT_TRUE(parseReplay(whole).replay);
+    EXPECT_EQ(readReplayFile((folder / cases[0].name).string()).replay, replay);
+    EXPECT_EQ(readReplayFile((folder / cases[3].name).string()).error, "line 1: not a Brixfall replay")
+        << "a finished replay is never written over";
+    EXPECT_TRUE(std::filesystem::exists(folder / "notes.txt.new"));
+    std::filesystem::remove_all(folder);
+}
+
+TEST(ReplayReaderTest, OnlyARegularFileIsReadAndNothingWaits)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "brix-replays-XXXXXX").string();
+    ASSERT_TRUE(::mkdtemp(pattern.data()));
+    const std::filesystem::path folder = pattern;
+    const std::string text = afterHeader("40 end 0 1 0 00000000\n");
+    std::ofstream(folder / "real.replay") << text;
+    std::filesystem::create_symlink(folder / "real.replay", folder / "link.replay");
+    std::filesystem::create_directory(folder / "folder.replay");
+    ASSERT_EQ(::mkfifo((folder / "fifo.replay").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        std::string message;   // "" when it reads
+    } cases[] = {
+        { "real.replay", "" },
+        { "link.replay", "" },
+        { "folder.replay", (folder / "folder.replay").string() + " is not a regular file" },
+        { "fifo.replay", (folder / "fifo.replay").string() + " is not a regular file" },
+        { "missing.replay", (folder / "missing.replay").string() + " cannot be opened (No such file or directory)" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (folder / c.name).string();
+        const ReplayReadResult read = readReplayFile(path);
+        EXPECT_EQ(read.replay.has_value(), c.message.empty());
+        if (!c.message.empty()) {
+            EXPECT_EQ(read.message(path), c.message);
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+
 } // namespace
 
 // A game played or watched after another on the same canvas must go as it
@@ -389,4 +526,11 @@ TEST_F(ReplayGameTest, AReplayRunsTheSameAfterAnotherGame)
     auto canvas = loadGame(*settings);
     for (int run = 0; run < 3; ++run)
         EXPECT_EQ(verifyReplay(*canvas, *read.replay).line, "25 1 10 match") << "run " << run;
+
+    // The same inputs under another rules version get no verdict at all.
+    Replay other = *read.replay;
+    other.rulesVersion = Replay::currentRulesVersion + 1;
+    const ReplayVerdict verdict = verifyReplay(*canvas, other);
+    EXPECT_EQ(verdict.code, ReplayVerdict::unreadable);
+    EXPECT_EQ(verdict.line, "recorded with rules version 2; this game plays version 1");
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/drawing/font.h"
+#include "platform/drawing/utf8.h"
 #include "platform/window/screen_depth.h"
 
 #include <gtest/gtest.h>
@@ -85,13 +86,55 @@ TEST(Font, GlyphOutlineGivesSixtyFiveLevels)
     EXPECT_EQ(space.cellIncX, font->advance(' '));
 }
 
-TEST(Font, CodePage1252BytesMapToTheirCharacters)
+TEST(Font, TextIsReadAsUtf8AndMalformedBytesAsQuestionMarks)
 {
-    EXPECT_EQ(unicodeOf('A'), U'A');
-    EXPECT_EQ(unicodeOf(0x80), U'\u20AC');
-    EXPECT_EQ(unicodeOf(0xE9), U'\u00E9');
     auto font = Font::open({ "Arial", 14, false, false, false });
-    EXPECT_GT(font->glyph(0x80, true).width, 0) << "the euro sign has a glyph";
+    // Polish, Cyrillic and the euro sign: one glyph and one advance per character.
+    EXPECT_EQ(font->textWidth("\xC5\xBB\xC3\xB3\xC5\x82w"),
+        font->advance(U'\u017B') + font->advance(U'\u00F3') + font->advance(U'\u0142') + font->advance('w'));
+    for (char32_t c : { U'\u017B', U'\u0416', U'\u20AC', U'\u00EB' })
+        EXPECT_GT(font->glyph(c, true).width, 0) << "U+" << std::hex << static_cast<uint32_t>(c);
+    EXPECT_GT(font->advance(U'\u0416'), font->advance('i'));
+    // A Latin-1 byte from an older settings file is not UTF-8: it shows as '?'.
+    EXPECT_EQ(font->textWidth("Ren\xE9"), font->textWidth("Ren?"));
+}
+
+TEST(Utf8, CharactersAreCountedCutAndEncoded)
+{
+    struct Case {
+        std::string_view text;
+        size_t characters;
+        std::string_view firstThree;
+        std::string_view withoutLast;
+    };
+    const Case cases[] = {
+        { "", 0, "", "" },
+        { "abcd", 4, "abc", "abc" },
+        { "Zo\xC3\xAB", 3, "Zo\xC3\xAB", "Zo" },                            // ë: two bytes, one character
+        { "\xC5\xBB\xC3\xB3\xC5\x82w", 4, "\xC5\xBB\xC3\xB3\xC5\x82", "\xC5\xBB\xC3\xB3\xC5\x82" },
+        { "\xE2\x82\xAC!", 2, "\xE2\x82\xAC!", "\xE2\x82\xAC" },            // three bytes
+        { "\xF0\x9F\x8E\xB2", 1, "\xF0\x9F\x8E\xB2", "" },                   // four bytes
+        { "Ren\xE9", 4, "Ren", "Ren" },                                      // Latin-1 é: one '?'
+        { "\xC3", 1, "\xC3", "" },                                           // cut short
+        { "\xC0\xAF" "a", 3, "\xC0\xAF" "a", "\xC0\xAF" },                   // overlong: two '?'
+        { "\xED\xA0\x80", 3, "\xED\xA0\x80", "\xED\xA0" },                   // a surrogate is no character
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        EXPECT_EQ(characterCount(c.text), c.characters);
+        EXPECT_EQ(firstCharacters(c.text, 3), c.firstThree);
+        EXPECT_EQ(withoutLastCharacter(c.text), c.withoutLast);
+    }
+    size_t position = 0;
+    EXPECT_EQ(nextCharacter("\xE9x", position), U'?');
+    EXPECT_EQ(position, 1u);
+    for (char32_t c : { U'A', U'\u00EB', U'\u017B', U'\u20AC', U'\U0001F3B2' }) {
+        const std::string bytes = utf8Of(c);
+        position = 0;
+        EXPECT_EQ(nextCharacter(bytes, position), c);
+        EXPECT_EQ(position, bytes.size());
+    }
+    EXPECT_EQ(utf8Of(0xD800), "");
 }
 
 TEST(Font, GlyphsRenderAndMeasureFromManyThreads)

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -201,14 +202,86 @@ TEST_F(SettingsStoreTest, AnUnwritableFolderGivesDefaultsAndOneReport)
     EXPECT_NE(reports_[0].find("changes will be lost"), std::string::npos);
 }
 
-TEST_F(SettingsStoreTest, AnUnreadableFileGivesDefaultsAndOneReport)
+TEST_F(SettingsStoreTest, APathThatIsNotARegularFileGivesDefaultsAndOneReport)
 {
-    fs::create_directories(file()); // a folder where the file should be
-    auto settings = store();
-    EXPECT_EQ(settings->get("", "A"), std::nullopt);
-    EXPECT_FALSE(settings->set("", "A", SettingsValue::fromDword(1)));
-    EXPECT_EQ(settings->get("", "A"), std::nullopt);
-    EXPECT_EQ(reports_.size(), 1u);
+    // A FIFO would block an open for reading until a writer came: never.
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+    } cases[] = {
+        { "a folder", [](const fs::path& path) { fs::create_directories(path); } },
+        { "a FIFO", [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home_ / "Orbelwick");
+        fs::create_directories(file().parent_path());
+        c.make(file());
+        reports_.clear();
+        auto settings = store();
+        EXPECT_EQ(settings->get("", "A"), std::nullopt);
+        EXPECT_FALSE(settings->set("", "A", SettingsValue::fromDword(1)));
+        EXPECT_EQ(settings->get("", "A"), std::nullopt);
+        ASSERT_EQ(reports_.size(), 1u);
+        EXPECT_EQ(reports_[0], file().string() + " is not a regular file; using the default settings");
+        struct stat info {};
+        ASSERT_EQ(::lstat(file().c_str(), &info), 0);
+        EXPECT_FALSE(S_ISREG(info.st_mode)) << "never written over";
+    }
+}
+
+TEST_F(SettingsStoreTest, WritesNeverGoThroughALinkPlantedAtTheTemporaryName)
+{
+    const fs::path victim = home_ / "victim";
+    writeText(victim, "precious");
+    fs::create_directories(file().parent_path());
+    fs::create_symlink(victim, fs::path(file()) += ".new");
+    EXPECT_TRUE(store()->set("", "A", SettingsValue::fromDword(1)));
+    EXPECT_EQ(readText(victim), "precious");
+    EXPECT_EQ(store()->get("", "A"), SettingsValue::fromDword(1));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(file()) += ".new")));
+}
+
+TEST_F(SettingsStoreTest, ASettingsFileThatIsALinkKeepsItsLinkWhenItsTargetIsTheUsers)
+{
+    std::string outsidePattern = (fs::temp_directory_path() / "brix-elsewhere-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(outsidePattern.data()), nullptr);
+    const fs::path outside = outsidePattern;
+    const std::string good = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Orbelwick\\TandrifelBrixfall]\n\"B\"=dword:00000002\n\n";
+    const struct {
+        const char* what;
+        fs::path target;
+        std::string before;
+        bool followed;   // the target is written, the link stays
+    } cases[] = {
+        { "a dotfile in the config home", home_ / "dotfiles" / "brixfall.reg", good, true },
+        { "a damaged dotfile", home_ / "dotfiles" / "brixfall.reg", "REGEDIT4\n\x01garbage\n", true },
+        { "a file outside the user's folders", outside / "brixfall.reg", good, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home_ / "Orbelwick");
+        writeText(c.target, c.before);
+        fs::create_directories(file().parent_path());
+        fs::create_symlink(c.target, file());
+        reports_.clear();
+        {
+            auto settings = store();
+            EXPECT_TRUE(settings->set("", "A", SettingsValue::fromDword(1)));
+            if (c.before != good) {
+                EXPECT_EQ(readText(settings->damagedPath()), c.before) << "the damaged bytes, not the link";
+            }
+        }
+        EXPECT_EQ(fs::is_symlink(file()), c.followed);
+        EXPECT_EQ(readText(c.target) != c.before, c.followed);
+        auto again = store();
+        EXPECT_EQ(again->get("", "A"), SettingsValue::fromDword(1));
+        EXPECT_EQ(again->get("", "B").has_value(), c.before == good);
+        EXPECT_FALSE(fs::exists(fs::path(c.target) += ".new"));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(file()) += ".new")));
+        fs::remove(c.target);
+    }
+    fs::remove_all(outside);
 }
 
 TEST(SettingsStoreHomeTest, ConfigHomeFollowsXdgThenHome)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -113,11 +115,25 @@ TEST(FileInputStreamTest, MissingFileThrowsErrorOpeningWithThePath)
     }
 }
 
+TEST(FileInputStreamTest, OnlyARegularFileOpensAndNothingWaits)
+{
+    TemporaryDirectory directory;
+    const std::string fifo = (directory.path() / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0); // an open for reading would wait for a writer
+    for (const std::string& path : { directory.path().string(), fifo }) {
+        try {
+            FileInputStream stream(lang::String(path.c_str()));
+            FAIL() << "opened " << path;
+        } catch (lang::Exception* raised) {
+            EXPECT_EQ(messageOf(raised), path + " is not a regular file");
+        }
+    }
+}
+
 TEST(FileInputStreamTest, ReadErrorThrowsFileError)
 {
-    // A directory opens, but reading it fails.
-    TemporaryDirectory directory;
-    FileInputStream stream(lang::String(directory.path().c_str()));
+    // A regular file by its type that cannot be read from its start.
+    FileInputStream stream(lang::String("/proc/self/mem"));
     try {
         stream.read();
         FAIL() << "no exception";

@@ -170,14 +170,20 @@ TEST_F(HighScoreTest, ANameTakesTenCharactersOfItsSet)
         { { 'a', 1037, 27, 9, 0, 200, 'a' + 256 }, "a" }, // cursor key, Escape, Tab, a byte above 127, two characters
         { { '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', 8, 'Q' }, "123456789Q" },
     };
+    const ARGB amber = Color(255, 176, 48).value;
     for (const Case& c : cases) {
         dialog->enterScore(2, 500);
         ASSERT_TRUE(dialog->isEntering());
         for (int key : c.keys)
             dialog->keyTyped(key);
         EXPECT_EQ(dialog->getName(), c.name);
-        EXPECT_EQ(dialog->getNameField()->getText(), c.name);
+        TextSprite* field = dialog->getNameField();
+        EXPECT_EQ(field->getText(), c.name);
         EXPECT_TRUE(dialog->isEntering());
+        // A full field says so: amber, without its caret; room again, white with it.
+        const bool full = std::string(c.name).size() == 10;
+        EXPECT_EQ(field->getMainColor().value, full ? amber : white) << c.name;
+        EXPECT_EQ(field->isCaretOn(), !full) << c.name;
     }
 }
 
@@ -224,13 +230,36 @@ TEST_F(HighScoreTest, HidingDuringEntryStoresTheNameSoFarOnce)
     dialog->setVisible(false);
     EXPECT_EQ(user->getScore(4), 5000) << "stored only once";
 
-    // Without a name typed, the result is kept under an empty name.
+    // Without a name typed, the result is kept under the name given last.
     dialog->setVisible(true);
     dialog->enterScore(9, 9000);
     dialog->setVisible(false);
     EXPECT_EQ(user->getScore(0), 9000);
-    EXPECT_EQ(user->getScoreName(0), "");
+    EXPECT_EQ(user->getScoreName(0), "Bo");
     EXPECT_EQ(user->getScoreLevel(0), 9);
+}
+
+// A blank name takes the name stored last, in this run or an earlier one,
+// and "Player" before any.
+TEST_F(HighScoreTest, ABlankNameTakesTheLastNameOrPlayer)
+{
+    struct Case {
+        const char* typed;
+        const char* stored;
+    };
+    const Case cases[] = { { "", "Player" }, { "   ", "Player" }, { "Ann", "Ann" }, { "", "Ann" }, { " ", "Ann" },
+        { " Bo", " Bo" }, { "", " Bo" } };
+    int score = 100;
+    for (const Case& c : cases) {
+        dialog->enterScore(1, ++score);
+        type(c.typed);
+        dialog->keyTyped(13);
+        EXPECT_EQ(user->getScoreName(0), c.stored) << "typed \"" << c.typed << '"';
+    }
+    auto later = lang::make<HighScoreSprite>(*home.openUser(), 300, 400, texts, &owner);
+    later->enterScore(1, ++score);
+    later->keyTyped(13);
+    EXPECT_EQ(home.openUser()->getScoreName(0), " Bo") << "kept for the next run";
 }
 
 TEST_F(HighScoreTest, TheNewEntrysRowIsYellowInAllThreeColumns)
@@ -295,7 +324,7 @@ TEST_F(HighScoreTest, ClearingAsksAndClearsOnlyOnYes)
     owner.answer = false;
     EXPECT_EQ(clickOn(*clear), HighScoreSprite::handled);
     ASSERT_EQ(owner.questions.size(), 1u);
-    EXPECT_EQ(owner.questions[0].question, "Really clear?");
+    EXPECT_EQ(owner.questions[0].question, "Really clear?\nAll 8 results in it will be lost.");
     EXPECT_EQ(owner.questions[0].title, "Brixfall");
     EXPECT_EQ(user->getScore(0), 8000);
 
@@ -305,6 +334,67 @@ TEST_F(HighScoreTest, ClearingAsksAndClearsOnlyOnYes)
     EXPECT_EQ(user->getScore(0), -1);
     EXPECT_EQ(home.openUser()->getScore(0), -1);
     EXPECT_EQ(lines().size(), 9u) << "the table is shown again, with empty name rows";
+    EXPECT_EQ(clear->getState(), 0) << "nothing left to clear";
+}
+
+// The question counts what Yes would clear; an empty table offers no Clear.
+TEST_F(HighScoreTest, ClearIsOfferedOnlyWithResultsAndCountsThem)
+{
+    struct Case {
+        int entries;
+        int clearState;
+        const char* question;
+    };
+    const Case cases[] = {
+        { 0, 0, nullptr },
+        { 1, 1, "Clear the high-score table?\nThe one result in it will be lost." },
+        { 3, 1, "Clear the high-score table?\nAll 3 results in it will be lost." },
+        { 10, 1, "Clear the high-score table?\nAll 10 results in it will be lost." }, // more are kept than shown
+    };
+    dialog->setTextLoader([](int32_t) { return lang::String(); });
+    for (const Case& c : cases) {
+        user->clearScores();
+        for (int i = 0; i < c.entries; ++i)
+            user->addScore("Ed", 1, 100 + i, 0);
+        owner.questions.clear();
+        dialog->showTable();
+        EXPECT_EQ(clear->getState(), c.clearState) << c.entries;
+        clickOn(*clear);
+        if (!c.question) {
+            EXPECT_TRUE(owner.questions.empty());
+            continue;
+        }
+        ASSERT_EQ(owner.questions.size(), 1u);
+        EXPECT_EQ(owner.questions[0].question, c.question);
+    }
+}
+
+// A name wider than its column ends in "..." inside it; one that fits is whole.
+TEST_F(HighScoreTest, ALongNameStaysInsideItsColumn)
+{
+    for (const char* name : { "WWWWWWWWWW", "MMMMMMMMMM", "Al", "iiiiiiiiii" })
+        user->addScore(name, 1, 100, 0);
+    dialog->showTable();
+    const int cw = dialog->getColumnWidth();
+    std::vector<std::string> shown;
+    for (int i = 0; i < dialog->getChildCount(); ++i) {
+        Sprite* child = dialog->getChild(i);
+        if (!child->isInstanceOf("TextSprite"))
+            continue;
+        auto* text = static_cast<TextSprite*>(child);
+        const int x0 = (300 - 3 * cw) / 2 + cw / 2;
+        if (text->getX() != x0 || text->getText().isEmpty() || text->getText() == "Name")
+            continue;
+        shown.push_back(std::string(text->getText().view()));
+        EXPECT_LE(text->getWidth(), cw - 4) << shown.back();
+    }
+    ASSERT_EQ(shown.size(), 4u);
+    for (const std::string& s : { shown[0], shown[1] }) {
+        EXPECT_GE(s.size(), 6u) << s;
+        EXPECT_EQ(s.substr(s.size() - 3), "...") << s;
+    }
+    EXPECT_EQ(shown[2], "Al");
+    EXPECT_EQ(shown[3], "iiiiiiiiii");
 }
 
 TEST_F(HighScoreTest, AConfirmationWithoutItsTextsStillAsksAQuestion)
@@ -354,6 +444,7 @@ TEST_F(HighScoreTest, MouseUpAnswersByModeAndButton)
 
 TEST_F(HighScoreTest, MouseMoveLightsTheEnabledButtonUnderThePoint)
 {
+    user->addScore("Ann", 1, 100, 0);
     dialog->showTable();
     const int overCloseX = dialogX + close->getX() + 2;
     const int overCloseY = dialogY + close->getY() + 2;

@@ -195,6 +195,46 @@ TEST_F(OptionsTest, TheEffectsThumbStopsAtTheEndsOfItsTrack)
     EXPECT_EQ(dialog->getMusicThumb()->getX(), musicTrack + 202) << "the other thumb stays";
 }
 
+// A press on a track beside its thumb moves the thumb a page toward the
+// press, and no further than the press; the volume follows at once.
+TEST_F(OptionsTest, APressOnATrackMovesItsThumbAPageTowardIt)
+{
+    struct Case {
+        bool music;
+        int startVolume;
+        int pressVolume;        // where on the track, as the volume a thumb centred there would have
+        int endVolume;
+    };
+    const Case cases[] = {
+        { false, 242, 0, 242 - OptionsSprite::pageStep },
+        { false, 100, 240, 100 + OptionsSprite::pageStep },
+        { false, 100, 110, 110 },      // closer than a page: onto the point
+        { false, 10, 0, 0 },
+        { true, 202, 0, 202 - OptionsSprite::pageStep },
+        { true, 230, 242, 242 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.music ? "music " : "effects ") << c.startVolume << " -> " << c.pressVolume);
+        user->setInt(c.music ? "VOLUMEMUSIC" : "VOLUMEFX", c.startVolume);
+        dialog = make();
+        Sprite& thumb = c.music ? *dialog->getMusicThumb() : *dialog->getEffectsThumb();
+        const int track = c.music ? musicTrack : effectsTrack;
+        const int other = c.music ? dialog->getEffectsVolume() : dialog->getMusicVolume();
+        EXPECT_EQ(dialog->mouseDown(dialogX + track + c.pressVolume + thumbWidth / 2, yOn(thumb)), OptionsSprite::inside);
+        EXPECT_FALSE(dialog->isDragging());
+        EXPECT_EQ(c.music ? dialog->getMusicVolume() : dialog->getEffectsVolume(), c.endVolume);
+        EXPECT_EQ(c.music ? dialog->getEffectsVolume() : dialog->getMusicVolume(), other) << "the other stays";
+        if (!c.music) {
+            EXPECT_EQ(mixer().effectsVolume(), c.endVolume);
+        }
+    }
+    // Off the track's line nothing moves.
+    dialog = make();
+    const int before = dialog->getEffectsVolume();
+    dialog->mouseDown(dialogX + effectsTrack + 20, dialogY + OptionsSprite::effectsThumbY - 5);
+    EXPECT_EQ(dialog->getEffectsVolume(), before);
+}
+
 TEST_F(OptionsTest, TheMusicThumbPreviewsOnTheMusicClip)
 {
     dialog = make();

@@ -2,6 +2,7 @@
 #include "Description.h"
 
 #include "Patterns.h"
+#include "platform/system/locale.h"
 #include "resources/Sounds.h"
 
 #include <iterator>
@@ -308,15 +309,15 @@ Description gameDescription(const Screen& s)
         d.sounds.push_back({ f.name, std::to_string(soundIndex(f.sound)) + " " + f.what });
     addLayout(s, d.layout);
     d.texts = {
-        { "High Scores", "0" },
+        { N_("High Scores"), "0" },
         { "Brixfall", "1" },
-        { "Name", "2 heading of the names column" },
-        { "Level", "3 heading of the levels column" },
-        { "Score", "4 heading of the scores column" },
-        { "Well played, a new high score!", "5 first line above the name field" },
-        { "Type your name and press Return:", "6 second line above the name field" },
+        { N_("Name"), "2 heading of the names column" },
+        { N_("Level"), "3 heading of the levels column" },
+        { N_("Score"), "4 heading of the scores column" },
+        { N_("Well played, a new high score!"), "5 first line above the name field" },
+        { N_("Type your name and press Return:"), "6 second line above the name field" },
         { "", "7" },
-        { "Clear", "8 not empty: the high-score table has a clear button" },
+        { N_("Clear"), "8 not empty: the high-score table has a clear button" },
     };
     return d;
 }

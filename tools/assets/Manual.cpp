@@ -81,7 +81,8 @@ clear as much of it as you can. Clearing it all earns a large bonus.</p>
 <table>
 <tr><th>Key</th><th>Action</th></tr>
 <tr><td><kbd>P</kbd> or <kbd>F2</kbd></td><td>Pause the game; any key but <kbd>Esc</kbd> resumes it</td></tr>
-<tr><td><kbd>F3</kbd></td><td>Sound and music on or off</td></tr>
+<tr><td><kbd>F3</kbd></td><td>Sound and music on or off; a crossed-out speaker in the corner of the side panel says
+the sound is off</td></tr>
 <tr><td><kbd>Esc</kbd></td><td>Leave full-screen mode</td></tr>
 <tr><td><kbd>4</kbd>, <kbd>8</kbd>, <kbd>0</kbd></td><td>Skip ahead to level 4, 8 or 12 while playing</td></tr>
 <tr><td>Arrow keys (the keypad's too)</td><td>Move the cell cursor on the board; the first press shows it, moving the mouse
@@ -95,7 +96,7 @@ beside it and back, or between the buttons of a dialog; the arrow keys move it t
 dialog opens, its main button has the ring: Play on the title, OK in name entry, Done or Close in a dialog</td></tr>
 <tr><td><kbd>Esc</kbd> in a dialog</td><td>Close it as its Close or Back button does</td></tr>
 <tr><td>Options sliders</td><td><kbd>Left</kbd> and <kbd>Right</kbd> move the ringed slider one step,
-<kbd>Page Up</kbd> and <kbd>Page Down</kbd> a tenth</td></tr>
+<kbd>Page Up</kbd> and <kbd>Page Down</kbd> a tenth; a click on a track moves its thumb a tenth toward the click</td></tr>
 </table>
 <p>A <b>gamepad</b> works as soon as it is plugged in: the left stick or the D-pad moves the cursor or the ring,
 <b>A</b> removes a group or presses the ringed button (and is OK in name entry), <b>B</b> backs out of a dialog,
@@ -106,7 +107,9 @@ strip below the board turn red, with or without sound; remove blocks from those 
 <p>The round buttons beside the board start, pause and resume a game, open the options, show these rules in the
 game, and quit. In <b>Options</b> you set the volume of the sound effects and of the music, the level a new game
 starts at (1, 4 or 8), and full-screen mode. The high-score table keeps the eight best results; type your name
-when you reach it and press <kbd>Return</kbd>.</p>
+(up to ten letters, digits, spaces, <kbd>-</kbd>, <kbd>.</kbd> or <kbd>_</kbd>: the name turns amber when it is
+full) when you reach it and press <kbd>Return</kbd>. With no name typed, the result takes the name you gave last,
+or "Player".</p>
 
 <h2>Where settings and scores are kept</h2>
 <p>Settings and the high-score table are kept in one file,

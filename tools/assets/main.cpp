@@ -17,6 +17,7 @@
 #include "Sounds.h"
 
 #include "build/BuildSettings.h"
+#include "platform/system/locale.h"
 
 #include <cstdio>
 #include <cstring>
@@ -94,7 +95,7 @@ int main(int argc, char** argv)
         }
 
         const std::vector<NumberedText> texts {
-            { 101, "Clear the high-score table? The eight best results will be lost." },
+            { 101, N_("Clear the high-score table?") },
             { 102, "Brixfall" },
         };
         writeFileAtomically(options.data, dataFileBytes(texts, items));

@@ -2,6 +2,7 @@
 #include "platform/audio/audio_file.h"
 
 #include "platform/audio/audio_resampler.h"
+#include "platform/system/regular_file.h"
 
 #include <sndfile.h>
 
@@ -138,8 +139,13 @@ std::unique_ptr<SoundDecoder> SoundDecoder::finishOpen(std::unique_ptr<Impl> imp
 
 std::unique_ptr<SoundDecoder> SoundDecoder::openFile(const std::string& path)
 {
+    platform::RegularFile opened = platform::RegularFile::open(path);
+    if (!opened.isOpen())
+        return nullptr;
     auto impl = std::make_unique<Impl>();
-    impl->file = sf_open(path.c_str(), SFM_READ, &impl->info);
+    impl->file = sf_open_fd(opened.fd(), SFM_READ, &impl->info, SF_TRUE);
+    if (impl->file)
+        opened.release(); // the decoder closes it
     return finishOpen(std::move(impl));
 }
 

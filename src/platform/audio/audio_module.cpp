@@ -3,11 +3,18 @@
 
 #include <libopenmpt/libopenmpt.h>
 
-#include <fstream>
-#include <iterator>
-#include <vector>
+#include "platform/system/regular_file.h"
+
+#include <string>
 
 namespace platform {
+
+namespace {
+
+// Tracker modules are a few megabytes at most; a larger file is not one.
+constexpr size_t maxModuleBytes = 64u << 20;
+
+} // namespace
 
 struct ModulePlayer::Impl {
     openmpt_module* module = nullptr;
@@ -44,11 +51,9 @@ std::unique_ptr<ModulePlayer> ModulePlayer::load(const void* bytes, size_t lengt
 
 std::unique_ptr<ModulePlayer> ModulePlayer::loadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return nullptr;
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    platform::RegularFile file = platform::RegularFile::open(path);
+    std::string bytes;
+    if (!file.isOpen() || !file.readAll(bytes, maxModuleBytes))
         return nullptr;
     return load(bytes.data(), bytes.size());
 }

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "platform/drawing/dc.h"
 
+#include "platform/drawing/utf8.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -55,30 +58,39 @@ void DeviceContext::setOrigin(Point origin)
 
 void DeviceContext::setInitialClip(const RegionData& region)
 {
-    initialClip_ = region;
+    initialClip_.assign(region);
+    hasInitialClip_ = true;
     clipChanged();
 }
 
 void DeviceContext::clearInitialClip()
 {
-    initialClip_.reset();
+    initialClip_.clear();
+    hasInitialClip_ = false;
     clipChanged();
 }
 
 int DeviceContext::save()
 {
-    saved_.push_back(state_);
-    return static_cast<int>(saved_.size());
+    if (depth_ < saved_.size())
+        saved_[depth_] = state_;
+    else
+        saved_.push_back(state_);
+    return static_cast<int>(++depth_);
 }
 
 bool DeviceContext::restore(int level)
 {
-    const long depth = static_cast<long>(saved_.size());
+    const long depth = static_cast<long>(depth_);
     const long index = level > 0 ? level - 1L : depth + level;
     if (level == 0 || index < 0 || index >= depth)
         return false;
-    state_ = std::move(saved_[static_cast<size_t>(index)]);
-    saved_.resize(static_cast<size_t>(index));
+    state_ = saved_[static_cast<size_t>(index)];
+    // The states given up keep their clip storage for the next saves, but
+    // not their fonts.
+    for (size_t i = static_cast<size_t>(index); i < depth_; ++i)
+        saved_[i].font.reset();
+    depth_ = static_cast<size_t>(index);
     clipChanged();
     return true;
 }
@@ -90,56 +102,60 @@ Rect DeviceContext::surfaceBounds() const
     return { -origin_.x, -origin_.y, surface_.width - origin_.x, surface_.height - origin_.y };
 }
 
-RegionData DeviceContext::clipBase() const
+void DeviceContext::clipBase(RegionData& out) const
 {
-    RegionData base(surfaceBounds());
-    if (initialClip_)
-        base.intersect(*initialClip_);
-    return base;
+    out.assign(surfaceBounds());
+    if (hasInitialClip_)
+        out.intersect(initialClip_);
 }
 
 void DeviceContext::intersectClipRect(const Rect& rect)
 {
-    if (state_.clip)
-        state_.clip->intersect(rect);
-    else
-        state_.clip = RegionData(rect);
+    if (state_.hasClip) {
+        state_.clip.intersect(rect);
+    } else {
+        state_.clip.assign(rect);
+        state_.hasClip = true;
+    }
     clipChanged();
 }
 
 void DeviceContext::excludeClipRect(const Rect& rect)
 {
-    if (!state_.clip)
-        state_.clip = clipBase();
-    state_.clip->subtract(rect);
+    if (!state_.hasClip) {
+        clipBase(state_.clip);
+        state_.hasClip = true;
+    }
+    state_.clip.subtract(rect);
     clipChanged();
 }
 
 void DeviceContext::selectClipRegion(const RegionData* region)
 {
     if (region)
-        state_.clip = *region;
+        state_.clip.assign(*region);
     else
-        state_.clip.reset();
+        state_.clip.clear();
+    state_.hasClip = region != nullptr;
     clipChanged();
 }
 
 bool DeviceContext::getClipRegion(RegionData& out) const
 {
-    if (!state_.clip) {
+    if (!state_.hasClip) {
         out.clear();
         return false;
     }
-    out = *state_.clip;
+    out.assign(state_.clip);
     return true;
 }
 
 const RegionData& DeviceContext::visibleClip() const
 {
     if (visibleDirty_) {
-        visible_ = clipBase();
-        if (state_.clip)
-            visible_.intersect(*state_.clip);
+        clipBase(visible_);
+        if (state_.hasClip)
+            visible_.intersect(state_.clip);
         visibleDirty_ = false;
     }
     return visible_;
@@ -377,8 +393,8 @@ void DeviceContext::drawGlyphs(int x, int baseline, std::string_view text, const
     const uint32_t color = state_.textColor;
     const uint32_t word = opaqueWord(color);
     long pen = x;
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
+    for (size_t position = 0; position < text.size();) {
+        const char32_t c = nextCharacter(text, position);
         const GlyphImage& glyph = font.glyph(c, antialiased);
         if (glyph.width > 0 && pen > std::numeric_limits<int>::min() / 2 && pen < std::numeric_limits<int>::max() / 2) {
             const int gx = static_cast<int>(pen) + glyph.left;
@@ -432,12 +448,21 @@ std::string fittedLine(const Font& font, std::string_view line, int width)
         return std::string(line);
     const std::string_view ellipsis = "...";
     const int ellipsisWidth = font.textWidth(ellipsis);
-    size_t end = 0;
-    int used = 0;
-    while (end < line.size() && used + font.advance(static_cast<unsigned char>(line[end])) <= width)
-        used += font.advance(static_cast<unsigned char>(line[end++]));
-    while (end > 0 && used + ellipsisWidth > width)
-        used -= font.advance(static_cast<unsigned char>(line[--end]));
+    // Whole characters only: the ends of the kept characters, in bytes.
+    std::vector<size_t> ends { 0 };
+    std::vector<int> widths { 0 };
+    for (size_t position = 0; position < line.size();) {
+        const int next = widths.back() + font.advance(nextCharacter(line, position));
+        if (next > width)
+            break;
+        ends.push_back(position);
+        widths.push_back(next);
+    }
+    while (ends.size() > 1 && widths.back() + ellipsisWidth > width) {
+        ends.pop_back();
+        widths.pop_back();
+    }
+    size_t end = ends.back();
     while (end > 0 && line[end - 1] == ' ')
         --end;
     std::string fitted(line.substr(0, end));

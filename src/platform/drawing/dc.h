@@ -138,11 +138,14 @@ public:
     int drawTextInRect(std::string_view text, const Rect& rect);
     Size textExtent(std::string_view text) const;                 // sum of advances by the cell height
     const TextMetrics& textMetrics() const { return state_.font->metrics(); }
-    bool glyphOutline(unsigned char c, GlyphOutline& out) const { return state_.font->glyphOutline(c, out); }
+    bool glyphOutline(char32_t c, GlyphOutline& out) const { return state_.font->glyphOutline(c, out); }
 
 private:
+    // The clip is kept as a list even while none is set, so that saving,
+    // restoring and narrowing it reuse the storage instead of allocating.
     struct State {
-        std::optional<RegionData> clip;
+        RegionData clip;
+        bool hasClip = false;
         Pen pen;
         Brush brush;
         uint32_t textColor = 0;
@@ -154,7 +157,7 @@ private:
     };
 
     Rect surfaceBounds() const;                                   // the surface in DC coordinates
-    RegionData clipBase() const;                                  // the initial clip, or the surface bounds
+    void clipBase(RegionData& out) const;                         // the initial clip, or the surface bounds
     void clipChanged() { visibleDirty_ = true; }
     template <class Span> void forEachVisible(const Rect& area, Span&& span) const;
     void reportDrawn(const Rect& area);                           // area in DC coordinates
@@ -165,9 +168,11 @@ private:
 
     Surface surface_;
     Point origin_;
-    std::optional<RegionData> initialClip_;
+    RegionData initialClip_;
+    bool hasInitialClip_ = false;
     State state_;
-    std::vector<State> saved_;
+    std::vector<State> saved_;                                    // the first depth_ are the saved states; the rest keep their storage
+    size_t depth_ = 0;
     ChangeListener changeListener_;
     bool batchingDrawn_ = false;                                  // many small draws report their bounds once
     Rect drawnBounds_;

@@ -2,6 +2,8 @@
 #include "platform/drawing/font.h"
 #include "platform/drawing/font_lookup.h"
 
+#include "platform/drawing/utf8.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
@@ -57,20 +59,6 @@ int clampedSize(int size)
 
 } // namespace
 
-char32_t unicodeOf(unsigned char c)
-{
-    // Code page 1252 differs from Latin-1 only in 0x80..0x9F; its five holes
-    // stay as the C1 controls, which no font draws.
-    static constexpr char16_t high[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-    };
-    if (c >= 0x80 && c < 0xA0)
-        return high[c - 0x80];
-    return c;
-}
-
 struct Font::Face {
     FT_Face face = nullptr;
     bool embolden = false;
@@ -78,7 +66,7 @@ struct Font::Face {
     FT_Matrix matrix {};
     bool bold = false;
     bool italic = false;
-    std::array<FT_UInt, 256> glyphIndex {};
+    std::array<FT_UInt, 256> glyphIndex {};  // Latin-1
 
     ~Face()
     {
@@ -92,9 +80,12 @@ struct Font::Face {
         return FT_LOAD_NO_BITMAP | (antialiased ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO);
     }
 
-    bool load(unsigned char c, bool antialiased) const
+    FT_UInt indexOf(char32_t c) const { return c < 256 ? glyphIndex[c] : FT_Get_Char_Index(face, c); }
+
+    // Under the engine lock.
+    bool load(char32_t c, bool antialiased) const
     {
-        if (FT_Load_Glyph(face, glyphIndex[c], loadFlags(antialiased)) != 0)
+        if (FT_Load_Glyph(face, indexOf(c), loadFlags(antialiased)) != 0)
             return false;
         if (embolden && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE)
             FT_GlyphSlot_Embolden(face->glyph);
@@ -114,6 +105,10 @@ Font::~Font()
 {
     for (auto& slot : glyphs_)
         delete slot.load(std::memory_order_acquire);
+    for (auto& [c, entry] : others_) {
+        for (auto& slot : entry->glyphs)
+            delete slot.load(std::memory_order_acquire);
+    }
     if (face_) {
         std::lock_guard<std::mutex> guard(engineMutex());
         face_.reset();
@@ -147,7 +142,7 @@ void Font::openFace()
         made->bold = m.embolden || m.bold || (face->style_flags & FT_STYLE_FLAG_BOLD);
         made->italic = made->transform || m.italic || (face->style_flags & FT_STYLE_FLAG_ITALIC);
         for (int c = 0; c < 256; ++c)
-            made->glyphIndex[c] = FT_Get_Char_Index(face, unicodeOf(static_cast<unsigned char>(c)));
+            made->glyphIndex[c] = FT_Get_Char_Index(face, static_cast<FT_ULong>(c));
         face_ = std::move(made);
         path_ = m.path;
         family_ = m.family.empty() && face->family_name ? face->family_name : m.family;
@@ -215,7 +210,7 @@ void Font::computeMetrics()
 
     for (int c = 0; c < 256; ++c) {
         advances_[c] = 0;
-        if (face_->load(static_cast<unsigned char>(c), true))
+        if (face_->load(static_cast<char32_t>(c), true))
             advances_[c] = static_cast<int>((face->glyph->advance.x + 32) >> 6);
     }
     if (os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0)
@@ -237,14 +232,38 @@ bool Font::isItalic() const { return face_ ? face_->italic : request_.italic; }
 int Font::textWidth(std::string_view text) const
 {
     int width = 0;
-    for (const char c : text)
-        width += advances_[static_cast<unsigned char>(c)];
+    for (size_t position = 0; position < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[position]);
+        if (byte < 0x80) {
+            width += advances_[byte];
+            ++position;
+        } else {
+            width += advance(nextCharacter(text, position));
+        }
+    }
     return width;
 }
 
-const GlyphImage& Font::glyph(unsigned char c, bool antialiased) const
+Font::Other& Font::other(char32_t c) const
 {
-    auto& slot = glyphs_[(antialiased ? 256 : 0) + c];
+    std::lock_guard<std::mutex> guard(othersMutex_);
+    auto& entry = others_[c];
+    if (!entry) {
+        entry = std::make_unique<Other>();
+        if (face_) {
+            std::lock_guard<std::mutex> engine(engineMutex());
+            if (face_->load(c, true))
+                entry->advance = static_cast<int>((face_->face->glyph->advance.x + 32) >> 6);
+        } else {
+            entry->advance = advances_['x'];
+        }
+    }
+    return *entry;
+}
+
+const GlyphImage& Font::glyph(char32_t c, bool antialiased) const
+{
+    auto& slot = c < 256 ? glyphs_[(antialiased ? 256 : 0) + c] : other(c).glyphs[antialiased ? 1 : 0];
     if (const GlyphImage* cached = slot.load(std::memory_order_acquire))
         return *cached;
     const GlyphImage* made = render(c, antialiased);
@@ -256,7 +275,7 @@ const GlyphImage& Font::glyph(unsigned char c, bool antialiased) const
     return *made;
 }
 
-const GlyphImage* Font::render(unsigned char c, bool antialiased) const
+const GlyphImage* Font::render(char32_t c, bool antialiased) const
 {
     auto image = std::make_unique<GlyphImage>();
     if (!face_)
@@ -293,13 +312,13 @@ const GlyphImage* Font::render(unsigned char c, bool antialiased) const
     return image.release();
 }
 
-bool Font::glyphOutline(unsigned char c, GlyphOutline& out) const
+bool Font::glyphOutline(char32_t c, GlyphOutline& out) const
 {
     if (!face_)
         return false;
     const GlyphImage& image = glyph(c, true);
     out = GlyphOutline {};
-    out.cellIncX = advances_[c];
+    out.cellIncX = advance(c);
     if (image.width == 0 || image.height == 0) {
         // Like a blank glyph of the system: a one-pixel box and no bitmap.
         out.blackBoxX = 1;

@@ -2,8 +2,8 @@
 #pragma once
 
 // Fonts for our device context: FreeType renders, fontconfig finds the faces.
-// Texts are 8-bit; a byte is read as a character of Windows code page 1252
-// (Latin-1 with the typographic marks in 0x80..0x9F).
+// Texts are byte strings read as UTF-8 (utf8.h): a malformed byte draws and
+// measures as '?'.
 //
 // A Font is immutable once opened and may be shared by any number of threads
 // and device contexts. Opening never fails: a face that cannot be found or
@@ -15,7 +15,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -84,23 +86,30 @@ public:
     bool isItalic() const;
 
     const TextMetrics& metrics() const { return metrics_; }
-    int advance(unsigned char c) const { return advances_[c]; }
+    int advance(char32_t c) const { return c < 256 ? advances_[c] : other(c).advance; }
     int textWidth(std::string_view text) const;                   // sum of advances, no kerning
     int underlineTop() const { return underlineTop_; }            // rows below the baseline
     int underlineThickness() const { return underlineThickness_; }
 
     // The coverage image of one character, rendered on first use and cached
     // for the font's life; antialiased or 1-bit (coverage 0 or 255).
-    const GlyphImage& glyph(unsigned char c, bool antialiased) const;
+    const GlyphImage& glyph(char32_t c, bool antialiased) const;
     // The 65-level bitmap; false when the font has no face to render with.
-    bool glyphOutline(unsigned char c, GlyphOutline& out) const;
+    bool glyphOutline(char32_t c, GlyphOutline& out) const;
 
 private:
     struct Face;
     explicit Font(const FontRequest& request);
     void openFace();
     void computeMetrics();
-    const GlyphImage* render(unsigned char c, bool antialiased) const;
+    const GlyphImage* render(char32_t c, bool antialiased) const;
+
+    // A character past Latin-1: looked up on first use, kept for the font's life.
+    struct Other {
+        int advance = 0;
+        std::atomic<const GlyphImage*> glyphs[2] {}; // [antialiased]
+    };
+    Other& other(char32_t c) const;
 
     FontRequest request_;
     std::string family_;
@@ -111,13 +120,12 @@ private:
     int underlineTop_ = 1;
     int underlineThickness_ = 1;
     mutable std::array<std::atomic<const GlyphImage*>, 512> glyphs_ {}; // [antialiased * 256 + c]
+    mutable std::mutex othersMutex_;
+    mutable std::unordered_map<char32_t, std::unique_ptr<Other>> others_;
 };
 
 // Whether screen text is antialiased: fontconfig's antialias setting (true
 // unless the user's configuration turns it off). Read once.
 bool fontSmoothingEnabled();
-
-// The Unicode character that an 8-bit text byte stands for (code page 1252).
-char32_t unicodeOf(unsigned char c);
 
 } // namespace platform

@@ -46,6 +46,17 @@ void appendDifference(const Rect& a, const Rect& b, std::vector<Rect>& out)
         out.push_back({ b.right, top, a.right, bottom });
 }
 
+// Scratch lists of the calling thread, cleared on the way in. They keep
+// their capacity, so steady drawing does not allocate; an operation never
+// uses the same one twice.
+std::vector<Rect>& scratch(int which)
+{
+    thread_local std::vector<Rect> lists[2];
+    std::vector<Rect>& list = lists[which];
+    list.clear();
+    return list;
+}
+
 } // namespace
 
 RegionData::RegionData(const Rect& r)
@@ -54,57 +65,73 @@ RegionData::RegionData(const Rect& r)
         rects_.push_back(r);
 }
 
+void RegionData::assign(const Rect& r)
+{
+    rects_.clear();
+    if (!r.isEmpty())
+        rects_.push_back(r);
+}
+
 void RegionData::unite(const Rect& r)
 {
     if (r.isEmpty())
         return;
-    std::vector<Rect> pieces { r };
-    std::vector<Rect> next;
+    std::vector<Rect>* pieces = &scratch(0);
+    std::vector<Rect>* next = &scratch(1);
+    pieces->push_back(r);
     for (const Rect& existing : rects_) {
-        next.clear();
-        for (const Rect& piece : pieces)
-            appendDifference(piece, existing, next);
-        pieces.swap(next);
-        if (pieces.empty())
+        if (!existing.overlaps(r))
+            continue;
+        next->clear();
+        for (const Rect& piece : *pieces)
+            appendDifference(piece, existing, *next);
+        std::swap(pieces, next);
+        if (pieces->empty())
             return; // already covered
     }
-    rects_.insert(rects_.end(), pieces.begin(), pieces.end());
+    rects_.insert(rects_.end(), pieces->begin(), pieces->end());
     coalesce();
 }
 
 void RegionData::subtract(const Rect& r)
 {
-    if (r.isEmpty())
+    if (r.isEmpty() || !overlaps(r))
         return;
-    std::vector<Rect> out;
-    out.reserve(rects_.size() + 4);
+    std::vector<Rect>& out = scratch(0);
     for (const Rect& existing : rects_)
         appendDifference(existing, r, out);
-    rects_.swap(out);
+    rects_.assign(out.begin(), out.end());
     coalesce();
 }
 
 void RegionData::intersect(const Rect& r)
 {
-    std::vector<Rect> out;
+    // In place: each piece lies inside its own rectangle, so the kept ones
+    // stay disjoint and in order.
+    size_t kept = 0;
     for (const Rect& existing : rects_) {
-        Rect piece = existing.intersected(r);
+        const Rect piece = existing.intersected(r);
         if (!piece.isEmpty())
-            out.push_back(piece);
+            rects_[kept++] = piece;
     }
-    rects_.swap(out);
+    rects_.resize(kept);
 }
 
 void RegionData::intersect(const RegionData& other)
 {
-    std::vector<Rect> out;
+    if (other.rects_.size() == 1) {
+        const Rect only = other.rects_.front();
+        intersect(only);
+        return;
+    }
+    std::vector<Rect>& out = scratch(0);
     for (const Rect& a : rects_)
         for (const Rect& b : other.rects_) {
             Rect piece = a.intersected(b);
             if (!piece.isEmpty())
                 out.push_back(piece);
         }
-    rects_.swap(out);
+    rects_.assign(out.begin(), out.end());
     coalesce();
 }
 

@@ -4,6 +4,11 @@
 // A set of pixels described as disjoint rectangles: our stand-in for a GDI
 // region. Clipping blends once per rectangle, so the rectangles must never
 // overlap; every operation keeps them disjoint.
+//
+// A region is changed in place: its rectangle list keeps its capacity, and the
+// scratch lists the operations need belong to the calling thread, so a region
+// that is cleared and filled again tick after tick stops allocating once it
+// has seen its largest size.
 
 #include <span>
 #include <vector>
@@ -32,6 +37,12 @@ public:
     RegionData() = default;
     explicit RegionData(const Rect& r);
 
+    void assign(const Rect& r);                   // just the pixels of r, keeping the storage
+    void assign(const RegionData& other)
+    {
+        if (&other != this)
+            rects_.assign(other.rects_.begin(), other.rects_.end());
+    }
     void unite(const Rect& r);                    // add the pixels of r
     void subtract(const Rect& r);                 // remove the pixels of r
     void intersect(const Rect& r);                // keep only the pixels inside r

@@ -51,7 +51,14 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
 {
     std::filesystem::path temporary = path;
     temporary += ".new";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A stale temporary file (a crash mid-write), or anything planted at its
+    // name, goes first; the new one is made afresh and never through a link,
+    // so no other file can receive these bytes.
+    if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) {
+        error = errno;
+        return false;
+    }
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         error = errno;
         return false;

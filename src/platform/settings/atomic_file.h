@@ -3,7 +3,9 @@
 
 // A file replaced whole or not at all: the bytes go to "<file>.new" in the
 // same folder, which is fsync'd and renamed over the file; then the folder
-// is fsync'd. A crash leaves either the old file or the new one.
+// is fsync'd. A crash leaves either the old file or the new one. Whatever
+// was at "<file>.new" before (a link planted there too) is removed, never
+// written through.
 
 #include <filesystem>
 #include <string_view>

@@ -2,11 +2,13 @@
 #include "platform/settings/settings_store.h"
 
 #include "platform/settings/atomic_file.h"
+#include "platform/system/regular_file.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -134,6 +136,7 @@ SettingsStore::SettingsStore(std::filesystem::path configHome, std::string keyPa
             && isValidSettingsName(name);
     if (!usable_)
         return;
+    configHome_ = configHome;
     folder_ = std::move(configHome);
     for (size_t i = 0; i + 1 < names.size(); ++i)
         folder_ /= names[i];
@@ -216,30 +219,20 @@ SettingsStore::FileIdentity SettingsStore::identityOf(const std::filesystem::pat
 SettingsStore::FileRead SettingsStore::readFile() const
 {
     FileRead result;
-    const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        result.error = errno;
-        result.readable = errno == ENOENT; // no file yet: an empty key
+    RegularFile file = RegularFile::open(file_);
+    if (!file.isOpen()) {
+        result.error = file.error();
+        result.notRegular = file.failure() == RegularFile::Failure::notRegular;
+        result.readable = file.failure() == RegularFile::Failure::cannotOpen && file.error() == ENOENT; // no file yet: an empty key
         return result;
     }
     struct stat info {};
-    if (::fstat(fd, &info) == 0)
+    if (::fstat(file.fd(), &info) == 0)
         result.identity = { true, info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim };
-    char buffer[16384];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            result.error = errno;
-            ::close(fd);
-            return result;
-        }
-        if (got == 0 || result.bytes.size() >= maxFileBytes)
-            break;
-        result.bytes.append(buffer, static_cast<size_t>(got));
+    if (!file.readAll(result.bytes, maxFileBytes)) {
+        result.error = file.error();
+        return result;
     }
-    ::close(fd);
     result.readable = result.identity.exists;
     return result;
 }
@@ -252,8 +245,9 @@ void SettingsStore::refresh()
         return;
     FileRead current = readFile();
     if (!current.readable) {
-        reportTrouble("cannot read the settings in " + file_.string() + " (" + errorText(current.error)
-            + "); using the defaults");
+        reportTrouble(current.notRegular ? notRegularFileMessage(file_) + "; using the default settings"
+                                         : "cannot read the settings in " + file_.string() + " ("
+                + errorText(current.error) + "); using the defaults");
         tree_ = {};
         seen_.reset();
         return;
@@ -291,19 +285,43 @@ bool SettingsStore::ensureFolder(int& error) const
     return true;
 }
 
+std::filesystem::path SettingsStore::writeTarget() const
+{
+    struct stat info {};
+    if (::lstat(file_.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return file_;
+    // Resolved once, here, under the writers' lock: what is read back is the
+    // file written.
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(file_.c_str(), nullptr), &std::free);
+    if (!resolved)
+        return file_; // a dangling link: the settings become a file of their own
+    const std::filesystem::path target(resolved.get());
+    const auto inside = [&target](const std::filesystem::path& folder) {
+        std::unique_ptr<char, decltype(&std::free)> root(::realpath(folder.c_str(), nullptr), &std::free);
+        if (!root)
+            return false;
+        const std::filesystem::path relative = target.lexically_relative(root.get());
+        return !relative.empty() && *relative.begin() != "..";
+    };
+    const char* home = std::getenv("HOME");
+    if (inside(configHome_) || (home && home[0] == '/' && inside(home)))
+        return target;
+    return file_; // a link out of the user's folders is never followed by a write
+}
+
 bool SettingsStore::writeAtomically(const std::filesystem::path& path, std::string_view bytes, int& error) const
 {
     return writeFileAtomically(path, bytes, error);
 }
 
-void SettingsStore::keepDamaged(std::string_view bytes)
+void SettingsStore::keepDamaged(const std::filesystem::path& source, std::string_view bytes)
 {
     // A second name for the damaged file keeps every byte of it, however
     // large, and the file itself stays in place until the clean one replaces it.
     const std::filesystem::path aside = damagedPath();
     const std::filesystem::path temporary = withSuffix(aside, ".new");
     ::unlink(temporary.c_str());
-    if (::link(file_.c_str(), temporary.c_str()) == 0) {
+    if (::link(source.c_str(), temporary.c_str()) == 0) {
         if (::rename(temporary.c_str(), aside.c_str()) == 0)
             return;
         ::unlink(temporary.c_str());
@@ -332,7 +350,10 @@ bool SettingsStore::commit(std::span<const SettingsEdit> edits)
     // Another copy of the game may have written since we last looked.
     FileRead current = readFile();
     if (!current.readable) {
-        cannotSave(current.error);
+        if (current.notRegular)
+            reportTrouble(notRegularFileMessage(file_) + "; changes to the settings will be lost");
+        else
+            cannotSave(current.error);
         return false;
     }
     SettingsParse parsed = parseSettings(current.bytes, keyPath_);
@@ -345,9 +366,10 @@ bool SettingsStore::commit(std::span<const SettingsEdit> edits)
         seen_ = current.identity;
         return true;
     }
+    const std::filesystem::path target = writeTarget();
     if (parsed.damaged())
-        keepDamaged(current.bytes);
-    if (!writeAtomically(file_, formatSettings(updated, keyPath_), error)) {
+        keepDamaged(target, current.bytes);
+    if (!writeAtomically(target, formatSettings(updated, keyPath_), error)) {
         cannotSave(error);
         tree_ = std::move(parsed.tree);
         seen_ = current.identity;

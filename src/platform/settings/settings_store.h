@@ -23,7 +23,13 @@
 //   and a clean file of the values read takes its place at once. The main
 //   file is never missing meanwhile.
 // - An unreadable file gives defaults; an unwritable folder loses the
-//   changes, which then also vanish from what the store reads back.
+//   changes, which then also vanish from what the store reads back. A path
+//   that is not a regular file (a folder, a FIFO, a device) is unreadable,
+//   is never waited on, and is never written over.
+// - A file that is a symbolic link (as dotfile managers make) stays one: the
+//   link's target is replaced atomically beside itself, when it lies inside
+//   the config home or the home folder; otherwise the link itself is
+//   replaced by a file.
 // Each kind of trouble is reported once per store, as one line on standard
 // error (or to the reporter a caller sets).
 //
@@ -105,6 +111,7 @@ private:
     struct FileRead {
         bool readable = false;
         int error = 0;
+        bool notRegular = false;               // a folder, a FIFO, a device at the file's path
         std::string bytes;
         FileIdentity identity;
     };
@@ -114,13 +121,15 @@ private:
     bool commit(std::span<const SettingsEdit> edits);          // under mutex_
     bool ensureFolder(int& error) const;
     bool writeAtomically(const std::filesystem::path& path, std::string_view bytes, int& error) const;
-    void keepDamaged(std::string_view bytes);
+    std::filesystem::path writeTarget() const;                // the file itself, or the target of its link
+    void keepDamaged(const std::filesystem::path& source, std::string_view bytes);
     FileIdentity identityOf(const std::filesystem::path& path) const;
     void reportTrouble(const std::string& line);
     void report(const std::string& line);
 
     std::mutex mutex_;
     std::string keyPath_;
+    std::filesystem::path configHome_;
     std::filesystem::path folder_;
     std::filesystem::path file_;
     bool usable_ = false;

@@ -1,46 +1,232 @@
 // SPDX-License-Identifier: MIT
 #include "platform/system/locale.h"
 
+#include "platform/system/paths.h"
+
 #include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <langinfo.h>
+#include <libintl.h>
 #include <locale.h>
+#include <sstream>
 
 namespace platform {
 
 namespace {
 
+constexpr const char* textDomain = "brixfall";
+
+std::string chosenLanguage;
+
+void chooseSeparators();
+
 // Reads one separator through a private locale object: setlocale() would also
 // switch printf and strtod to the user's decimal comma, which the data readers
 // must never see.
-char separator(nl_item item, char fallback)
+std::string environmentSeparator(nl_item item, const char* fallback)
 {
     locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
     if (loc == static_cast<locale_t>(0))
         return fallback;
     const char* text = nl_langinfo_l(item, loc);
-    char result = fallback;
-    if (text && text[0] != '\0') {
-        const auto first = static_cast<unsigned char>(text[0]);
-        // Our texts are 8-bit; a multi-byte separator (a narrow no-break space
-        // in UTF-8, say) is shown as the nearest single byte, a plain space.
-        result = first < 0x80 ? static_cast<char>(first) : ' ';
-    }
+    std::string result = text && text[0] != '\0' ? text : fallback;
     freelocale(loc);
     return result;
+}
+
+// "de_AT.UTF-8@euro" gives "de_AT" and "de"; "C" and "POSIX" give "C".
+std::vector<std::string> candidatesOf(std::string preference)
+{
+    if (preference == "C" || preference == "POSIX" || preference.starts_with("C."))
+        return { "C" };
+    preference = preference.substr(0, preference.find_first_of(".@"));
+    std::vector<std::string> out;
+    if (preference.empty())
+        return out;
+    out.push_back(preference);
+    const size_t underscore = preference.find('_');
+    if (underscore != std::string::npos)
+        out.push_back(preference.substr(0, underscore));
+    return out;
+}
+
+bool isFile(const std::filesystem::path& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+// The folder whose "<ll>/LC_MESSAGES/brixfall.mo" holds the language's words.
+std::string findLocaleDirectory(const std::string& language)
+{
+    const std::string catalogue = language + "/LC_MESSAGES/" + textDomain + ".mo";
+    std::vector<std::filesystem::path> folders {
+        std::filesystem::path(programDirectory()) / "locale",
+        std::filesystem::path(programDirectory()) / ".." / "share" / "locale",
+    };
+    for (const std::string& data : dataDirectories())
+        folders.push_back(std::filesystem::path(data).parent_path() / "locale");
+    for (const auto& folder : folders) {
+        if (isFile(folder / catalogue))
+            return folder.lexically_normal().string();
+    }
+    return {};
+}
+
+} // namespace
+
+const std::vector<std::string>& availableLanguages()
+{
+    static const std::vector<std::string> languages = [] {
+        std::vector<std::string> out;
+        std::istringstream words(BRIX_LINGUAS);
+        for (std::string word; words >> word;)
+            out.push_back(word);
+        return out;
+    }();
+    return languages;
+}
+
+std::vector<std::string> languagePreferences(std::string_view requested, const char* language, const char* lcAll,
+    const char* lcMessages, const char* lang)
+{
+    std::vector<std::string> out;
+    if (!requested.empty())
+        out.emplace_back(requested);
+    if (language && *language) {
+        std::istringstream list(language);
+        for (std::string entry; std::getline(list, entry, ':');) {
+            if (!entry.empty())
+                out.push_back(entry);
+        }
+    }
+    for (const char* value : { lcAll, lcMessages, lang }) {
+        if (value && *value) {
+            out.emplace_back(value);
+            break;
+        }
+    }
+    return out;
+}
+
+std::string matchLanguage(const std::vector<std::string>& preferences, const std::vector<std::string>& available)
+{
+    for (const std::string& preference : preferences) {
+        for (const std::string& candidate : candidatesOf(preference)) {
+            if (candidate == "C" || candidate == "en" || candidate.starts_with("en_"))
+                return {};
+            for (const std::string& language : available) {
+                if (language == candidate)
+                    return language;
+            }
+        }
+    }
+    return {};
+}
+
+std::string initLanguage(std::string_view requested, const std::string& localeDirectory)
+{
+    chosenLanguage = matchLanguage(languagePreferences(requested, std::getenv("LANGUAGE"), std::getenv("LC_ALL"),
+                                       std::getenv("LC_MESSAGES"), std::getenv("LANG")),
+        availableLanguages());
+    if (chosenLanguage.empty()) {
+        // English: the words as written; gettext is never asked.
+        return chosenLanguage;
+    }
+    // gettext reads LANGUAGE only when the messages locale is not "C", and a
+    // desktop's locale may not be installed on this machine: the built-in
+    // C.UTF-8 then stands in. Only the messages category changes.
+    const char* messages = std::setlocale(LC_MESSAGES, "");
+    if (!messages || std::string_view(messages) == "C" || std::string_view(messages) == "POSIX")
+        std::setlocale(LC_MESSAGES, "C.UTF-8");
+    setenv("LANGUAGE", chosenLanguage.c_str(), 1);
+    const std::string folder = localeDirectory.empty() ? findLocaleDirectory(chosenLanguage) : localeDirectory;
+    if (!folder.empty())
+        bindtextdomain(textDomain, folder.c_str());
+    bind_textdomain_codeset(textDomain, "UTF-8");
+    textdomain(textDomain);
+    chooseSeparators();
+    return chosenLanguage;
+}
+
+const std::string& currentLanguage() { return chosenLanguage; }
+
+const char* translate(const char* text)
+{
+    if (chosenLanguage.empty() || !text || !*text)
+        return text;
+    return dgettext(textDomain, text);
+}
+
+const char* translate(const char* context, const char* text)
+{
+    if (chosenLanguage.empty() || !text || !*text)
+        return text;
+    // gettext's own form of a context: "context\004text".
+    const std::string key = std::string(context) + '\004' + text;
+    const char* found = dgettext(textDomain, key.c_str());
+    return found == key.c_str() || std::string_view(found) == key ? text : found;
+}
+
+std::string translateFilled(const char* pattern, std::initializer_list<std::string_view> values)
+{
+    std::string text = translate(pattern);
+    size_t from = 0;
+    for (const std::string_view value : values) {
+        const size_t at = text.find("%s", from);
+        if (at == std::string::npos)
+            break;
+        text.replace(at, 2, value);
+        from = at + value.size();
+    }
+    return text;
+}
+
+namespace {
+
+struct Separators {
+    std::string decimal;
+    std::string thousands;
+};
+
+// Chosen with the language (before any second thread), else read once from
+// the environment.
+Separators& separators()
+{
+    static Separators value { environmentSeparator(RADIXCHAR, "."), environmentSeparator(THOUSEP, ",") };
+    return value;
+}
+
+void chooseSeparators()
+{
+    if (chosenLanguage.empty())
+        return;
+    // TRANSLATORS: the decimal mark, "," in German.
+    separators().decimal = translate("decimal separator", ".");
+    // TRANSLATORS: the mark between groups of three digits, as in 179,849:
+    // "." in German, a narrow no-break space (U+202F) in French.
+    separators().thousands = translate("thousands separator", ",");
 }
 
 } // namespace
 
 char decimalSeparator()
 {
-    static const char value = separator(RADIXCHAR, '.');
-    return value;
+    const std::string& text = separators().decimal;
+    return !text.empty() && text[0] == ',' ? ',' : '.';
 }
+
+const std::string& thousandsSeparatorText() { return separators().thousands; }
 
 char thousandsSeparator()
 {
-    static const char value = separator(THOUSEP, ',');
-    return value;
+    const std::string& text = separators().thousands;
+    if (text.empty())
+        return ',';
+    const auto first = static_cast<unsigned char>(text[0]);
+    // A multi-byte separator (a no-break space in UTF-8, say) is a space.
+    return first < 0x80 ? static_cast<char>(first) : ' ';
 }
 
 } // namespace platform

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # The browser build: the program as brixfall.js and brixfall.wasm, with the
 # page written here (index.html, page.js), the data a native build's asset
-# builder made (BRIX_NATIVE_DATA_DIR), the manual and the Liberation fonts,
+# builder made (BRIX_NATIVE_DATA_DIR), the manual, the Liberation fonts and
+# the translations,
 # gathered into BRIX_WEB_DIR: a folder any static host serves, given the two
 # headers scripts/serve-web sends.
 set(BRIX_NATIVE_DATA_DIR "${PROJECT_SOURCE_DIR}/build/default/bin" CACHE PATH
@@ -44,7 +45,8 @@ add_custom_target(web_page ALL
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:brixfall> $<TARGET_FILE_DIR:brixfall>/brixfall.wasm
           $<TARGET_FILE_DIR:brixfall>/brixfall.worker.js ${brix_page_sources} ${brix_web_data} ${BRIX_WEB_DIR}/
   COMMAND ${CMAKE_COMMAND} -E copy ${brix_web_fonts} ${BRIX_WEB_DIR}/fonts/
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${BRIX_LOCALE_DIR} ${BRIX_WEB_DIR}/locale
   COMMAND ${CMAKE_COMMAND} -DWEB_DIR=${BRIX_WEB_DIR} -P ${CMAKE_CURRENT_LIST_DIR}/Manifest.cmake
-  DEPENDS brixfall ${brix_page_sources} ${brix_web_data}
+  DEPENDS brixfall translations ${brix_page_sources} ${brix_web_data}
   COMMENT "Gathering the page into ${BRIX_WEB_DIR}"
   VERBATIM)

@@ -202,12 +202,20 @@
 
   function prepareFiles() {
     const fs = FS();
+    // The data beside the program's stand-in folder; the fonts and the
+    // catalogues where the program looks for them.
     fs.mkdir('/data');
-    fs.mkdir('/fonts');
     for (const [name, bytes] of files) {
       if (name === 'brixfall.wasm')
         continue;
-      fs.writeFile(name.startsWith('fonts/') ? '/' + name : '/data/' + name, bytes);
+      const target = name.includes('/') ? '/' + name : '/data/' + name;
+      let folder = '';
+      for (const part of target.split('/').slice(1, -1)) {
+        folder += '/' + part;
+        if (!fs.analyzePath(folder).exists)
+          fs.mkdir(folder);
+      }
+      fs.writeFile(target, bytes);
     }
     files.clear();
     const watched = sessionStorage.getItem('brixfall-watch');

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/window/box_process.h"
 
+#include "platform/system/locale.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -77,12 +79,15 @@ extern "C" void endBoxGroup(int) { ::kill(0, SIGKILL); }
     if (SDL_Init(SDL_INIT_VIDEO) == 0 && owner != 0)
         ownerWindow = SDL_CreateWindowFrom(reinterpret_cast<const void*>(owner));
 
+    // The asking program chose the language; its choice is in LANGUAGE.
+    initLanguage({});
     const SDL_MessageBoxButtonData ok[] = {
-        { SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK" },
+        { SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0,
+            translate("message box", "OK") },
     };
     const SDL_MessageBoxButtonData yesNo[] = {
-        { SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes" },
-        { SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "No" },
+        { SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, translate("message box", "Yes") },
+        { SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, translate("message box", "No") },
     };
     Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
     if (icon == static_cast<int>(MessageBoxIcon::warning))

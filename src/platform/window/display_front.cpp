@@ -27,9 +27,9 @@ void DisplayFront::forget(WindowId window)
     std::erase(exposed_, window);
 }
 
-std::vector<DisplayFront::Target> DisplayFront::takeTargets(const WindowTree& tree)
+void DisplayFront::takeTargets(const WindowTree& tree, std::vector<Target>& targets)
 {
-    std::vector<Target> targets;
+    targets.clear();
     for (WindowId id : tree.topLevels()) {
         const WindowTree::Window* w = tree.find(id);
         if (!w || !w->shown || !w->surface)
@@ -39,7 +39,6 @@ std::vector<DisplayFront::Target> DisplayFront::takeTargets(const WindowTree& tr
             targets.push_back({ id, w->surface, { w->placement, w->letterbox } });
     }
     exposed_.clear();
-    return targets;
 }
 
 // Output pixels and surface points
@@ -217,14 +216,15 @@ void WindowSystem::requestPresent()
 
 void WindowSystem::presentPending()
 {
-    std::vector<DisplayFront::Target> targets;
+    std::vector<DisplayFront::Target>& targets = presentTargets_;
     {
         std::lock_guard lock(mutex_);
-        targets = display_.takeTargets(tree_);
+        display_.takeTargets(tree_, targets);
     }
     PresentStats sum;
     for (DisplayFront::Target& t : targets)
         sum += backend_->present(t.id, *t.surface, t.how);
+    targets.clear(); // the surfaces are not held past the present
     std::lock_guard lock(mutex_);
     display_.count(sum);
 }

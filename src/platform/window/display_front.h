@@ -36,7 +36,7 @@ public:
 
     void expose(WindowId window) { exposed_.push_back(window); }
     void forget(WindowId window);                            // a window goes
-    std::vector<Target> takeTargets(const WindowTree& tree); // and the exposed list starts afresh
+    void takeTargets(const WindowTree& tree, std::vector<Target>& out); // into out (cleared first); the exposed list starts afresh
     void count(const PresentStats& stats) { stats_ += stats; }
     PresentStats stats() const { return stats_; }
 

@@ -318,9 +318,9 @@ PresentStats HeadlessBackend::present(WindowId id, WindowSurface& surface, const
     if (it == windows_.end())
         return {};
     NativeWindow& w = it->second;
-    std::vector<Rect> written;
+    w.written.clear();
     const Surface out { w.screen.data(), w.outputWidth, w.outputHeight, w.outputWidth };
-    const PresentStats stats = w.presenter.present(surface, how, out, w.screenFresh, written);
+    const PresentStats stats = w.presenter.present(surface, how, out, w.screenFresh, w.written);
     if (stats.presents)
         w.screenFresh = false;
     stats_ += stats;

@@ -40,6 +40,7 @@ public:
         std::vector<uint32_t> screen;      // what has been presented, outputWidth x outputHeight
         bool screenFresh = true;           // the screen image was made anew since the last present
         SoftwarePresenter presenter;
+        std::vector<Rect> written;         // of the last present, kept for its storage
         std::vector<uint32_t> icon;
         int iconWidth = 0;
     };

@@ -10,6 +10,7 @@
 #include "platform/window/sdl_keys.h"
 #include "platform/window/software_present.h"
 #include "platform/window/window_surface.h"
+#include "platform/window/x11_wait.h"
 
 
 #include <algorithm>
@@ -173,6 +174,7 @@ public:
         if (way_ == Way::undecided)
             way_ = Way::software;
         bySdl_[SDL_GetWindowID(native.window.get())] = id;
+        x11Wait_.attach(native.window.get());
         windows_[static_cast<uint32_t>(id)] = std::move(native);
         return true;
     }
@@ -327,17 +329,21 @@ public:
         // before that is in the queue the caller reads next, one made after
         // pushes a new wake-up.
         // One pump of the display per call: SDL_PollEvent would ask the X
-        // server again for every event it hands out.
-        std::vector<SDL_Event> batch;
-        SDL_PumpEvents();
-        SDL_Event events[64];
-        int got;
-        while ((got = SDL_PeepEvents(events, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
-            batch.insert(batch.end(), events, events + got);
+        // server again for every event it hands out. On X11 SDL is pumped
+        // only when there is something to read.
         const uint32_t now = SDL_GetTicks();
-        for (size_t i = 0; i < batch.size(); ++i)
-            if (!gamepads_.handle(batch[i], now, sink))
-                translate(batch, i, sink);
+        if (!x11Wait_.attached() || x11Wait_.takePumpNeed(gamepads_.count() > 0)) {
+            std::vector<SDL_Event>& batch = batch_;
+            batch.clear();
+            SDL_PumpEvents();
+            SDL_Event events[64];
+            int got;
+            while ((got = SDL_PeepEvents(events, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
+                batch.insert(batch.end(), events, events + got);
+            for (size_t i = 0; i < batch.size(); ++i)
+                if (!gamepads_.handle(batch[i], now, sink))
+                    translate(batch, i, sink);
+        }
         gamepads_.repeat(now, sink);
     }
 
@@ -347,7 +353,9 @@ public:
         const int repeat = gamepads_.msToNextRepeat(SDL_GetTicks());
         if (repeat >= 0 && (timeoutMs < 0 || repeat < timeoutMs))
             timeoutMs = repeat;
-        if (timeoutMs < 0)
+        if (x11Wait_.attached())
+            x11Wait_.wait(timeoutMs, gamepads_.count() > 0);
+        else if (timeoutMs < 0)
             SDL_WaitEvent(nullptr);
         else
             SDL_WaitEventTimeout(nullptr, timeoutMs);
@@ -355,6 +363,8 @@ public:
 
     void wake() override
     {
+        if (x11Wait_.wake())
+            return;
         if (wakeQueued_.exchange(true))
             return;
         SDL_Event event {};
@@ -845,6 +855,8 @@ private:
 
     sdl::Subsystem video_;                      // first in, last out
     sdl::Gamepads gamepads_;                    // after video: its events come through the video queue
+    sdl::X11Wait x11Wait_;                      // after video: gone before SDL's display is
+    std::vector<SDL_Event> batch_;              // of the last pump, kept for its storage
     Uint32 wakeEvent_ = static_cast<Uint32>(-1);
     Way way_ = Way::undecided;
     std::atomic<bool> wakeQueued_ { false };

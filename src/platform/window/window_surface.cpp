@@ -28,7 +28,13 @@ bool worthMerging(const Rect& a, const Rect& b)
 std::vector<Rect> mergeForUpload(std::span<const Rect> changed)
 {
     std::vector<Rect> rects;
-    rects.reserve(changed.size());
+    mergeForUpload(changed, rects);
+    return rects;
+}
+
+void mergeForUpload(std::span<const Rect> changed, std::vector<Rect>& rects)
+{
+    rects.clear();
     for (const Rect& r : changed) {
         if (!r.isEmpty())
             rects.push_back(r);
@@ -40,7 +46,8 @@ std::vector<Rect> mergeForUpload(std::span<const Rect> changed)
         Rect box;
         for (const Rect& r : rects)
             box = box.united(r);
-        return { box };
+        rects.assign(1, box);
+        return;
     }
     // Each round tries every pair once; a box that grew is tried again by
     // the next round. Order does not matter, so a merged rectangle's slot
@@ -63,7 +70,6 @@ std::vector<Rect> mergeForUpload(std::span<const Rect> changed)
     }
     // A box that grew over another rectangle swallows it on a later pass (no
     // waste), so the result never covers a pixel twice by containment.
-    return rects;
 }
 
 WindowSurface::WindowSurface(int width, int height)
@@ -74,9 +80,31 @@ WindowSurface::WindowSurface(int width, int height)
 {
 }
 
+void WindowSurface::stage(const Rect& r)
+{
+    const size_t bytes = static_cast<size_t>(r.width()) * sizeof(uint32_t);
+    for (int y = r.top; y < r.bottom; ++y) {
+        const size_t at = static_cast<size_t>(y) * width_ + r.left;
+        std::memcpy(&staging_[at], &backing_[at], bytes);
+    }
+    pending_.unite(r);
+}
+
 void WindowSurface::changed(const Rect& rect)
 {
-    changed(RegionData(rect.intersected(bounds())));
+    const Rect r = rect.intersected(bounds());
+    if (r.isEmpty())
+        return;
+    std::function<void()> request;
+    {
+        std::lock_guard lock(mutex_);
+        const bool wasIdle = pending_.isEmpty();
+        stage(r);
+        if (wasIdle)
+            request = presentRequest_;
+    }
+    if (request)
+        request();
 }
 
 void WindowSurface::changed(const RegionData& region)
@@ -87,14 +115,8 @@ void WindowSurface::changed(const RegionData& region)
         const bool wasIdle = pending_.isEmpty();
         for (const Rect& given : region.rects()) {
             const Rect r = given.intersected(bounds());
-            if (r.isEmpty())
-                continue;
-            const size_t bytes = static_cast<size_t>(r.width()) * sizeof(uint32_t);
-            for (int y = r.top; y < r.bottom; ++y) {
-                const size_t at = static_cast<size_t>(y) * width_ + r.left;
-                std::memcpy(&staging_[at], &backing_[at], bytes);
-            }
-            pending_.unite(r);
+            if (!r.isEmpty())
+                stage(r);
         }
         if (wasIdle && !pending_.isEmpty())
             request = presentRequest_;
@@ -107,21 +129,6 @@ void WindowSurface::setPresentRequest(std::function<void()> request)
 {
     std::lock_guard lock(mutex_);
     presentRequest_ = std::move(request);
-}
-
-uint64_t WindowSurface::takeChanges(const Upload& upload)
-{
-    std::lock_guard lock(mutex_);
-    if (pending_.isEmpty())
-        return 0;
-    const Surface staging { staging_.data(), width_, height_, width_ };
-    uint64_t bytes = 0;
-    for (const Rect& r : mergeForUpload(pending_.rects())) {
-        upload(r, staging);
-        bytes += static_cast<uint64_t>(areaOf(r)) * sizeof(uint32_t);
-    }
-    pending_.clear();
-    return bytes;
 }
 
 bool WindowSurface::hasChanges() const

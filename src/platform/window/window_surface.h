@@ -23,6 +23,7 @@ namespace platform {
 // bounding box while that sends few pixels that did not change, because each
 // upload has a fixed cost. Every pixel of `changed` is covered.
 std::vector<Rect> mergeForUpload(std::span<const Rect> changed);
+void mergeForUpload(std::span<const Rect> changed, std::vector<Rect>& out); // into out, reusing its storage
 
 class WindowSurface {
 public:
@@ -47,9 +48,9 @@ public:
     void setPresentRequest(std::function<void()> request);
 
     // Window thread: hand the staged rectangles (merged) and the staging
-    // pixels to `upload`, then forget them. Returns the bytes handed over.
-    using Upload = std::function<void(const Rect&, const Surface& staging)>;
-    uint64_t takeChanges(const Upload& upload);
+    // pixels to upload(const Rect&, const Surface& staging), then forget
+    // them. Returns the bytes handed over.
+    template <class Upload> uint64_t takeChanges(Upload&& upload);
     bool hasChanges() const;
 
     // The staging copy, for presenting everything again (an exposed window);
@@ -57,6 +58,8 @@ public:
     void withStaging(const std::function<void(const Surface&)>& use);
 
 private:
+    void stage(const Rect& r);                // the lock is held; r inside the surface
+
     const int width_;
     const int height_;
     std::vector<uint32_t> backing_;
@@ -64,7 +67,25 @@ private:
     mutable std::mutex mutex_;                // guards everything below
     std::vector<uint32_t> staging_;
     RegionData pending_;
+    std::vector<Rect> uploads_;
     std::function<void()> presentRequest_;
 };
+
+template <class Upload>
+uint64_t WindowSurface::takeChanges(Upload&& upload)
+{
+    std::lock_guard lock(mutex_);
+    if (pending_.isEmpty())
+        return 0;
+    const Surface staging { staging_.data(), width_, height_, width_ };
+    uint64_t bytes = 0;
+    mergeForUpload(pending_.rects(), uploads_);
+    for (const Rect& r : uploads_) {
+        upload(r, staging);
+        bytes += static_cast<uint64_t>(r.width()) * r.height() * sizeof(uint32_t);
+    }
+    pending_.clear();
+    return bytes;
+}
 
 } // namespace platform

@@ -265,6 +265,7 @@ private:
     std::unordered_map<SystemCursor, NativeCursor*> systemCursors_;
 
     DisplayFront display_;                                   // its exposed list and figures guarded by mutex_
+    std::vector<DisplayFront::Target> presentTargets_;       // the window thread's, reused by every present
 };
 
 template <class T, class Get>

@@ -1,44 +1,35 @@
 // SPDX-License-Identifier: MIT
-// The canvas's recording of every game, and the playback of a recorded one:
+// The game's recording of every game, and the playback of a recorded one:
 // its inputs applied at their ticks, the watcher's keys, its end.
 
-#include "game/BrixfallCanvas.h"
-#include "game/BoardPress.h"
+#include "game/Game.h"
 
 namespace brix {
 
-// ---- Recording and playback
+namespace {
 
-void BrixfallCanvas::InputRecorder::cellClicked(int column, int row)
+constexpr int keyEscape = 27;
+
+} // namespace
+
+void Game::Bridge::cellClicked(int column, int row)
 {
-    canvas_.record({ .kind = ReplayInput::Kind::click, .column = column, .row = row });
+    game_.record({ .kind = ReplayInput::Kind::click, .column = column, .row = row });
 }
 
-void BrixfallCanvas::InputRecorder::incomingPushed() { canvas_.record({ .kind = ReplayInput::Kind::push }); }
+void Game::Bridge::incomingPushed() { game_.record({ .kind = ReplayInput::Kind::push }); }
 
-void BrixfallCanvas::setReplayLibrary(ReplayLibrary* library)
-{
-    lang::Synchronized guard(*this);
-    replayLibrary_ = library;
-}
-
-void BrixfallCanvas::setSeedOverride(std::optional<uint32_t> seed)
-{
-    lang::Synchronized guard(*this);
-    seedOverride_ = seed;
-}
-
-void BrixfallCanvas::record(ReplayInput input)
+void Game::record(ReplayInput input)
 {
     if (!recording_)
         return;
     // A resume that came first in the same press goes first.
     noteHeld();
-    input.tick = frameCount_;
+    input.tick = ticks_;
     recording_->inputs.push_back(input);
 }
 
-void BrixfallCanvas::noteHeld()
+void Game::noteHeld()
 {
     if (!recording_)
         return;
@@ -46,26 +37,22 @@ void BrixfallCanvas::noteHeld()
     if (held == recordedHeld_)
         return;
     recordedHeld_ = held;
-    recording_->inputs.push_back({ .tick = frameCount_, .kind = held ? ReplayInput::Kind::pause : ReplayInput::Kind::resume });
+    recording_->inputs.push_back({ .tick = ticks_, .kind = held ? ReplayInput::Kind::pause : ReplayInput::Kind::resume });
 }
 
-ReplayEnd BrixfallCanvas::gameSoFar() const
+ReplayEnd Game::gameSoFar() const
 {
-    lang::Synchronized guard(const_cast<BrixfallCanvas&>(*this));
     ReplayEnd end;
-    end.tick = frameCount_;
+    end.tick = ticks_;
     end.score = levels_.score();
     end.level = levels_.level();
-    if (board_) {
-        end.rows = board_->pushCount() - pushesAtStart_;
-        end.checksum = boardChecksum(*board_);
-    }
+    end.rows = board_->pushCount() - pushesAtStart_;
+    end.checksum = boardChecksum(*board_);
     return end;
 }
 
-void BrixfallCanvas::finishRecording()
+void Game::finishRecording()
 {
-    lang::Synchronized guard(*this);
     if (!recording_)
         return;
     Replay done = std::move(*recording_);
@@ -75,25 +62,9 @@ void BrixfallCanvas::finishRecording()
     lastReplayName_ = replayLibrary_ ? replayLibrary_->keep(done) : std::string();
 }
 
-void BrixfallCanvas::stop()
+bool Game::startPlayback(const Replay& replay)
 {
-    finishRecording();
-    GameCanvas::stop();
-}
-
-void BrixfallCanvas::levelPanelContinue()
-{
-    record({ .kind = ReplayInput::Kind::proceed });
-    playSound(Sound::dialogButton);
-    hideLevelPanel();
-    state_ = State::nextLevel;
-    startMusic();
-}
-
-bool BrixfallCanvas::startPlayback(const Replay& replay)
-{
-    lang::Synchronized guard(*this);
-    if (!built_ || !board_ || state_ != State::title || replay.rows != board_->rows() || replay.columns != board_->columns())
+    if (!built_ || state_ != State::title || replay.rows != board_->rows() || replay.columns != board_->columns())
         return false;
     playback_ = replay;
     nextInput_ = 0;
@@ -102,10 +73,9 @@ bool BrixfallCanvas::startPlayback(const Replay& replay)
     playbackResult_ = {};
     playbackSpeed_ = 1;
     playbackHeld_ = false;
-    if (screen_.titlePanel) {
-        if (screen_.playButton)
-            screen_.playButton->setState(0);
-        screen_.titlePanel->setVisible(false);
+    if (present(GamePart::titlePanel)) {
+        setState(GameButton::play, 0);
+        show(GamePart::titlePanel, false);
     }
     newGame(replay.startLevel, replay.seed);
     applyDueInputs();
@@ -113,9 +83,8 @@ bool BrixfallCanvas::startPlayback(const Replay& replay)
     return true;
 }
 
-void BrixfallCanvas::stopPlayback()
+void Game::stopPlayback()
 {
-    lang::Synchronized guard(*this);
     if (!playback_)
         return;
     if (!playbackDone_) {
@@ -126,14 +95,14 @@ void BrixfallCanvas::stopPlayback()
     endGame();
 }
 
-void BrixfallCanvas::applyDueInputs()
+void Game::applyDueInputs()
 {
     const std::vector<ReplayInput>& inputs = playback_->inputs;
-    while (playback_ && nextInput_ < inputs.size() && inputs[nextInput_].tick <= frameCount_)
+    while (playback_ && nextInput_ < inputs.size() && inputs[nextInput_].tick <= ticks_)
         applyInput(inputs[nextInput_++]);
 }
 
-void BrixfallCanvas::applyInput(const ReplayInput& input)
+void Game::applyInput(const ReplayInput& input)
 {
     // Each input acts only where the game could have taken it, so a replay
     // that has gone astray cannot reach what the player never could.
@@ -174,12 +143,12 @@ void BrixfallCanvas::applyInput(const ReplayInput& input)
     }
 }
 
-void BrixfallCanvas::checkPlaybackEnd()
+void Game::checkPlaybackEnd()
 {
     if (!playback_ || playbackDone_)
         return;
     const bool over = state_ == State::gameOver;
-    if (!over && frameCount_ < playback_->end.tick)
+    if (!over && ticks_ < playback_->end.tick)
         return;
     playbackDone_ = true;
     playbackResult_ = gameSoFar();
@@ -192,7 +161,7 @@ void BrixfallCanvas::checkPlaybackEnd()
     }
 }
 
-bool BrixfallCanvas::watchKey(int key)
+bool Game::watchKey(int key)
 {
     switch (key) {
     case '1':
@@ -206,7 +175,7 @@ bool BrixfallCanvas::watchKey(int key)
         return true;
     case keyEscape:
         if (playbackEndsProgram_)
-            requestExit();
+            view_.requestExit();
         else
             stopPlayback();
         return true;

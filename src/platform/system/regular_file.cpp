@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: MIT
+#include "platform/system/regular_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+std::string notRegularFileMessage(const std::filesystem::path& path)
+{
+    return path.string() + " is not a regular file";
+}
+
+RegularFile RegularFile::open(const std::filesystem::path& path)
+{
+    RegularFile file;
+    // O_NONBLOCK makes the open of a FIFO without a writer return at once;
+    // it means nothing to a regular file, and is cleared again all the same.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        file.failure_ = errno == ENXIO ? Failure::notRegular : Failure::cannotOpen;
+        file.error_ = errno;
+        return file;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        file.failure_ = Failure::cannotOpen;
+        file.error_ = errno;
+        ::close(fd);
+        return file;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        file.failure_ = Failure::notRegular;
+        file.error_ = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        return file;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    file.fd_ = fd;
+    return file;
+}
+
+RegularFile::RegularFile(RegularFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1))
+    , failure_(other.failure_)
+    , error_(other.error_)
+{
+}
+
+RegularFile& RegularFile::operator=(RegularFile&& other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        failure_ = other.failure_;
+        error_ = other.error_;
+    }
+    return *this;
+}
+
+RegularFile::~RegularFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+int RegularFile::release() { return std::exchange(fd_, -1); }
+
+bool RegularFile::readAll(std::string& bytes, size_t limit, bool* truncated)
+{
+    bytes.clear();
+    if (truncated)
+        *truncated = false;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            error_ = errno;
+            return false;
+        }
+        if (got == 0)
+            return true;
+        const size_t room = limit - bytes.size();
+        if (static_cast<size_t>(got) > room) {
+            bytes.append(buffer, room);
+            if (truncated)
+                *truncated = true;
+            return true;
+        }
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+}
+
+std::string RegularFile::problem(const std::filesystem::path& path) const
+{
+    if (failure_ == Failure::notRegular)
+        return notRegularFileMessage(path);
+    return path.string() + " cannot be opened (" + std::strerror(error_) + ")";
+}
+
+} // namespace platform

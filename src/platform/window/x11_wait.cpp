@@ -1,0 +1,188 @@
+// SPDX-License-Identifier: MIT
+#include "platform/window/x11_wait.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+
+namespace platform::sdl {
+
+namespace {
+
+// The wait's eventfd as the signal handler sees it, and the handlers it
+// chains to (SDL's).
+std::atomic<int> signalWakeFd { -1 };
+struct sigaction chained[2];
+constexpr int chainedSignals[2] = { SIGINT, SIGTERM };
+
+void onSignal(int signal)
+{
+    for (int i = 0; i < 2; ++i) {
+        if (chainedSignals[i] != signal)
+            continue;
+        const struct sigaction& next = chained[i];
+        if (next.sa_flags & SA_SIGINFO) {
+            if (next.sa_sigaction)
+                next.sa_sigaction(signal, nullptr, nullptr);
+        } else if (next.sa_handler != SIG_DFL && next.sa_handler != SIG_IGN && next.sa_handler) {
+            next.sa_handler(signal);
+        }
+    }
+    const int saved = errno;
+    const int fd = signalWakeFd.load();
+    if (fd >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(fd, &one, sizeof one);
+    }
+    errno = saved;
+}
+
+// Chains onto the handlers SDL installed; a signal SDL leaves alone stays so.
+void chainSignals(int wakeFd)
+{
+    signalWakeFd.store(wakeFd);
+    for (int i = 0; i < 2; ++i) {
+        struct sigaction current {};
+        if (sigaction(chainedSignals[i], nullptr, &current) != 0)
+            continue;
+        const bool handled = (current.sa_flags & SA_SIGINFO) ? current.sa_sigaction != nullptr
+                                                             : current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN;
+        if (!handled || current.sa_handler == onSignal)
+            continue;
+        chained[i] = current;
+        struct sigaction ours {};
+        ours.sa_handler = onSignal;
+        sigemptyset(&ours.sa_mask);
+        ours.sa_flags = SA_RESTART;
+        sigaction(chainedSignals[i], &ours, nullptr);
+    }
+}
+
+void unchainSignals()
+{
+    signalWakeFd.store(-1);
+    for (int i = 0; i < 2; ++i) {
+        struct sigaction current {};
+        if (sigaction(chainedSignals[i], nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO)
+            && current.sa_handler == onSignal)
+            sigaction(chainedSignals[i], &chained[i], nullptr);
+    }
+}
+
+} // namespace
+
+X11Wait::~X11Wait()
+{
+    if (const int fd = wakeFd_.exchange(-1); fd >= 0) {
+        unchainSignals();
+        ::close(fd);
+    }
+    if (devicesFd_ >= 0)
+        ::close(devicesFd_);
+}
+
+bool X11Wait::attach(SDL_Window* window)
+{
+    if (display_ || !window)
+        return display_ != nullptr;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
+        return false;
+    const int connection = XConnectionNumber(info.info.x11.display);
+    const int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (connection < 0 || wakeFd < 0) {
+        if (wakeFd >= 0)
+            ::close(wakeFd);
+        return false;
+    }
+    display_ = info.info.x11.display;
+    connection_ = connection;
+    devicesFd_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (devicesFd_ >= 0 && inotify_add_watch(devicesFd_, "/dev/input", IN_CREATE | IN_DELETE | IN_ATTRIB) < 0) {
+        ::close(devicesFd_);
+        devicesFd_ = -1;
+    }
+    chainSignals(wakeFd);
+    wakeFd_.store(wakeFd);
+    return true;
+}
+
+bool X11Wait::buffered() const
+{
+    return XEventsQueued(static_cast<Display*>(display_), QueuedAlready) > 0
+        || SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+}
+
+void X11Wait::wait(int timeoutMs, bool padsOpen)
+{
+    if (buffered()) {
+        readable_ = true;
+        return;
+    }
+    const uint32_t now = SDL_GetTicks();
+    const auto cut = [&](int most) {
+        if (timeoutMs < 0 || timeoutMs > most)
+            timeoutMs = most;
+    };
+    if (padsOpen)
+        cut(padPollMs);
+    if (settling(now))
+        cut(settlePollMs);
+    cut(static_cast<int>(idlePumpMs));
+    XFlush(static_cast<Display*>(display_)); // requests SDL made since its last pump reach the server before we sleep on the answer
+    const int wakeFd = wakeFd_.load();
+    pollfd fds[3] = { { connection_, POLLIN, 0 }, { wakeFd, POLLIN, 0 }, { devicesFd_, POLLIN, 0 } };
+    const int ready = ::poll(fds, devicesFd_ >= 0 ? 3 : 2, timeoutMs);
+    if (ready < 0) {
+        readable_ = true; // interrupted: a signal may have left SDL a quit to send
+        return;
+    }
+    if (fds[0].revents)
+        readable_ = true;
+    if (fds[1].revents) {
+        // Cleared before the read: a wake() after it writes again.
+        woken_.store(false);
+        uint64_t count = 0;
+        [[maybe_unused]] const ssize_t got = ::read(wakeFd, &count, sizeof count);
+    }
+    if (devicesFd_ >= 0 && fds[2].revents) {
+        alignas(inotify_event) char drained[4096];
+        while (::read(devicesFd_, drained, sizeof drained) > 0) { }
+        settleUntil_ = SDL_GetTicks() + settleMs;
+        readable_ = true;
+    }
+}
+
+bool X11Wait::takePumpNeed(bool padsOpen)
+{
+    const uint32_t now = SDL_GetTicks();
+    const bool need = readable_ || padsOpen || settling(now) || now - lastPump_ >= idlePumpMs || buffered();
+    readable_ = false;
+    if (need)
+        lastPump_ = now;
+    return need;
+}
+
+bool X11Wait::wake()
+{
+    const int fd = wakeFd_.load();
+    if (fd < 0)
+        return false;
+    if (woken_.exchange(true))
+        return true;
+    const uint64_t one = 1;
+    if (::write(fd, &one, sizeof one) < 0)
+        woken_.store(false);
+    return true;
+}
+
+} // namespace platform::sdl
