@@ -101,7 +101,7 @@ int record(const char* path)
     Level4Settings settings;
     auto canvas = lang::make<test::BotCanvas>();
     std::string error;
-    if (!loadHeadlessGame(*canvas, dataDirectory, settings.user(), error)) {
+    if (!test::loadCanvas(*canvas, dataDirectory, settings.user(), error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
@@ -158,7 +158,7 @@ void wholeGame(benchmark::State& state, int scale)
     auto canvas = lang::make<BrixfallCanvas>();
     canvas->create(frame.get(), lang::Rectangle(0, 0, 640, 480));
     std::string error;
-    if (!loadHeadlessGame(*canvas, dataDirectory, settings.user(), error)) {
+    if (!test::loadCanvas(*canvas, dataDirectory, settings.user(), error)) {
         state.SkipWithError(error.c_str());
         return;
     }

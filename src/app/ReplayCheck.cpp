@@ -1,40 +1,42 @@
 // SPDX-License-Identifier: MIT
 #include "app/ReplayCheck.h"
 
-#include "app/AssetLoader.h"
-#include "build/BuildSettings.h"
-#include "shell/AudioClip.h"
-#include "shell/User.h"
+#include "resources/ByteArrayInputStream.h"
+#include "resources/DescriptionReader.h"
+#include "resources/ResourceFile.h"
+#include "runtime/Exception.h"
 
 namespace brix {
 
-bool loadHeadlessGame(BrixfallCanvas& canvas, const std::string& gameDirectory, User* user, std::string& error)
+std::unique_ptr<Game> loadHeadlessGame(GameView& view, std::string& error)
 {
-    const lang::String directory(gameDirectory.c_str());
-    canvas.init(directory, user, "+datfile");
-    if (!canvas.isReady()) {
+    Description description;
+    try {
+        if (!currentResourceFile || !currentResourceFile->findItem("datfile"))
+            throw new lang::Exception("Error Opening +datfile");
+        auto stream = lang::make<ByteArrayInputStream>(lang::String("+datfile"));
+        DescriptionReader(stream).readAll(description);
+    } catch (lang::Exception* raised) {
+        error = std::string(lang::adopt(raised)->message().view());
+        return nullptr;
+    }
+    // As the screen takes them: the board's numbers as they stand, every
+    // other number cut to the bounds.
+    std::vector<int32_t> layout = std::move(description.numbers);
+    const auto geometry = BoardGeometry::fromLayout(layout);
+    if (!geometry) {
         error = "the game's data gives no board";
-        return false;
+        return nullptr;
     }
-    const std::atomic<bool> cancelled { false };
-    std::vector<lang::Ref<Image>> images
-        = loadImages(canvas.getImageNames(), directory, user, build::packScramble, cancelled);
-    auto array = lang::make<ImageArray>(static_cast<int>(images.size()));
-    for (size_t i = 0; i < images.size(); ++i)
-        array->set(static_cast<int>(i), images[i].get());
-    std::vector<lang::Ref<AudioClip>> clips;
-    for (int i = 0; i < canvas.getSoundNames().length(); ++i)
-        clips.push_back(lang::make<AudioClip>());
-    canvas.setSoundOn(false);
-    canvas.buildScreen(*array, std::move(clips));
-    if (canvas.state() != BrixfallCanvas::State::title || !canvas.board()) {
-        error = "the game's data gives no screen";
-        return false;
-    }
-    return true;
+    layoutBounds::cut(layout);
+    auto game = std::make_unique<Game>(*geometry, view);
+    Game::ScreenState screen;
+    screen.layout = layout;
+    game->screenBuilt(screen);
+    return game;
 }
 
-ReplayVerdict verifyReplay(BrixfallCanvas& canvas, const Replay& replay)
+ReplayVerdict verifyReplay(Game& game, const Replay& replay)
 {
     ReplayVerdict verdict;
     // Other rules would play the same inputs to another end: no verdict.
@@ -42,24 +44,23 @@ ReplayVerdict verifyReplay(BrixfallCanvas& canvas, const Replay& replay)
         verdict.line = std::move(problem);
         return verdict;
     }
-    const Board* board = canvas.board();
-    if (!board || !canvas.startPlayback(replay)) {
+    if (!game.startPlayback(replay)) {
         verdict.line = "line 1: board " + std::to_string(replay.rows) + "x" + std::to_string(replay.columns)
-            + " is not this game's " + (board ? std::to_string(board->rows()) + "x" + std::to_string(board->columns()) : "");
+            + " is not this game's " + std::to_string(game.board().rows()) + "x" + std::to_string(game.board().columns());
         return verdict;
     }
     // The end tick is bounded by the reader, so this ends.
-    while (!canvas.playbackFinished())
-        canvas.tick();
-    const ReplayEnd result = canvas.playbackResult();
-    verdict.code = canvas.playbackMatches() ? ReplayVerdict::match : ReplayVerdict::mismatch;
+    while (!game.playbackFinished())
+        game.tick();
+    const ReplayEnd result = game.playbackResult();
+    verdict.code = game.playbackMatches() ? ReplayVerdict::match : ReplayVerdict::mismatch;
     verdict.line = std::to_string(result.score) + " " + std::to_string(result.level) + " " + std::to_string(result.rows)
         + (verdict.code == ReplayVerdict::match ? " match" : " MISMATCH");
-    canvas.stopPlayback();
+    game.stopPlayback();
     return verdict;
 }
 
-ReplayVerdict verifyReplayFile(const std::string& path, const std::string& gameDirectory)
+ReplayVerdict verifyReplayFile(const std::string& path)
 {
     ReplayVerdict verdict;
     const ReplayReadResult read = readReplayFile(path);
@@ -67,15 +68,14 @@ ReplayVerdict verifyReplayFile(const std::string& path, const std::string& gameD
         verdict.line = read.message(path);
         return verdict;
     }
-    // Nothing of the player's is read or written: a store that keeps nothing.
-    auto user = lang::make<User>(std::filesystem::path());
-    auto canvas = lang::make<BrixfallCanvas>();
+    NoGameView view;
     std::string error;
-    if (!loadHeadlessGame(*canvas, gameDirectory, user.get(), error)) {
+    const std::unique_ptr<Game> game = loadHeadlessGame(view, error);
+    if (!game) {
         verdict.line = error;
         return verdict;
     }
-    verdict = verifyReplay(*canvas, *read.replay);
+    verdict = verifyReplay(*game, *read.replay);
     if (verdict.code == ReplayVerdict::unreadable)
         verdict.line = path + ": " + verdict.line;
     return verdict;

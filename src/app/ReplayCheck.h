@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// A replay checked with no window and no sound: the game is loaded from its
-// data file (images, layout; silent clips), the recorded game is played into
-// it as fast as the machine allows, and what it came to is compared with
-// the replay's end line.
+// A replay checked with no window, no screen and no sound: the game's rules
+// are made from the data description's board and layout alone (no image is
+// read and no sprite made), the recorded game is played into them as fast
+// as the machine allows, and what it came to is compared with the replay's
+// end line. This library links the rules only.
 
-#include "game/BrixfallCanvas.h"
+#include "game/Game.h"
 #include "game/Replay.h"
 
+#include <memory>
 #include <string>
 
 namespace brix {
-
-class User;
 
 struct ReplayVerdict {
     enum Code { match = 0, mismatch = 1, unreadable = 2 };
@@ -21,15 +21,15 @@ struct ReplayVerdict {
     std::string line;            // "score LEVEL ROWS match|MISMATCH", or the reason the file cannot be used
 };
 
-// Reads the description and images of the current resource file (from
-// gameDirectory) into the canvas and builds its screen with silent clips.
-// False, with a reason, when the data gives no playable screen.
-bool loadHeadlessGame(BrixfallCanvas& canvas, const std::string& gameDirectory, User* user, std::string& error);
+// The game of the current resource file's data description, reporting to
+// the view (which must outlive it), on its title. None, with a reason, when
+// the description cannot be read or gives no board.
+std::unique_ptr<Game> loadHeadlessGame(GameView& view, std::string& error);
 
-// Plays the replay into a loaded canvas that stands on its title.
-ReplayVerdict verifyReplay(BrixfallCanvas& canvas, const Replay& replay);
+// Plays the replay into a game that stands on its title, and brings it back there.
+ReplayVerdict verifyReplay(Game& game, const Replay& replay);
 
-// The whole check of a file: read, load the game, play, compare.
-ReplayVerdict verifyReplayFile(const std::string& path, const std::string& gameDirectory);
+// The whole check of a file: read, make the game, play, compare.
+ReplayVerdict verifyReplayFile(const std::string& path);
 
 } // namespace brix

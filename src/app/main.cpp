@@ -116,11 +116,12 @@ bool openDataFile(platform::WindowSystem& system, const std::string& dataDirecto
 // output, a file that cannot be used on standard error.
 int verifyReplay(const brix::RunOptions& options)
 {
-    platform::WindowSystem system(std::make_unique<platform::HeadlessBackend>());
-    brix::StaticSetup statics(system, spriteClasses());
-    if (!openDataFile(system, options.dataDirectory, true))
+    // The rules alone: no window system, no sprite, no image.
+    if (const std::string problem = dataFileProblem(options.dataDirectory); !problem.empty()) {
+        std::fprintf(stderr, "%s: %s\n", programName, problem.c_str());
         return brix::ReplayVerdict::unreadable;
-    const brix::ReplayVerdict verdict = brix::verifyReplayFile(options.replay, brix::MyFrame::gameDirectory());
+    }
+    const brix::ReplayVerdict verdict = brix::verifyReplayFile(options.replay);
     std::fprintf(verdict.code == brix::ReplayVerdict::unreadable ? stderr : stdout, "%s\n", verdict.line.c_str());
     brix::currentResourceFile = nullptr;
     return verdict.code;

@@ -8,6 +8,12 @@
 
 namespace brix {
 
+void layoutBounds::cut(std::span<int32_t> numbers)
+{
+    for (int32_t& number : numbers)
+        number = std::clamp(number, -maxPosition, maxPosition);
+}
+
 namespace {
 
 constexpr int minimumGroup = 3;

@@ -29,6 +29,7 @@ namespace layoutBounds {
 constexpr int maxPosition = 16384;                // a position lies within -maxPosition..maxPosition
 constexpr int screenWidth = 640;                  // the game's screen, which a board must fit
 constexpr int screenHeight = 480;
+void cut(std::span<int32_t> numbers);             // every number into -maxPosition..maxPosition
 } // namespace layoutBounds
 
 // The board's place on the screen: the first five layout numbers.

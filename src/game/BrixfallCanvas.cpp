@@ -44,7 +44,7 @@ void BrixfallCanvas::init(const lang::String& programDir, User* user, const lang
         // The board's own numbers must make a board as they stand; every
         // other number is cut to the bounds.
         const auto geometry = BoardGeometry::fromLayout(layoutNumbers_);
-        ScreenBuilder::boundNumbers(layoutNumbers_);
+        layoutBounds::cut(layoutNumbers_);
         if (geometry) {
             game_ = std::make_unique<Game>(*geometry, static_cast<GameView&>(*this));
             display_ = std::make_unique<BoardDisplay>(*geometry, game_->motion());

@@ -200,12 +200,6 @@ void ScreenBuilder::buildOptionalPictures(Screen& screen)
     screen.board.container->add(screen.gameOverBanner.get());
 }
 
-void ScreenBuilder::boundNumbers(std::span<int32_t> numbers)
-{
-    for (int32_t& number : numbers)
-        number = std::clamp(number, -layoutBounds::maxPosition, layoutBounds::maxPosition);
-}
-
 int ScreenBuilder::pagesTheImagesHold(int wanted) const
 {
     // The pages come from the image list (an image pack, as a rule), and

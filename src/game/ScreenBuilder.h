@@ -193,9 +193,6 @@ public:
 
     // Makes every sprite; the board is left to its display (BoardDisplay::makeSprites).
     static Screen build(const ScreenSources& sources);
-    // Cuts every layout number to the position bounds, so that no number
-    // the walk reads can make a sum or product overflow.
-    static void boundNumbers(std::span<int32_t> numbers);
 
 private:
     explicit ScreenBuilder(const ScreenSources& sources);

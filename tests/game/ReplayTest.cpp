@@ -172,9 +172,18 @@ protected:
     {
         auto canvas = lang::make<BotCanvas>();
         std::string error;
-        EXPECT_TRUE(loadHeadlessGame(*canvas, dataDirectory, &user, error)) << error;
+        EXPECT_TRUE(test::loadCanvas(*canvas, dataDirectory, &user, error)) << error;
         canvas->markStarted();
         return canvas;
+    }
+
+    // What --verify plays a replay into: the rules alone, with no screen.
+    static std::unique_ptr<Game> loadRules(GameView& view)
+    {
+        std::string error;
+        std::unique_ptr<Game> game = loadHeadlessGame(view, error);
+        EXPECT_TRUE(game) << error;
+        return game;
     }
 
     // The plan of game n: each plays a little differently.
@@ -236,7 +245,8 @@ TEST_P(ReplayBotGamesTest, BotGamesReplayToTheSameEndAndOneMovedTickBreaksThat)
     bool sawBonusStage = false;
     bool sawPause = false;
     bool sawSkip = false;
-    auto checker = loadGame(*settings);
+    NoGameView view;
+    auto checker = loadRules(view);
     for (size_t i = 0; i < games.size(); ++i) {
         const Replay& replay = games[i];
         EXPECT_EQ(replay.seed, 1000u + static_cast<uint32_t>(first + static_cast<int>(i)) * 7919u);
@@ -377,7 +387,8 @@ TEST_F(ReplayGameTest, TheScoresTableOverALevelsEndReplaysTheSame)
     }
     canvas->finishRecording();
     ASSERT_TRUE(library.kept);
-    auto checker = loadGame(*settings);
+    NoGameView view;
+    auto checker = loadRules(view);
     const ReplayVerdict verdict = verifyReplay(*checker, *library.kept);
     EXPECT_EQ(verdict.code, ReplayVerdict::match) << verdict.line << "\n" << formatReplay(*library.kept);
 }
@@ -525,12 +536,12 @@ TEST_F(ReplayGameTest, AReplayRunsTheSameAfterAnotherGame)
     auto settings = lang::make<User>(std::filesystem::path());
     auto canvas = loadGame(*settings);
     for (int run = 0; run < 3; ++run)
-        EXPECT_EQ(verifyReplay(*canvas, *read.replay).line, "25 1 10 match") << "run " << run;
+        EXPECT_EQ(verifyReplay(*canvas->game(), *read.replay).line, "25 1 10 match") << "run " << run;
 
     // The same inputs under another rules version get no verdict at all.
     Replay other = *read.replay;
     other.rulesVersion = Replay::currentRulesVersion + 1;
-    const ReplayVerdict verdict = verifyReplay(*canvas, other);
+    const ReplayVerdict verdict = verifyReplay(*canvas->game(), other);
     EXPECT_EQ(verdict.code, ReplayVerdict::unreadable);
     EXPECT_EQ(verdict.line, "recorded with rules version 2; this game plays version 1");
 }

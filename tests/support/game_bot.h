@@ -9,7 +9,10 @@
 // until the board overflows. The replay tests and the recording of the whole-game
 // benchmark use it.
 
+#include "app/AssetLoader.h"
+#include "build/BuildSettings.h"
 #include "game/BrixfallCanvas.h"
+#include "shell/AudioClip.h"
 #include "shell/Event.h"
 
 #include <cstdint>
@@ -28,6 +31,35 @@ public:
     void loopSound(Sound) override { }
     void stopSound(Sound) override { }
 };
+
+// Reads the description and images of the current resource file (from
+// gameDirectory) into the canvas and builds its screen with silent clips.
+// False, with a reason, when the data gives no playable screen.
+inline bool loadCanvas(BrixfallCanvas& canvas, const std::string& gameDirectory, User* user, std::string& error)
+{
+    const lang::String directory(gameDirectory.c_str());
+    canvas.init(directory, user, "+datfile");
+    if (!canvas.isReady()) {
+        error = "the game's data gives no board";
+        return false;
+    }
+    const std::atomic<bool> cancelled { false };
+    std::vector<lang::Ref<Image>> images
+        = loadImages(canvas.getImageNames(), directory, user, build::packScramble, cancelled);
+    auto array = lang::make<ImageArray>(static_cast<int>(images.size()));
+    for (size_t i = 0; i < images.size(); ++i)
+        array->set(static_cast<int>(i), images[i].get());
+    std::vector<lang::Ref<AudioClip>> clips;
+    for (int i = 0; i < canvas.getSoundNames().length(); ++i)
+        clips.push_back(lang::make<AudioClip>());
+    canvas.setSoundOn(false);
+    canvas.buildScreen(*array, std::move(clips));
+    if (canvas.state() != BrixfallCanvas::State::title || !canvas.board()) {
+        error = "the game's data gives no screen";
+        return false;
+    }
+    return true;
+}
 
 struct BotPlan {
     int clickEvery = 6;          // ticks between two clicks
