@@ -388,6 +388,7 @@ void Component::handleKeyDown(const platform::KeyPress& key)
         }
         uint8_t chars[2] = {};
         const int count = system.translateKey(virtualKey, data, state, chars);
+        event->typed = system.typedText(virtualKey, state);
         if (count == 1)
             event->key = chars[0];
         else if (count == 2)
