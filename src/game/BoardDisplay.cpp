@@ -285,6 +285,14 @@ void BoardDisplay::forgetEmptyFrames()
                 block->setFrame(0);
 }
 
+bool BoardDisplay::isAtRest() const
+{
+    for (const auto& explosion : sprites_.explosions)
+        if (explosion->isVisible() && explosion->getFrame() >= firstExplosionFrame)
+            return false;
+    return true;
+}
+
 void BoardDisplay::stepExplosions()
 {
     for (const auto& explosion : sprites_.explosions) {

@@ -123,6 +123,7 @@ public:
     static constexpr int dangerPulseTicks = 15;          // one pulse in half a second at 30 ticks a second
     static constexpr int dangerAlphaLow = 40;
     static constexpr int dangerAlphaHigh = 128;
+    bool isAtRest() const;                               // no explosion runs (they step every third tick)
     bool finishPaintFlash();                             // hides a started flash once it is no longer pending; true when it did
     void showSparkle(int column, int row) override;      // the level-end fill: an empty cell's sprite shows the sparkle
     void stepSparkles() override;                        // every tick of the fill: sparkle frames 31..34 advance by one

@@ -171,6 +171,22 @@ void BrixfallCanvas::tick()
         GameCanvas::tick();
 }
 
+bool BrixfallCanvas::atRest()
+{
+    lang::Synchronized guard(*this);
+    // Every step of beforeStep must have nothing to do, now or later.
+    return game_ && !hoveredButton_ && game_->isAtRest() && levelDisplay_.isAtRest(game_->levels().score())
+        && display_->isAtRest() && GameCanvas::atRest();
+}
+
+void BrixfallCanvas::skipTicks(int64_t count)
+{
+    lang::Synchronized guard(*this);
+    if (game_)
+        game_->skipTicks(count);
+    GameCanvas::skipTicks(count);
+}
+
 void BrixfallCanvas::beforeStep()
 {
     levelDisplay_.rollScore(game_->levels().score());

@@ -95,6 +95,8 @@ class BrixfallCanvas : public GameCanvas, private GameView {
 
     // The render thread's step and the input thread's events
     void tick() override;
+    bool atRest() override;                                         // the game at rest, no button hovered, nothing shown moving
+    void skipTicks(int64_t count) override;                         // the game's ticks too
     void dispatchEvent() override;
     bool keyDown(Event& event, int key) override;
     void onPress(int x, int y);
