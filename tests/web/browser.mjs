@@ -178,7 +178,7 @@ try {
   await click(200, 261);
   await page.waitForTimeout(1000);
   step = 'the name';
-  await page.keyboard.type('webplayer');
+  await page.keyboard.type('webplayer', { delay: 40 });
   await page.keyboard.press('Enter');
   await page.waitForTimeout(1000);
   await shot('table');

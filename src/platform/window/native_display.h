@@ -31,6 +31,10 @@ bool mightHaveGpu(SDL_Window* window);
 // Pictures reach the screen only through the window surface here.
 bool softwareOnly();
 
+// Whether the text a key types may reach SDL's queue after the key itself,
+// in a later pump (a page's key and keypress events are two events).
+bool keyTextMayComeLater();
+
 // No video driver SDL would try could open a window here.
 bool nothingToOpen();
 

@@ -23,6 +23,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -744,6 +745,8 @@ private:
             return;
         }
         case SDL_TEXTINPUT: {
+            if (std::exchange(textOfKeyPending_, false))
+                return;
             // Text with no key before it: a character the layout types with
             // no key code of ours (a key remapped for it, an input method).
             // It comes as a press and release of the packet key.
@@ -782,6 +785,10 @@ private:
                 }
                 const bool plain = key.sym >= 0 && key.sym < 256 && key.sym != SDLK_DELETE;
                 out.layoutChar = plain ? key.sym : 0;
+                // Where a key's text may come in a later batch, that text
+                // is this key's, already typed through its character.
+                textOfKeyPending_ = out.text.empty() && plain && key.sym >= 32 && key.sym != 127
+                    && !(key.mod & (KMOD_CTRL | KMOD_ALT)) && keyTextMayComeLater();
             }
             sink.push_back(out);
             return;
@@ -883,6 +890,7 @@ private:
     NativeCursor* current_ = nullptr;
     uint32_t buttons_ = 0;
     int lossesToOurBox_ = 0;
+    bool textOfKeyPending_ = false;          // a key typed without its text, which may follow alone
 };
 
 // SDL falls back to its windowless drivers when no display answers; a game

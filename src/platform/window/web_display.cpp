@@ -32,6 +32,8 @@ bool fullscreenByPage(bool on)
     return true;
 }
 
+bool keyTextMayComeLater() { return true; }
+
 // The page always has its canvas.
 bool nothingToOpen() { return false; }
 

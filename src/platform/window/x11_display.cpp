@@ -91,6 +91,8 @@ bool softwareOnly() { return false; }
 
 bool fullscreenByPage(bool) { return false; }
 
+bool keyTextMayComeLater() { return false; }
+
 // With no X display, no Wayland display and no runtime folder, no driver
 // SDL would try for a window can open one; its probe of Wayland would
 // only print libwayland's own complaint before our message. A driver asked
