@@ -137,6 +137,15 @@ public:
     int hoverRow() const { return hoverRow_; }
     int hoverColumn() const { return hoverColumn_; }
 
+    // The group preview: the cell a click (or the keyboard's press) would
+    // act on now, the cursor's while it shows, else the highlighted one's;
+    // outside the grid when neither shows. Then those cells' blocks lit,
+    // every other block plain again.
+    Cell pointedCell() const;
+    void lightCells(const std::vector<Cell>& cells);
+    bool isLit(int column, int row) const;
+    static constexpr int litScale = 176;                 // the lit blocks' colour scale (128: plain)
+
 private:
     AnimateSprite* cellSprite(const std::vector<lang::Ref<AnimateSprite>>& set, int column, int row) const;
     int valueAt(int column, int row) const;
@@ -153,6 +162,8 @@ private:
     int cursorColumn_ = -1;
     int cursorRow_ = -1;
     bool dangerShown_ = false;
+    std::vector<uint8_t> lit_;                           // column by column, as the board keeps its cells
+    std::vector<uint8_t> litNext_;
 };
 
 } // namespace brix

@@ -22,6 +22,7 @@
 
 #include "game/BoardDisplay.h"
 #include "game/Game.h"
+#include "game/GroupPreview.h"
 #include "game/GameCanvas.h"
 #include "game/LevelDisplay.h"
 #include "game/ScreenBuilder.h"
@@ -197,6 +198,7 @@ private:
     void clickAt(int x, int y);                                // a press and a release, queued like the mouse's
     void dragAt(int x, int y, int toX);
     void updateKeyboardMarks();                                // every tick: the ring, the cursor, the danger glow
+    void updateGroupPreview();                                 // every tick, after the rules: the group a click would remove
 
     static bool shows(const Sprite* sprite) { return sprite && sprite->isVisible(); }
     static bool hits(const Sprite* sprite, int x, int y) { return shows(sprite) && sprite->contains(x, y); }
@@ -205,6 +207,8 @@ private:
     std::unique_ptr<Game> game_;
     LevelDisplay levelDisplay_;
     std::unique_ptr<BoardDisplay> display_;
+    std::unique_ptr<GroupPreview> preview_;
+    bool showGroup_ = true;                                    // SHOWGROUP
     Screen screen_;
     DialogOwner* dialogOwner_ = nullptr;
     ReplayLibrary* replayLibrary_ = nullptr;

@@ -112,6 +112,7 @@ void BrixfallCanvas::buildScreen(const ImageArray& images, std::vector<lang::Ref
                 return replayLibrary_ && replayLibrary_->has(std::string(name.view()));
             });
         }
+        showGroup_ = !user_ || user_->getInt("SHOWGROUP", 1) != 0;
         Game::ScreenState state = screenState();
         state.layout = layout;
         game_->screenBuilt(state);
