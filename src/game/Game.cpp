@@ -310,6 +310,12 @@ void Game::enterLevelComplete()
 
 void Game::togglePause()
 {
+    switchPause();
+    noteHeld();
+}
+
+void Game::switchPause()
+{
     if (!built_)
         return;
     if (state_ == State::paused) {
@@ -346,7 +352,8 @@ void Game::togglePause()
 void Game::pauseIfPausable()
 {
     if (isPausable(state_))
-        togglePause();
+        switchPause();
+    noteHeld();
 }
 
 void Game::soundSwitched(bool on)
