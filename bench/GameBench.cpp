@@ -17,6 +17,7 @@
 
 #include "app/ReplayCheck.h"
 #include "game/BrixfallCanvas.h"
+#include "game/GroupPreview.h"
 #include "game/Replay.h"
 #include "platform/window/headless_backend.h"
 #include "platform/window/window_system.h"
@@ -178,6 +179,11 @@ void wholeGame(benchmark::State& state, int scale)
 
     std::vector<double> micros;
     micros.reserve(static_cast<size_t>(read.replay->end.tick) + 16);
+    // The group preview a hovering pointer asks for each tick (a watch shows
+    // none): timed apart on every tick's board, its cell walking the board.
+    GroupPreview preview(canvas->board()->geometry());
+    double previewMicros = 0;
+    size_t previewTicks = 0;
     // One playback of the recording; the ticks' times go into micros.
     // Returns the allocations it made, or false when it could not run.
     auto playOnce = [&](uint64_t& allocated, uint64_t& bytes) {
@@ -197,6 +203,13 @@ void wholeGame(benchmark::State& state, int scale)
             }
             pump();
             micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+            const Board& board = *canvas->board();
+            const Cell cell { static_cast<int>(previewTicks % static_cast<size_t>(board.columns())),
+                1 + static_cast<int>(previewTicks / static_cast<size_t>(board.columns()) % static_cast<size_t>(board.rows() - 1)) };
+            const auto previewStart = std::chrono::steady_clock::now();
+            canvas->display()->lightCells(preview.update(board, cell));
+            previewMicros += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - previewStart).count();
+            ++previewTicks;
         }
         allocated = allocations.load(std::memory_order_relaxed) - allocatedBefore;
         bytes = system.presentStats().bytes - before.bytes;
@@ -230,6 +243,7 @@ void wholeGame(benchmark::State& state, int scale)
     state.counters["allocs/tick"] = static_cast<double>(allocated) / ticks;
     state.counters["allocs/tick warm"] = static_cast<double>(warmAllocated) / ticks;
     state.counters["staged KB/tick"] = static_cast<double>(bytes) / ticks / 1024.0;
+    state.counters["preview us/tick"] = previewTicks ? previewMicros / static_cast<double>(previewTicks) : 0.0;
     // 30 ticks a second: the share of one core they take.
     state.counters["core % at 30/s"] = sum / ticks * 30.0 / 1e6 * 100.0;
 }

@@ -12,6 +12,7 @@
 #include "platform/system/clock.h"
 #include "platform/system/paths.h"
 #include "platform/system/thread_name.h"
+#include "platform/window/box_window.h"
 #include "resources/ResourceFile.h"
 #include "runtime/Exception.h"
 #include "shell/Audio.h"
@@ -181,22 +182,38 @@ std::string MyFrame::gameDirectory()
     return platform::programDirectory();
 }
 
+namespace {
+
+// An item's pixels, rows packed tightly; empty when it is missing.
+std::vector<uint32_t> packedPixels(Image& image)
+{
+    if (!image.isLoaded())
+        return {};
+    const int width = image.getWidth();
+    const int height = image.getHeight();
+    const int stride = image.getStride() / 4;
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(image.getPixels() + static_cast<size_t>(y) * stride, width,
+            pixels.begin() + static_cast<ptrdiff_t>(y) * width);
+    }
+    return pixels;
+}
+
+} // namespace
+
 void MyFrame::setWindowIcon()
 {
     // The program's own icon, which the data file carries (item "icon").
     auto icon = lang::make<Image>(lang::String("+icon"));
-    if (!icon->isLoaded())
-        return;
-    // Rows packed tightly, as the window system takes them.
-    const int width = icon->getWidth();
-    const int height = icon->getHeight();
-    const int stride = icon->getStride() / 4;
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        std::copy_n(icon->getPixels() + static_cast<size_t>(y) * stride, width,
-            pixels.begin() + static_cast<ptrdiff_t>(y) * width);
-    }
-    windowSystem().setIcon(windowHandle(), pixels.data(), width, height);
+    const std::vector<uint32_t> pixels = packedPixels(*icon);
+    if (!pixels.empty())
+        windowSystem().setIcon(windowHandle(), pixels.data(), icon->getWidth(), icon->getHeight());
+
+    // The message boxes wear the game's buttons (item "box-button", plain above lit).
+    auto button = lang::make<Image>(lang::String("+box-button"));
+    if (button->getHeight() > 0 && button->getHeight() % 2 == 0)
+        platform::setMessageBoxLook({ button->getWidth(), button->getHeight() / 2, packedPixels(*button) });
 }
 
 void MyFrame::init(GameCanvas& canvas, const lang::String& descriptionName, const lang::String& key)

@@ -148,30 +148,22 @@ void Board::click(Cell clicked, ScreenPoint pointer)
 
     if (row >= 1 && CellValue::isBlock(value)) {
         view_.hideHover();
-        if (value == CellValue::flashing || (paintActive_ && isPaintListed(column, row)))
+        if (isHeldBack(column, row))
             return;
-        if (CellValue::isColourClear(value)) {
-            mark(column, row);
-            markColour(CellValue::colourOfColourClear(value));
-            used_.colourClear = true;
-        } else if (value == CellValue::stone) {
+        if (value == CellValue::stone) {
             // Stones are removed only by bombs.
         } else if (value == CellValue::paint) {
             used_.paint = true;
             owner_.playSound(Sound::paint);
             view_.paintFlash(pointer.x, pointer.y);
             startPaint(column, row);
-        } else if (CellValue::isBomb(value)) {
-            used_.bomb = true;
-            markBlast(column, row);
         } else {
-            findGroup(column, row, value);
-            used_.group = true;
+            markRemoval(column, row, value);
         }
     }
 
     const int count = countMarked();
-    if (count < minimumGroup && !used_.colourClear) {
+    if (!removes(count)) {
         if (value == CellValue::stone)
             owner_.playSound(Sound::stone);
         else if (!used_.paint)
@@ -191,6 +183,52 @@ void Board::click(Cell clicked, ScreenPoint pointer)
     if (boardIsEmpty())
         owner_.boardClearBonus();
     gravityStep();
+}
+
+bool Board::isHeldBack(int column, int row) const
+{
+    return cell(column, row) == CellValue::flashing || (paintActive_ && isPaintListed(column, row));
+}
+
+bool Board::removes(int count) const { return count >= minimumGroup || used_.colourClear; }
+
+void Board::markRemoval(int column, int row, int value)
+{
+    if (CellValue::isColourClear(value)) {
+        mark(column, row);
+        markColour(CellValue::colourOfColourClear(value));
+        used_.colourClear = true;
+    } else if (CellValue::isBomb(value)) {
+        used_.bomb = true;
+        markBlast(column, row);
+    } else {
+        findGroup(column, row, value);
+        used_.group = true;
+    }
+}
+
+int Board::markWhatAClickRemoves(Cell clicked)
+{
+    const auto [column, row] = clicked;
+    clearMarks();
+    used_ = {};
+    const int value = cell(column, row);
+    if (row < 1 || !CellValue::isBlock(value) || value == CellValue::stone || value == CellValue::paint
+        || isHeldBack(column, row))
+        return 0;
+    markRemoval(column, row, value);
+    const int count = countMarked();
+    if (removes(count))
+        return count;
+    clearMarks();
+    return 0;
+}
+
+void Board::copyCellsFrom(const Board& other)
+{
+    cells_ = other.cells_;
+    paintActive_ = other.paintActive_;
+    paintList_ = other.paintList_;
 }
 
 // ---- Marking

@@ -147,6 +147,14 @@ public:
     void stepPaint();                                   // the paint effect's step; nothing unless it is active
     bool nextPushOverflows() const;                     // a block stands in the top row: the danger of the danger sound
 
+    // A preview of a click, made on a copy of the board: the cells, the
+    // paint effect's list and its running state from another board of the
+    // same geometry; then the marks of what a click on the cell would
+    // remove, by the very rules click uses, and their count (0, no marks,
+    // when it would remove nothing). Neither calls the view or the owner.
+    void copyCellsFrom(const Board& other);
+    int markWhatAClickRemoves(Cell cell);
+
     // The rules' steps (each as one rule of the game; click and stepPlaying compose them)
     void findGroup(int column, int row, int colour);    // marks the group of the colour through (column, row)
     void markColour(int colour);                        // marks every block of the colour, bombs included
@@ -169,6 +177,9 @@ private:
     bool columnIsEmpty(int column) const;               // rows 1..R-1
     bool closeSide(int start, int direction);           // one side of closeColumnsStep; true when it found a gap
     bool isPaintListed(int column, int row) const;
+    bool isHeldBack(int column, int row) const;         // a click does nothing there while paint runs
+    void markRemoval(int column, int row, int value);   // a group, a colour clear or a bomb's disk
+    bool removes(int count) const;                      // the marks make a removal
     int drawColour();                                   // nextInt(colourCount - 1)
     int chooseIncomingValue();
 

@@ -285,6 +285,14 @@ void BoardDisplay::forgetEmptyFrames()
                 block->setFrame(0);
 }
 
+bool BoardDisplay::isAtRest() const
+{
+    for (const auto& explosion : sprites_.explosions)
+        if (explosion->isVisible() && explosion->getFrame() >= firstExplosionFrame)
+            return false;
+    return true;
+}
+
 void BoardDisplay::stepExplosions()
 {
     for (const auto& explosion : sprites_.explosions) {
@@ -332,6 +340,44 @@ void BoardDisplay::checkHover(bool playing)
     const bool inPlayingRows = hoverRow_ >= 1 && hoverRow_ < geometry_.rows;
     if (inPlayingRows && CellValue::isBlock(valueAt(hoverColumn_, hoverRow_)) && CellValue::isBlock(valueAt(0, 0)))
         hover->setLocation(block->getX(), block->getY());
+}
+
+Cell BoardDisplay::pointedCell() const
+{
+    if (cursorShown_)
+        return { cursorColumn_, cursorRow_ };
+    if (sprites_.hover && sprites_.hover->isVisible())
+        return { hoverColumn_, hoverRow_ };
+    return {};
+}
+
+bool BoardDisplay::isLit(int column, int row) const
+{
+    const size_t i = static_cast<size_t>(column) * geometry_.rows + row;
+    return column >= 0 && row >= 0 && column < geometry_.columns && row < geometry_.rows && i < lit_.size() && lit_[i];
+}
+
+void BoardDisplay::lightCells(const std::vector<Cell>& cells)
+{
+    const size_t count = static_cast<size_t>(geometry_.rows) * geometry_.columns;
+    lit_.resize(count);
+    litNext_.assign(count, 0);
+    for (const Cell& c : cells)
+        if (c.column >= 0 && c.row >= 0 && c.column < geometry_.columns && c.row < geometry_.rows)
+            litNext_[static_cast<size_t>(c.column) * geometry_.rows + c.row] = 1;
+    // Only the blocks whose look changes are touched: each repaints.
+    for (int column = 0; column < geometry_.columns; ++column) {
+        for (int row = 0; row < geometry_.rows; ++row) {
+            const size_t i = static_cast<size_t>(column) * geometry_.rows + row;
+            if (lit_[i] == litNext_[i])
+                continue;
+            lit_[i] = litNext_[i];
+            if (AnimateSprite* block = blockAt(column, row)) {
+                const int scale = lit_[i] ? litScale : 128;
+                block->setColorScales(128, scale, scale, scale);
+            }
+        }
+    }
 }
 
 void BoardDisplay::showCursor()

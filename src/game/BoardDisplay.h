@@ -123,6 +123,7 @@ public:
     static constexpr int dangerPulseTicks = 15;          // one pulse in half a second at 30 ticks a second
     static constexpr int dangerAlphaLow = 40;
     static constexpr int dangerAlphaHigh = 128;
+    bool isAtRest() const;                               // no explosion runs (they step every third tick)
     bool finishPaintFlash();                             // hides a started flash once it is no longer pending; true when it did
     void showSparkle(int column, int row) override;      // the level-end fill: an empty cell's sprite shows the sparkle
     void stepSparkles() override;                        // every tick of the fill: sparkle frames 31..34 advance by one
@@ -135,6 +136,15 @@ public:
     AnimateSprite* flyAwayAt(int column, int row) const;
     int hoverRow() const { return hoverRow_; }
     int hoverColumn() const { return hoverColumn_; }
+
+    // The group preview: the cell a click (or the keyboard's press) would
+    // act on now, the cursor's while it shows, else the highlighted one's;
+    // outside the grid when neither shows. Then those cells' blocks lit,
+    // every other block plain again.
+    Cell pointedCell() const;
+    void lightCells(const std::vector<Cell>& cells);
+    bool isLit(int column, int row) const;
+    static constexpr int litScale = 176;                 // the lit blocks' colour scale (128: plain)
 
 private:
     AnimateSprite* cellSprite(const std::vector<lang::Ref<AnimateSprite>>& set, int column, int row) const;
@@ -152,6 +162,8 @@ private:
     int cursorColumn_ = -1;
     int cursorRow_ = -1;
     bool dangerShown_ = false;
+    std::vector<uint8_t> lit_;                           // column by column, as the board keeps its cells
+    std::vector<uint8_t> litNext_;
 };
 
 } // namespace brix

@@ -86,6 +86,14 @@ void BoardMotion::hideHover()
         display_->hideHover();
 }
 
+bool BoardMotion::isAtRest() const
+{
+    for (const Block& block : cells_)
+        if (block.glide > 0)
+            return false;
+    return true;
+}
+
 bool BoardMotion::isSettled() const
 {
     for (int row = 1; row <= geometry_.rows - 2; ++row)

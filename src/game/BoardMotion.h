@@ -53,6 +53,7 @@ public:
     void paintFlash(int x, int y) override;
     void hideHover() override;
     bool isSettled() const override;
+    bool isAtRest() const;                               // no block glides, in any row
     void animateSpecials() override;
 
     // The level's effects and the game's steps

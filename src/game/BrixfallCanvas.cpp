@@ -40,6 +40,7 @@ void BrixfallCanvas::init(const lang::String& programDir, User* user, const lang
         lang::Synchronized guard(*this);
         game_.reset();
         display_.reset();
+        preview_.reset();
         levelDisplay_.setBoardDisplay(nullptr);
         // The board's own numbers must make a board as they stand; every
         // other number is cut to the bounds.
@@ -48,6 +49,7 @@ void BrixfallCanvas::init(const lang::String& programDir, User* user, const lang
         if (geometry) {
             game_ = std::make_unique<Game>(*geometry, static_cast<GameView&>(*this));
             display_ = std::make_unique<BoardDisplay>(*geometry, game_->motion());
+            preview_ = std::make_unique<GroupPreview>(*geometry);
             display_->setBoard(&game_->board());
             game_->setBoardDisplay(display_.get());
             game_->setLevelView(&levelDisplay_);
@@ -171,6 +173,22 @@ void BrixfallCanvas::tick()
         GameCanvas::tick();
 }
 
+bool BrixfallCanvas::atRest()
+{
+    lang::Synchronized guard(*this);
+    // Every step of beforeStep must have nothing to do, now or later.
+    return game_ && !hoveredButton_ && game_->isAtRest() && levelDisplay_.isAtRest(game_->levels().score())
+        && display_->isAtRest() && GameCanvas::atRest();
+}
+
+void BrixfallCanvas::skipTicks(int64_t count)
+{
+    lang::Synchronized guard(*this);
+    if (game_)
+        game_->skipTicks(count);
+    GameCanvas::skipTicks(count);
+}
+
 void BrixfallCanvas::beforeStep()
 {
     levelDisplay_.rollScore(game_->levels().score());
@@ -189,8 +207,43 @@ void BrixfallCanvas::beforeStep()
     }
 }
 
+void BrixfallCanvas::updateGroupPreview()
+{
+    if (!preview_)
+        return;
+    const Cell pointed = display_->pointedCell();
+    if (showGroup_ && state() == State::playing && !game_->isPlayingBack() && pointed.row >= 1)
+        preview_->update(game_->board(), pointed);
+    else
+        preview_->clear();
+    display_->lightCells(preview_->cells());
+    TextSprite* points = screen_.groupPoints.get();
+    AnimateSprite* block = display_->blockAt(pointed.column, pointed.row);
+    FancyContainer* board = screen_.board.container.get();
+    if (!points)
+        return;
+    if (preview_->cells().empty() || !block || !board) {
+        points->setVisible(false);
+        return;
+    }
+    // Just above the pointed block, or below it in the top row; the text's y is its bottom.
+    lang::String text("+");
+    text.append(static_cast<int32_t>(
+        game_->levels().pointsFor(static_cast<int>(preview_->cells().size()), preview_->wasGroup())));
+    if (points->getText() != text)
+        points->setText(text);
+    const int cell = game_->board().geometry().cellSize;
+    const int x = board->getX() + block->getX() + cell / 2;
+    int y = board->getY() + block->getY() - 1;
+    if (y - points->getHeight() < board->getY())
+        y = board->getY() + block->getY() + cell + points->getHeight();
+    points->setLocation(x, y);
+    points->setVisible(true);
+}
+
 void BrixfallCanvas::afterStep()
 {
+    updateGroupPreview();
     // The sprites step at the game's tick, which a new game starts again.
     frameCount_ = game_->ticks();
     GameCanvas::tick();

@@ -22,6 +22,7 @@
 
 #include "game/BoardDisplay.h"
 #include "game/Game.h"
+#include "game/GroupPreview.h"
 #include "game/GameCanvas.h"
 #include "game/KeyActions.h"
 #include "game/KeyboardFocus.h"
@@ -78,6 +79,8 @@ class BrixfallCanvas : public GameCanvas, private GameView {
 
     // The render thread's step and the input thread's events
     void tick() override;
+    bool atRest() override;                                         // the game at rest, no button hovered, nothing shown moving
+    void skipTicks(int64_t count) override;                         // the game's ticks too
     void dispatchEvent() override;
     bool keyDown(Event& event, int key) override;
     void onPress(int x, int y);
@@ -145,6 +148,7 @@ private:
     bool keyInPlay(KeyAction action);
     bool click(std::optional<KeyboardFocus::Click> at);       // a press and a release, queued like the mouse's
     void updateKeyboardMarks();                                // every tick: the ring, the cursor, the danger glow
+    void updateGroupPreview();                                 // every tick, after the rules: the group a click would remove
 
     static bool shows(const Sprite* sprite) { return sprite && sprite->isVisible(); }
     static bool hits(const Sprite* sprite, int x, int y) { return shows(sprite) && sprite->contains(x, y); }
@@ -153,6 +157,8 @@ private:
     std::unique_ptr<Game> game_;
     LevelDisplay levelDisplay_;
     std::unique_ptr<BoardDisplay> display_;
+    std::unique_ptr<GroupPreview> preview_;
+    bool showGroup_ = true;                                    // SHOWGROUP
     Screen screen_;
     DialogOwner* dialogOwner_ = nullptr;
     ReplayLibrary* replayLibrary_ = nullptr;

@@ -202,7 +202,7 @@ bool BrixfallCanvas::keyInGame(Event& event, int key)
         // a letter or a sign ('-', '.', '$', 'a'): those type nothing.
         keyboardInUse_ = true;
         if (!typesNothing(event))
-            screen_.scoresDialog->keyTyped(event.x == vk::gamepadA ? keyReturn : key);
+            screen_.scoresDialog->keyTyped(event.x == vk::gamepadA ? keyReturn : key, event.typed);
         return true;
     }
     if (focus_.current() == FocusScreen::paused) {

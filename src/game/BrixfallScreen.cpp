@@ -77,6 +77,7 @@ void BrixfallCanvas::buildScreen(const ImageArray& images, std::vector<lang::Ref
                 return replayLibrary_ && replayLibrary_->has(std::string(name.view()));
             });
         }
+        showGroup_ = !user_ || user_->getInt("SHOWGROUP", 1) != 0;
         Game::ScreenState state = screen_.gameState();
         state.layout = layout;
         game_->screenBuilt(state);

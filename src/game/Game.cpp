@@ -101,6 +101,15 @@ void Game::tick()
     tickOnce();
 }
 
+bool Game::isAtRest() const
+{
+    if (!built_ || recording_ || playback_)
+        return false;
+    if (state_ != State::title && state_ != State::quitDialog && state_ != State::optionsDialog)
+        return false;
+    return clearBannerTicks_ <= 0 && !board_->paintActive() && motion_.isAtRest();
+}
+
 void Game::tickOnce()
 {
     if (built_) {

@@ -238,6 +238,10 @@ public:
     bool panelWait() const { return panelWait_; }
     int messageIndex() const { return messageIndex_; }
     int ticks() const { return ticks_; }
+    // On the title or its dialogs, with no game recorded or watched and
+    // nothing counting down: a tick changes nothing of the game's.
+    bool isAtRest() const;
+    void skipTicks(int64_t count) { ticks_ = static_cast<int>(ticks_ + count); } // ticks slept through at rest
     bool shows(GamePart part) const { return present(part) && shown_[index(part)]; }
     bool buttonShows(GameButton button) const { return buttonShown_[index(button)]; }
     bool buttonEnabled(GameButton button) const { return buttonState_[index(button)] != 0; }

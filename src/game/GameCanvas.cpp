@@ -205,6 +205,25 @@ void GameCanvas::tick()
     ++frameCount_;
 }
 
+bool GameCanvas::atRest()
+{
+    lang::Synchronized guard(*this);
+    if (dirty_ || dirtyRect_.width > 0)
+        return false;
+    for (int i = 0; i < sprites_->length(); ++i) {
+        const Sprite* sprite = sprites_->at(i);
+        if (sprite && !sprite->isAtRest())
+            return false;
+    }
+    return true;
+}
+
+void GameCanvas::skipTicks(int64_t count)
+{
+    lang::Synchronized guard(*this);
+    frameCount_ = static_cast<int>(frameCount_ + count);
+}
+
 void GameCanvas::paintSprites()
 {
     lang::Synchronized guard(*this);

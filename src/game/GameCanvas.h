@@ -94,6 +94,8 @@ class GameCanvas : public Component, public CanvasLoop, public FrameCanvas {
 
     // The threads' side
     int32_t tickPeriod() const override { return tickPeriod_; }
+    bool atRest() override;                                         // nothing to paint and every sprite at rest
+    void skipTicks(int64_t count) override;                         // the frame count goes on as if they ran
     bool allowSkip() const override { return allowSkip_; }
     lang::Vector& eventQueue() override { return eventQueue_; }
     void setCurrentEvent(lang::Object* event) override;

@@ -114,6 +114,12 @@ void LevelDisplay::rollScore(int score)
     scoreStep_ += scoreStep_ / 5 + 1;
 }
 
+bool LevelDisplay::isAtRest(int score) const
+{
+    const NumberSprite* display = sprites_.score.get();
+    return clearBannerTicks_ <= 0 && (!display || display->getValue() >= score);
+}
+
 void LevelDisplay::hideFadedPopups()
 {
     for (const auto& popup : sprites_.popups)

@@ -61,6 +61,7 @@ public:
 
     int scoreStep() const { return scoreStep_; }
     int clearBannerTicks() const { return clearBannerTicks_; }
+    bool isAtRest(int score) const;                      // the score shows it and no banner counts down
 
 private:
     BoardDisplay* boardDisplay_ = nullptr;

@@ -75,14 +75,23 @@ int Levels::removalPoints(int n)
     return points;
 }
 
-void Levels::scoreRemoval(int count, bool wasGroup, int x, int y)
+bool Levels::isBigRemoval(int count) const { return colourCount_ == 3 ? count > 14 : count > 11; }
+
+int Levels::pointsFor(int count, bool wasGroup) const
 {
     int points = removalPoints(count);
-    const bool big = colourCount_ == 3 ? count > 14 : count > 11;
-    if (big) {
+    if (isBigRemoval(count)) {
         points *= wasGroup ? level_ + 2 : (level_ + 2) / 2;
         if (colourCount_ == 4)
             points *= wasGroup ? 10 : 5;
+    }
+    return points;
+}
+
+void Levels::scoreRemoval(int count, bool wasGroup, int x, int y)
+{
+    const int points = pointsFor(count, wasGroup);
+    if (isBigRemoval(count)) {
         view_.showPopup(points, x, y);
         for (int i = 0; i < 3; ++i)
             host_.playSound(Sound::bigRemoval);

@@ -95,6 +95,8 @@ public:
 
     // Points
     static int removalPoints(int count);              // before the big-removal multipliers
+    int pointsFor(int count, bool wasGroup) const;    // what a removal of that many scores now (no board-clear bonus)
+    bool isBigRemoval(int count) const;               // it gets the multipliers and a popup
 
     // State the flow reads and sets
     int level() const { return level_; }

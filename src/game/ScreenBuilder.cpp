@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "game/ScreenBuilder.h"
 
+#include "graphics/Font.h"
 #include "graphics/Image.h"
 #include "resources/Sounds.h"
 #include "runtime/Arrays.h"
@@ -15,6 +16,7 @@
 #include "sprites/NumberSprite.h"
 #include "sprites/OptionsSprite.h"
 #include "sprites/SpriteArray.h"
+#include "sprites/TextSprite.h"
 
 #include <algorithm>
 
@@ -55,6 +57,12 @@ Screen ScreenBuilder::build(const ScreenSources& sources)
     builder.buildOptionalPictures(screen);
     screen.focusRing = lang::make<OutlineSprite>(0, 0, Color(255, 214, 64), focusRingThickness, Color(16, 24, 56), 1);
     screen.focusRing->setVisible(false);
+    {
+        auto font = lang::make<Font>("Arial", Font::BOLD, 15);
+        screen.groupPoints = lang::make<TextSprite>(font.get(), Color(255, 226, 120), Color(10, 20, 48), true, false);
+        screen.groupPoints->setAlignment(1);
+        screen.groupPoints->setVisible(false);
+    }
     if (const Sprite* panel = screen.sidePanelFrame ? screen.sidePanelFrame.get() : screen.decoration20.get())
         screen.soundSign.build(panel->getX(), panel->getY(), screen.sidePanelFrame ? panel->getHeight() : 464);
 
@@ -538,6 +546,7 @@ void Screen::fileInto(SpriteArray& list) const
     file(entry::titlePanel, titlePanel.get());
     file(entry::playButton, playButton.get());
     file(entry::decoration82, decoration82.get());
+    file(entry::groupPoints, groupPoints.get());
     file(entry::soundMark, soundSign.mark());
     file(entry::soundCue, soundSign.cue());
     file(entry::focusRing, focusRing.get());

@@ -23,6 +23,7 @@ class CueText : public TextSprite {
 
     void showFor(const lang::String& text);                       // shown from now, for the ticks
     bool step(int tick, lang::Rectangle& out) override;
+    bool isAtRest() const override { return left_ == 0 && TextSprite::isAtRest(); }
 
 private:
     int ticks_;

@@ -25,6 +25,13 @@ public:
     virtual lang::Vector& eventQueue() = 0;               // mouse events waiting, in arrival order; its monitor guards it
     virtual void setCurrentEvent(lang::Object* event) = 0; // the event about to be dispatched, or null afterwards
     virtual void dispatchEvent() = 0;                     // handles the current event (none is possible); takes its own locks
+    // Whether ticking would change nothing until something from outside does
+    // (noteLoopActivity): nothing moves, nothing is counting down. The loop
+    // then sleeps, and on waking counts the ticks it slept through with
+    // skipTicks before it ticks again on the same grid. The canvas monitor
+    // is held for both.
+    virtual bool atRest() { return false; }
+    virtual void skipTicks(int64_t count) { (void)count; }
 
 protected:
     ~CanvasLoop() = default;

@@ -4,6 +4,7 @@
 #include "graphics/GraphicsW.h"
 #include "shell/Cursor.h"
 #include "shell/Event.h"
+#include "shell/LoopActivity.h"
 #include "shell/WindowDC.h"
 
 #include <cassert>
@@ -103,6 +104,10 @@ int64_t Component::windowProc(Message message, const platform::MessageData& data
     // The last message releases the window's reference; keep this object
     // until the handling is over.
     const lang::Ref<Component> protect(this);
+    // Whatever a message does may give a resting game something to do.
+    struct Noted {
+        ~Noted() { noteLoopActivity(); }
+    } noted;
     switch (message) {
     case Message::create:
         windowCreated(std::get<platform::CreateInfo>(data));
@@ -388,6 +393,7 @@ void Component::handleKeyDown(const platform::KeyPress& key)
         }
         uint8_t chars[2] = {};
         const int count = system.translateKey(virtualKey, data, state, chars);
+        event->typed = system.typedText(virtualKey, state);
         if (count == 1)
             event->key = chars[0];
         else if (count == 2)

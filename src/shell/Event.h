@@ -8,6 +8,7 @@
 #include "runtime/Object.h"
 
 #include <cstdint>
+#include <string>
 
 namespace brix {
 
@@ -53,6 +54,7 @@ class Event : public lang::Object {
     int32_t y = 0;              // mouse: client y; key press: the key message's data word
     int32_t modifiers = 0;
     int32_t key = 0;            // keys: the translated key; 0 for the mouse
+    std::string typed;          // key press: the one character the layout typed, in UTF-8; "" when none
     int32_t clickCount = 0;     // presses: consecutive presses; 0 otherwise
     uint32_t when = 0;          // tick count when made
     lang::Ref<Component> source;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "shell/InputThread.h"
 
+#include "shell/LoopActivity.h"
+
 #include "platform/system/thread_name.h"
 #include "runtime/Exception.h"
 
@@ -62,6 +64,8 @@ void InputThread::runLoop(CanvasLoop& canvas, const std::atomic<bool>& stop)
             canvas.setCurrentEvent(event.get());
             canvas.dispatchEvent();
             canvas.setCurrentEvent(nullptr);
+            if (event)
+                noteLoopActivity(); // the event may have changed what the next tick does
             event = nullptr;
 
             lang::Synchronized guard(queue);

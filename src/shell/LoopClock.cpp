@@ -25,4 +25,20 @@ void SteadyLoopClock::wake()
     woken_.notify_all();
 }
 
+void SteadyLoopClock::waitForPoke()
+{
+    std::unique_lock lock(mutex_);
+    woken_.wait(lock, [this] { return poked_ || awake_; });
+    poked_ = false;
+}
+
+void SteadyLoopClock::poke()
+{
+    {
+        std::lock_guard guard(mutex_);
+        poked_ = true;
+    }
+    woken_.notify_all();
+}
+
 } // namespace brix

@@ -18,6 +18,11 @@ public:
     virtual int64_t now() = 0;                    // milliseconds on this clock's time line
     virtual void waitUntil(int64_t time) = 0;     // returns at `time`, or at once after wake()
     virtual void wake() = 0;                      // ends the wait in progress and every later one
+    // The rest of a canvas with nothing to do: waitForPoke returns at the
+    // first poke since the last such wait ended (at once when one came in
+    // between), or after wake(). A clock without them never rests.
+    virtual void waitForPoke() { }
+    virtual void poke() { }
 };
 
 // std::chrono::steady_clock, waited on through a condition variable. Waits
@@ -29,12 +34,15 @@ public:
     int64_t now() override;
     void waitUntil(int64_t time) override;
     void wake() override;
+    void waitForPoke() override;
+    void poke() override;
 
 private:
     const std::chrono::steady_clock::time_point origin_;
     std::mutex mutex_;
     std::condition_variable woken_;
     bool awake_ = false;
+    bool poked_ = false;
 };
 
 } // namespace brix

@@ -3,6 +3,9 @@
 
 #include "platform/system/thread_name.h"
 #include "runtime/Exception.h"
+#include "shell/LoopActivity.h"
+
+#include <optional>
 
 namespace brix {
 
@@ -48,6 +51,7 @@ void RenderThread::runLoop(CanvasLoop& canvas, LoopClock& clock, const std::atom
     while (!stop.load(std::memory_order_acquire)) {
         try {
             int64_t remaining;
+            std::optional<RestingLoop> resting;
             {
                 lang::Synchronized guard(canvas, lang::Synchronized::counted);
                 canvas.tick();
@@ -61,6 +65,23 @@ void RenderThread::runLoop(CanvasLoop& canvas, LoopClock& clock, const std::atom
                     canvas.render();
                     skipped = 0;
                 }
+                // Entered before the look, so that a change made meanwhile pokes the wait.
+                resting.emplace(clock);
+                if (!canvas.atRest())
+                    resting.reset();
+            }
+            if (resting) {
+                clock.waitForPoke();
+                resting.reset();
+                // The ticks due while it slept are counted, not run; the next
+                // one comes at the next point of the grid.
+                const int64_t next = (clock.now() - start) / period + 1;
+                if (next > n) {
+                    lang::Synchronized guard(canvas, lang::Synchronized::counted);
+                    canvas.skipTicks(next - n);
+                    n = next;
+                }
+                remaining = period * n + start - clock.now();
             }
             if (remaining > 0)
                 clock.waitUntil(start + period * n);

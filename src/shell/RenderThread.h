@@ -7,7 +7,10 @@
 // at start + n * period, so small delays do not add up. After each tick the
 // canvas renders, unless the tick ended 40 ms or more behind its time and
 // skipping is allowed, and at most two renders in a row are dropped (ticks
-// never are: they keep the game's speed). A skipped render more than 100 ms
+// never are: they keep the game's speed). A canvas at rest lets the thread
+// sleep until something changes (LoopActivity.h); the ticks due meanwhile
+// are counted, not run, and ticking goes on at the next point of the same
+// grid. A skipped render more than 100 ms
 // behind gives up catching up and moves the anchor to now, so a long stall
 // brings no burst of catch-up ticks. The thread then waits until the next
 // tick is due. A tick or render that throws costs one period of sleep; the

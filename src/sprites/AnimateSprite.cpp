@@ -121,6 +121,15 @@ void AnimateSprite::setColorScales(int alpha, int red, int green, int blue)
     Sprite::setColorScales(alpha, red, green, blue);
 }
 
+bool AnimateSprite::isAtRest() const
+{
+    // What step calls still, for every tick to come.
+    const int alphaNow = effects_ ? effects_->alphaScale : targetAlpha_;
+    const bool animating = frameStep_ != 0 && frameCount_ > 0;
+    return !animating && !pending_ && x_ == targetX_ && y_ == targetY_ && alphaNow == targetAlpha_ && moveSteps_ < 1
+        && fadeSteps_ < 1 && Sprite::isAtRest();
+}
+
 bool AnimateSprite::step(int tick, lang::Rectangle& out)
 {
     const int alphaNow = effects_ ? effects_->alphaScale : targetAlpha_;

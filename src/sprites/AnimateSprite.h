@@ -31,6 +31,7 @@ class AnimateSprite : public Sprite {
     bool init(std::span<Image* const> images, std::span<const int32_t> numbers) override;
     void paint(Graphics& g) override;                             // the current cell, clipped to it (and to the clip rectangle)
     bool step(int tick, lang::Rectangle& out) override;           // advance, tweens, then the dirty area
+    bool isAtRest() const override;                               // also no frame animation, move or fade running
     void setLocation(int x, int y) override;                      // also the target position
     void moveBy(int dx, int dy) override;                         // also the target position
     lang::NonNullRef<Sprite> clone() const override;                     // at (0, 0), target position kept

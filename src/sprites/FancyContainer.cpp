@@ -136,6 +136,17 @@ bool FancyContainer::update(int tick, lang::Rectangle& out, lang::Region& region
     return changed;
 }
 
+bool FancyContainer::isAtRest() const
+{
+    if (!Sprite::isAtRest())
+        return false;
+    lang::Synchronized guard(children_);
+    for (int i = 0; i < children_.size(); ++i)
+        if (!children_.elementAs<Sprite>(i)->isAtRest())
+            return false;
+    return true;
+}
+
 bool FancyContainer::step(int tick, lang::Rectangle& out)
 {
     stepScratch_.clear();

@@ -34,6 +34,7 @@ class FancyContainer : public Sprite {
     void paint(Graphics& g) override;                             // background, then the children under the clip
     bool update(int tick, lang::Rectangle& out, lang::Region& region) override; // own and children's changes
     bool step(int tick, lang::Rectangle& out) override;           // update with a region thrown away
+    bool isAtRest() const override;                               // its own and every child's, hidden or not
     void setColorScales(int alpha, int red, int green, int blue) override; // passed to every child; the container's own effects stay
 
     // Children (painted in list order)

@@ -3,6 +3,7 @@
 
 #include "graphics/Color.h"
 #include "graphics/Font.h"
+#include "platform/drawing/utf8.h"
 #include "resources/ResourceFile.h"
 #include "shell/User.h"
 #include "sprites/ButtonSprite.h"
@@ -301,7 +302,8 @@ void HighScoreSprite::setName(lang::String name)
     nameField_->setText(name_);
 }
 
-bool HighScoreSprite::isNameFull() const { return name_.length() >= maxNameLength; }
+// Counted in characters: "Zoë" is three, however many bytes it takes.
+bool HighScoreSprite::isNameFull() const { return platform::characterCount(name_.view()) >= maxNameLength; }
 
 bool HighScoreSprite::isNameCharacter(int key)
 {
@@ -309,24 +311,42 @@ bool HighScoreSprite::isNameCharacter(int key)
         || key == '-' || key == '.' || key == '_';
 }
 
-bool HighScoreSprite::keyTyped(int key)
+bool HighScoreSprite::isNameText(std::string_view typed)
+{
+    size_t end = 0;
+    const char32_t c = platform::nextCharacter(typed, end);
+    if (end != typed.size() || (c == U'?' && typed != "?"))
+        return false;
+    if (c < 0x80)
+        return isNameCharacter(static_cast<int>(c));
+    // Letters from Latin-1's accented ones up to the end of the alphabets
+    // before the general punctuation (Latin, Greek, Cyrillic, Armenian,
+    // Hebrew, Arabic, ...), less the two signs among them.
+    return c >= 0xC0 && c < 0x2000 && c != 0xD7 && c != 0xF7;
+}
+
+bool HighScoreSprite::keyTyped(int key, std::string_view typed)
 {
     if (!entering_)
         return false;
     if (key == backspaceKey) {
         if (name_.isEmpty())
             return false;
-        setName(name_.substring(0, name_.length() - 1));
+        setName(lang::String(std::string(platform::withoutLastCharacter(name_.view())).c_str()));
         return true;
     }
     if (key == returnKey) {
         storeEntry();
         return true;
     }
-    if (isNameFull() || !isNameCharacter(key))
+    const bool text = !typed.empty() && isNameText(typed);
+    if (isNameFull() || (!text && !isNameCharacter(key)))
         return false;
     lang::String longer(name_);
-    longer.append(static_cast<char>(key));
+    if (text)
+        longer.append(typed.data(), static_cast<int>(typed.size()));
+    else
+        longer.append(static_cast<char>(key));
     setName(std::move(longer));
     return true;
 }

@@ -22,6 +22,8 @@
 // its own monitor, as the render thread reads it.
 
 #include "runtime/Arrays.h"
+
+#include <string_view>
 #include "runtime/String.h"
 #include "sprites/FancyContainer.h"
 
@@ -86,7 +88,10 @@ class HighScoreSprite : public FancyContainer {
     bool isEntering() const;                                      // visible and in the entry mode
 
     // Input. Keys are the translated key codes; (x, y) are canvas coordinates.
-    bool keyTyped(int key);                                       // while entering: true when the key changed the name or stored the entry
+    // While entering: true when the key changed the name or stored the
+    // entry. `typed` is the character the layout typed (UTF-8), which goes
+    // before `key` when it is one of a name's.
+    bool keyTyped(int key, std::string_view typed = {});
     bool mouseMove(int x, int y);                                 // lights the enabled buttons; true when one is under the point
     int mouseUp(int x, int y);                                    // handled, entryStored or closed
 
@@ -120,6 +125,7 @@ private:
     void setName(lang::String name);
     bool isNameFull() const;
     static bool isNameCharacter(int key);
+    static bool isNameText(std::string_view typed);           // one letter of any script, or one of isNameCharacter's
     bool canWatch(int row) const;
 
     lang::NonNullRef<User> user_;

@@ -315,6 +315,11 @@ bool OptionsSprite::update(int tick, lang::Rectangle& out, lang::Region& region)
     return FancyContainer::update(tick, out, region);
 }
 
+bool OptionsSprite::isAtRest() const
+{
+    return check_->isVisible() == (owner_ && owner_->isFullscreen()) && FancyContainer::isAtRest();
+}
+
 void OptionsSprite::storeVolumes()
 {
     const int effects = getEffectsVolume();

@@ -74,6 +74,7 @@ class OptionsSprite : public FancyContainer {
     int mouseUp(int x, int y);                                    // ends a drag; always 0
 
     bool update(int tick, lang::Rectangle& out, lang::Region& region) override; // the check mark follows the display mode
+    bool isAtRest() const override;
     void setVisible(bool visible) override;                       // hiding stores the volumes
 
     // Controls, for the game and for tests

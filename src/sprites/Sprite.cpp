@@ -4,6 +4,7 @@
 #include "graphics/FancyHelper.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
+#include "shell/LoopActivity.h"
 
 namespace brix {
 
@@ -68,6 +69,8 @@ bool Sprite::update(int tick, lang::Rectangle& out, lang::Region& region)
     return true;
 }
 
+bool Sprite::isAtRest() const { return !dirty_.load() && shownNow_ == visible_; }
+
 bool Sprite::step(int, lang::Rectangle& out)
 {
     shownNow_ = visible_;
@@ -94,7 +97,10 @@ void Sprite::addDirty(const lang::Rectangle& r)
 {
     lang::Synchronized guard(dirtyArea_);
     mergeDirty(dirtyArea_, r);
-    dirty_.store(true, std::memory_order_release);
+    // Sequentially consistent with isAtRest's load: a resting loop either
+    // sees this sprite changed or is poked.
+    dirty_.store(true);
+    noteLoopActivity();
 }
 
 void Sprite::invalidate()

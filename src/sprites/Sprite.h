@@ -44,6 +44,10 @@ class Sprite : public SpriteBase {
     virtual void paint(Graphics& g);                              // draws the image at (x, y) when shown-now
     virtual bool update(int tick, lang::Rectangle& out, lang::Region& region); // step; adds out to the region when it changed
     virtual bool step(int tick, lang::Rectangle& out);            // shown-now = visible; moves the dirty area into out
+    // True when stepping changes nothing, now or at a later tick, until the
+    // sprite is changed from outside: not marked changed, shown as it is
+    // meant to be, and nothing of its own running (frames, tweens, a caret).
+    virtual bool isAtRest() const;
 
     // Place and visibility (each invalidates the old and the new area)
     virtual void setLocation(int x, int y);

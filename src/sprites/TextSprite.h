@@ -40,6 +40,7 @@ class TextSprite : public Sprite {
     const lang::String& getText() const { return text_; }
     void setCaret(bool on);
     bool isCaretOn() const { return caretOn_; }
+    bool isAtRest() const override { return !caretOn_ && Sprite::isAtRest(); } // a caret blinks
     bool isCaretShown() const { return caretOn_ && caretPhase_; }
     void setAlignment(int alignment);                             // 0 left at x, 1 centred on x, 2 right-aligned at x
     int getAlignment() const { return alignment_; }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "BoardScript.h"
 #include "game/Board.h"
+#include "game/GroupPreview.h"
 #include "game/BoardPress.h"
 #include "game/Random.h"
 
@@ -172,14 +173,14 @@ protected:
     }
 
     // The removed cells as a mask of the board's shape: x for removed.
-    std::vector<std::string> removedMask() const
+    std::vector<std::string> removedMask() const { return maskOf(owner_.removed); }
+    std::vector<std::string> maskOf(const std::vector<Cell>& cells) const
     {
         std::vector<std::string> rows;
         for (int r = board_->rows() - 1; r >= 0; --r) {
             std::string row;
             for (int c = 0; c < board_->columns(); ++c) {
-                const bool hit = std::find(owner_.removed.begin(), owner_.removed.end(), Cell { c, r })
-                    != owner_.removed.end();
+                const bool hit = std::find(cells.begin(), cells.end(), Cell { c, r }) != cells.end();
                 row += c ? " " : "";
                 row += hit ? 'x' : '.';
             }
@@ -332,8 +333,16 @@ TEST_F(BoardTest, ClickRemovesWhatTheRulesMark)
         SCOPED_TRACE(c.name);
         load(c.rows);
         const bool onBlock = c.click.row >= 1 && CellValue::isBlock(board_->cell(c.click.column, c.click.row));
-        click(c.click.column, c.click.row);
         const auto expectedMask = c.removed.empty() ? blankMask(board_->columns(), board_->rows()) : c.removed;
+        // The group preview foresees exactly what the click removes, and
+        // touches nothing of the board's on its copy.
+        GroupPreview preview(board_->geometry());
+        const std::vector<std::string> before = text();
+        EXPECT_EQ(maskOf(preview.update(*board_, c.click)), expectedMask) << "the preview";
+        EXPECT_EQ(text(), before);
+        EXPECT_TRUE(owner_.events.empty());
+        EXPECT_EQ(board_->countMarked(), 0);
+        click(c.click.column, c.click.row);
         EXPECT_EQ(removedMask(), expectedMask);
         EXPECT_EQ(owner_.sounds, c.sounds);
         const auto scored = std::find_if(owner_.events.begin(), owner_.events.end(),
@@ -347,6 +356,27 @@ TEST_F(BoardTest, ClickRemovesWhatTheRulesMark)
             }));
         EXPECT_EQ(owner_.saw("hideHover"), onBlock);
     }
+}
+
+// A paint block recolours rather than removes, and while paint runs its
+// cells take no click: the preview lights nothing for either.
+TEST_F(BoardTest, ThePreviewLightsNothingForPaintOrWhilePaintHoldsACell)
+{
+    load({
+        ". . . . .",
+        "G G . . .",
+        "G P G G .",
+        "G G G G G",
+        ". . . . .",
+    });
+    GroupPreview preview(board_->geometry());
+    EXPECT_TRUE(preview.update(*board_, { 1, 2 }).empty()) << "the paint block";
+    EXPECT_EQ(preview.update(*board_, { 0, 1 }).size(), 10u) << "the greens round it, before it runs";
+    EXPECT_TRUE(preview.wasGroup());
+    click(1, 2);
+    ASSERT_TRUE(board_->paintActive());
+    EXPECT_TRUE(preview.update(*board_, { 0, 2 }).empty()) << "a listed cell";
+    EXPECT_FALSE(preview.update(*board_, { 4, 1 }).empty()) << "a cell far from the paint";
 }
 
 TEST_F(BoardTest, ClickTakesACellAndOnlyPassesThePointerOn)

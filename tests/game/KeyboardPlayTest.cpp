@@ -559,3 +559,42 @@ TEST_F(KeyboardPlayTest, ReturnOnAHighScoreRowWithAReplayWatchesIt)
     EXPECT_TRUE(canvas_->game()->isPlayingBack());
     canvas_->setReplayLibrary(nullptr);
 }
+
+// The group a press would remove is lit with its points beside it, wherever
+// the mouse or the cursor points; nothing for a pair, nothing with SHOWGROUP 0.
+TEST_F(KeyboardPlayTest, ThePointedGroupIsLitWithItsPoints)
+{
+    for (const bool on : { true, false }) {
+        SCOPED_TRACE(on ? "SHOWGROUP 1" : "SHOWGROUP 0");
+        if (!on) {
+            TearDown();
+            settings_.user()->setInt("SHOWGROUP", 0);
+            build(ScreenData::Options {});
+        }
+        startGame();
+        load({ "1.........", "1.22......", "1.3......." });
+        BoardDisplay& display = *canvas_->display();
+        const TextSprite& points = *screen().groupPoints;
+        moveMouse(cellX(0), cellY(2));
+        tick();
+        EXPECT_EQ(display.isLit(0, 1) && display.isLit(0, 3), on);
+        EXPECT_FALSE(display.isLit(2, 1));
+        EXPECT_EQ(points.isVisible(), on);
+        if (on) {
+            EXPECT_EQ(points.getText(), "+3");
+        }
+        // A pair under the cursor lights nothing and the lit group goes plain again.
+        press(Key { vk::up });
+        for (int i = 0; i < 10; ++i)
+            press(Key { vk::down });
+        press(Key { vk::home });
+        for (int i = 0; i < 2; ++i)
+            press(Key { vk::right });
+        press(Key { vk::up });
+        ASSERT_EQ(display.cursorCell(), (Cell { 2, 2 }));
+        tick();
+        EXPECT_FALSE(display.isLit(0, 1));
+        EXPECT_FALSE(display.isLit(2, 2));
+        EXPECT_FALSE(points.isVisible());
+    }
+}

@@ -32,6 +32,9 @@ public:
             onDispatch(current);
     }
 
+    bool atRest() override { return rest && rest(); }
+    void skipTicks(int64_t count) override { skippedTicks += count; }
+
     // Appends an event as the window thread does.
     void enqueue(lang::Object* event)
     {
@@ -45,5 +48,7 @@ public:
     lang::Vector queue;
     lang::Object* current = nullptr;
     std::function<void()> onTick, onRender;
+    std::function<bool()> rest;
+    int64_t skippedTicks = 0;
     std::function<void(lang::Object*)> onDispatch;
 };

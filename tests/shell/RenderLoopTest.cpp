@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "shell/RenderThread.h"
 
+#include "shell/LoopActivity.h"
+
 #include "FakeCanvas.h"
 #include "Signal.h"
 
@@ -8,6 +10,8 @@
 
 #include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace brix;
 
@@ -149,4 +153,59 @@ TEST(RenderLoopTest, TheThreadTicksUntilStoppedAndSurvivesExceptions)
     EXPECT_FALSE(thread->isAlive());
     EXPECT_GE(ticks, 10);
     EXPECT_EQ(canvas->refCount(), 1) << "the thread does not own its canvas";
+}
+
+// A canvas at rest after its second tick: the loop sleeps until poked (the
+// poke comes 100 ms later, at 133), counts the three ticks due meanwhile (at
+// 66, 99 and 132), and ticks again at the next point of the grid, not at the
+// poke.
+TEST(RenderLoopTest, ACanvasAtRestSleepsUntilPokedAndResumesOnTheGrid)
+{
+    struct SleepingClock : FakeClock {
+        void waitForPoke() override
+        {
+            ++rests;
+            time += 100;
+        }
+        int rests = 0;
+    };
+    FakeCanvas canvas;
+    SleepingClock clock;
+    std::atomic<bool> stop { false };
+    std::vector<int64_t> tickTimes;
+    canvas.onTick = [&] {
+        tickTimes.push_back(clock.time);
+        if (tickTimes.size() == 3)
+            stop = true;
+    };
+    canvas.rest = [&] { return tickTimes.size() == 2; };
+    RenderThread::runLoop(canvas, clock, stop);
+    EXPECT_EQ(clock.rests, 1);
+    EXPECT_EQ(tickTimes, (std::vector<int64_t> { 0, 33, 165 }));
+    EXPECT_EQ(canvas.skippedTicks, 3);
+}
+
+// Activity noted by any thread ends a resting wait, and one noted between
+// entering and waiting is not lost; activity while no loop rests reaches no
+// clock.
+TEST(RenderLoopTest, NotedActivityEndsTheRestOfASteadyClock)
+{
+    SteadyLoopClock clock;
+    noteLoopActivity();
+    {
+        RestingLoop resting(clock);
+        noteLoopActivity();       // before the wait
+        clock.waitForPoke();      // returns at once
+        std::thread other([] { noteLoopActivity(); });
+        clock.waitForPoke();      // until the other thread's
+        other.join();
+    }
+    // The first note came while nothing rested: it did not poke, or the
+    // waits above would have used it up and this one would return at once.
+    std::thread waker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        clock.poke();
+    });
+    clock.waitForPoke();
+    waker.join();
 }

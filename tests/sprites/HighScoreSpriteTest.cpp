@@ -187,6 +187,34 @@ TEST_F(HighScoreTest, ANameTakesTenCharactersOfItsSet)
     }
 }
 
+TEST_F(HighScoreTest, TypedLettersOfAnyScriptCountAsOneCharacterEach)
+{
+    // What the layout typed comes as UTF-8 beside the key; the key's own
+    // code (the packet key here, 231) then counts for nothing.
+    struct Case {
+        std::vector<std::string> typed; // "\b": Backspace
+        const char* name;
+    };
+    const Case cases[] = {
+        { { "Z", "o", "\xC3\xAB" }, "Zo\xC3\xAB" },                                                   // Zoë
+        { std::vector<std::string>(11, "\xC5\xBB"), "\xC5\xBB\xC5\xBB\xC5\xBB\xC5\xBB\xC5\xBB"
+                                                     "\xC5\xBB\xC5\xBB\xC5\xBB\xC5\xBB\xC5\xBB" }, // ten Ż, not eleven
+        { { "\xD0\x96", "\xC3\xA9", "\b" }, "\xD0\x96" },                                            // Backspace takes é whole
+        { { "a", "\xE2\x82\xAC", "\xC3\x97", "!", "b" }, "ab" },                                     // €, × and ! are no letters
+    };
+    for (const Case& c : cases) {
+        dialog->enterScore(2, 500);
+        for (const std::string& t : c.typed) {
+            if (t == "\b")
+                dialog->keyTyped(8);
+            else
+                dialog->keyTyped(231, t);
+        }
+        EXPECT_EQ(dialog->getName(), c.name);
+        EXPECT_EQ(dialog->getNameField()->getText(), c.name);
+    }
+}
+
 TEST_F(HighScoreTest, KeysAnswerWhetherTheyChangedAnything)
 {
     EXPECT_FALSE(dialog->keyTyped('a')) << "not entering";

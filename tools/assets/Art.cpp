@@ -1172,6 +1172,15 @@ ArtSet makeArt(const Screen& sc)
     im.push_back(encode("logo", loadingLogo(), "PNG RGBA"));
     im.push_back(encode("loading", loadingPulse(), "PNG RGBA"));
     im.push_back(encode("icon", programIcon(iconSize), "PNG RGBA"));
+    // The message boxes' buttons, without a label (the box writes its own):
+    // the plain and the lit look, one above the other.
+    im.push_back(encode("box-button",
+        buttonColumn(boxButtonSize.width, boxButtonSize.height, 2,
+            [&](Layer& l, float y, int look) {
+                pillButton(l, 0, y, static_cast<float>(boxButtonSize.width), static_cast<float>(boxButtonSize.height),
+                    blue, "", look);
+            }),
+        "PNG RGBA", { 1, 2 }));
 
     for (int page = 0; page < instructionPages; ++page)
         art.pages.push_back(encode("instructions-" + std::to_string(page + 1) + ".png", instructionPage(sc, page),

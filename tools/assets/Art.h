@@ -32,6 +32,10 @@ ArtSet makeArt(const Screen&);
 // of iconSizes for the desktop.
 Pixels programIcon(int size);
 inline constexpr int iconSize = 32;
+
+// The message boxes' button picture (item "box-button"): two frames of this
+// size, plain above lit.
+inline constexpr Size boxButtonSize { 112, 40 };
 inline constexpr int iconSizes[] = { 16, 32, 48, 64, 128, 256 };
 
 // Every picture on a checkerboard, frame grids outlined and names written: a PNG.

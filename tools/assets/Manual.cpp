@@ -102,6 +102,8 @@ dialog opens, its main button has the ring: Play on the title, OK in name entry,
 <b>A</b> removes a group or presses the ringed button (and is OK in name entry), <b>B</b> backs out of a dialog,
 <b>X</b> or the right shoulder button pushes the row in, <b>Start</b> pauses and resumes and <b>Back</b> opens the
 quit dialog. Unplugging a gamepad you have used pauses the game.</p>
+<p>The group under the pointer (or the keyboard's cursor) <b>lights up</b> with the points a click would give for
+it, colour-clear and bomb removals too; nothing lights up where a click would remove nothing.</p>
 <p>When the next push would end the game, the columns at risk <b>glow red</b> from the top and the arrows of the
 strip below the board turn red, with or without sound; remove blocks from those columns to end the danger.</p>
 <p>The round buttons beside the board start, pause and resume a game, open the options, show these rules in the

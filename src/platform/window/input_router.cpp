@@ -3,6 +3,7 @@
 // messages through it, and its focus, capture and keyboard calls.
 #include "platform/window/input_router.h"
 
+#include "platform/drawing/utf8.h"
 #include "platform/system/clock.h"
 #include "platform/window/display_front.h"
 #include "platform/window/window_surface.h"
@@ -143,6 +144,11 @@ void InputRouter::routeKey(const WindowTree& tree, MessageQueue& queue, const Na
     KeyText text;
     if (down) {
         text.count = latin1From(event.text, text.chars);
+        if (!event.text.empty()) {
+            size_t end = 0;
+            nextCharacter(event.text, end);
+            event.text.copy(text.typed, std::min(end, sizeof text.typed - 1));
+        }
         text.layoutChar = event.layoutChar;
         text.input = event.input;
     }
@@ -181,6 +187,21 @@ KeyboardState InputRouter::keyboardState() const
     return state;
 }
 
+bool InputRouter::typedUnder(const KeyText& text, const KeyboardState& state)
+{
+    const uint32_t relevant = input::shift | input::capsLock | input::control | input::alt;
+    const uint32_t asked = (state.isDown(vk::shift) ? input::shift : 0) | (state.isToggled(vk::capsLock) ? input::capsLock : 0)
+        | (state.isDown(vk::alt) ? input::alt : 0);
+    return (text.input & relevant) == asked;
+}
+
+std::string InputRouter::typedText(int virtualKey, const KeyboardState& state) const
+{
+    if (currentKey_ != virtualKey || currentKeyText_.typed[0] == '\0' || !typedUnder(currentKeyText_, state))
+        return {};
+    return currentKeyText_.typed;
+}
+
 int InputRouter::translateKey(int virtualKey, const KeyboardState& state, uint8_t out[2]) const
 {
     const bool control = state.isDown(vk::control);
@@ -209,9 +230,7 @@ int InputRouter::translateKey(int virtualKey, const KeyboardState& state, uint8_
     }
     const KeyText none;
     const KeyText& text = currentKey_ == virtualKey ? currentKeyText_ : none;
-    const uint32_t relevant = input::shift | input::capsLock | input::control | input::alt;
-    const uint32_t asked = (shift ? input::shift : 0) | (caps ? input::capsLock : 0) | (alt ? input::alt : 0);
-    if (text.count > 0 && (text.input & relevant) == asked) {
+    if (text.count > 0 && typedUnder(text, state)) {
         out[0] = text.chars[0];
         out[1] = text.chars[1];
         return text.count;
@@ -415,6 +434,11 @@ KeyboardState WindowSystem::keyboardState() const
 int WindowSystem::translateKey(int virtualKey, uint32_t, const KeyboardState& state, uint8_t out[2]) const
 {
     return router_.translateKey(virtualKey, state, out);
+}
+
+std::string WindowSystem::typedText(int virtualKey, const KeyboardState& state) const
+{
+    return router_.typedText(virtualKey, state);
 }
 
 uint32_t WindowSystem::doubleClickTime() const

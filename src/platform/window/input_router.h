@@ -40,8 +40,12 @@ public:
     // The characters a key-down message gives with the given keyboard state
     // (see WindowSystem::translateKey).
     int translateKey(int virtualKey, const KeyboardState& state, uint8_t out[2]) const;
+    // The character (UTF-8) the layout typed with the key, under the same
+    // condition as its text above; "" otherwise.
+    std::string typedText(int virtualKey, const KeyboardState& state) const;
 
 private:
+    static bool typedUnder(const KeyText& text, const KeyboardState& state); // the text came with this state
     WindowId keyTarget(const WindowTree& tree, WindowId top) const;
 
     WindowId focus_ = WindowId::none;

@@ -81,7 +81,10 @@ inline constexpr int gamepadLeft = 0xCD;
 inline constexpr int gamepadRight = 0xCE;
 inline constexpr int gamepadStart = 0xCF;        // "menu"
 inline constexpr int gamepadBack = 0xD0;         // "view", Select
-inline constexpr int gamepadRemoved = 0xE8;      // not a button: a gamepad in use was unplugged
+inline constexpr int gamepadRemoved = 0xE8;
+// Not a key: a character typed with no key of its own (an input method, a
+// character the layout lacks); its text comes with it.
+inline constexpr int packet = 0xE7;      // not a button: a gamepad in use was unplugged
 
 } // namespace platform::vk
 

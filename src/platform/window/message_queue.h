@@ -23,6 +23,7 @@ namespace platform {
 struct KeyText {
     uint8_t chars[2] = {};
     int count = 0;
+    char typed[5] = {};     // the first character of the text, in UTF-8 and ended by a zero
     int layoutChar = 0;
     uint32_t input = 0;
 };

@@ -809,6 +809,23 @@ private:
             sink.push_back(out);
             return;
         }
+        case SDL_TEXTINPUT: {
+            // Text with no key before it: a character the layout types with
+            // no key code of ours (a key remapped for it, an input method).
+            // It comes as a press and release of the packet key.
+            out.kind = NativeEvent::Kind::keyDown;
+            out.virtualKey = vk::packet;
+            out.window = idOf(e.text.windowID);
+            out.text = e.text.text;
+            out.input = buttons_ | sdl::inputBitsFor(SDL_GetModState());
+            out.keyData = 1;
+            sink.push_back(out);
+            out.kind = NativeEvent::Kind::keyUp;
+            out.text.clear();
+            out.keyData = 1 | keydata::wasDown | keydata::released;
+            sink.push_back(out);
+            return;
+        }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             const SDL_Keysym& key = e.key.keysym;

@@ -178,6 +178,10 @@ public:
     // is the one it was typed with, otherwise the key's character under that
     // state. Returns how many were written to `out`.
     int translateKey(int virtualKey, uint32_t keyData, const KeyboardState& state, uint8_t out[2]) const;
+    // The one character the key typed, in UTF-8, whatever its script: the
+    // layout's text for the key when the state is the one it was typed
+    // with; "" otherwise (then translateKey says what the key gives).
+    std::string typedText(int virtualKey, const KeyboardState& state) const;
     uint32_t doubleClickTime() const;
     NativeCursor* systemCursor(SystemCursor which);
     NativeCursor* createCursor(const uint32_t* argb, int width, int height, int hotX, int hotY);
