@@ -158,7 +158,7 @@ void WindowSystem::refreshOutput(WindowId window)
 
 bool WindowSystem::setOutputSize(WindowId window, int width, int height)
 {
-    if (!isWindowThread() || width <= 0 || height <= 0 || topLevelOf(window) != window)
+    if (!checkWindowThread("setOutputSize") || width <= 0 || height <= 0 || topLevelOf(window) != window)
         return false;
     backend_->resizeClient(window, width, height);
     refreshOutput(window);
@@ -201,7 +201,7 @@ bool WindowSystem::setLetterboxColour(WindowId window, uint32_t argb)
 
 bool WindowSystem::setDesktopFullscreen(WindowId window, bool on)
 {
-    if (!isWindowThread() || topLevelOf(window) != window)
+    if (!checkWindowThread("setDesktopFullscreen") || topLevelOf(window) != window)
         return false;
     const bool done = backend_->setDesktopFullscreen(window, on);
     refreshOutput(window);
@@ -253,14 +253,14 @@ bool WindowSystem::testDisplayMode(const DisplayMode& mode) const
 
 bool WindowSystem::enterFullscreen(WindowId window, const DisplayMode& mode)
 {
-    if (!isWindowThread() || topLevelOf(window) != window)
+    if (!checkWindowThread("enterFullscreen") || topLevelOf(window) != window)
         return false;
     return backend_->enterFullscreen(window, mode);
 }
 
 void WindowSystem::leaveFullscreen(WindowId window)
 {
-    if (isWindowThread() && topLevelOf(window) == window)
+    if (checkWindowThread("leaveFullscreen") && topLevelOf(window) == window)
         backend_->leaveFullscreen(window);
 }
 
