@@ -199,6 +199,7 @@ private:
     void dragAt(int x, int y, int toX);
     void updateKeyboardMarks();                                // every tick: the ring, the cursor, the danger glow
     void updateGroupPreview();                                 // every tick, after the rules: the group a click would remove
+    void updateReplayBanner();                                 // every tick: "Replay" with the speed while one plays
 
     static bool shows(const Sprite* sprite) { return sprite && sprite->isVisible(); }
     static bool hits(const Sprite* sprite, int x, int y) { return shows(sprite) && sprite->contains(x, y); }
@@ -209,6 +210,7 @@ private:
     std::unique_ptr<BoardDisplay> display_;
     std::unique_ptr<GroupPreview> preview_;
     bool showGroup_ = true;                                    // SHOWGROUP
+    int replayBannerShows_ = -1;                               // the speed the banner says, 0 held, -1 none
     Screen screen_;
     DialogOwner* dialogOwner_ = nullptr;
     ReplayLibrary* replayLibrary_ = nullptr;
