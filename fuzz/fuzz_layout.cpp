@@ -6,6 +6,8 @@
 // screen from the real images, ticks and paints twice, presses Play, and
 // ticks and paints once more.
 
+#include "fuzz_canvas.h"
+
 #include "app/AssetLoader.h"
 #include "build/BuildSettings.h"
 #include "game/BrixfallCanvas.h"
@@ -29,13 +31,8 @@ constexpr const char* descriptionFile = "layout.dat";
 constexpr size_t recordSize = 6;
 constexpr size_t maxRecords = 64;
 
-class FuzzCanvas final : public brix::BrixfallCanvas {
-public:
-    void makeOffscreen() { offscreen_ = lang::make<brix::Image>(640, 480, true, true); }
-
-protected:
-    void showMessage(const lang::String&) override { }
-};
+using fuzz::FuzzCanvas;
+using fuzz::tickAndPaint;
 
 struct RealData {
     std::filesystem::path home;
@@ -70,12 +67,6 @@ const RealData& realData()
         return d;
     }();
     return data;
-}
-
-void tickAndPaint(FuzzCanvas& canvas)
-{
-    canvas.tick();
-    canvas.paintSprites();
 }
 
 } // namespace

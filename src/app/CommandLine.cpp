@@ -16,6 +16,29 @@ constexpr const char* commandName = "brixfall";
 
 using platform::translate;
 
+// A usage error is one line, whatever was typed: control characters of an
+// argument it quotes (a line end, a terminal's escape) are shown escaped.
+std::string printable(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            out.push_back(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else {
+            constexpr char hex[] = "0123456789abcdef";
+            out += "\\x";
+            out.push_back(hex[byte >> 4]);
+            out.push_back(hex[byte & 15]);
+        }
+    }
+    return out;
+}
+
 std::string finishWith(CommandLine& line, CommandLine::Outcome outcome, std::string text)
 {
     line.outcome = outcome;
@@ -129,7 +152,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
     CommandLine line;
     auto fail = [&line](const std::string& message) {
         line.outcome = CommandLine::Outcome::usageError;
-        line.output = std::string(commandName) + ": " + message + "\n"
+        line.output = std::string(commandName) + ": " + printable(message) + "\n"
             + platform::translateFilled(N_("Try '%s --help'."), { commandName }) + "\n";
         return line;
     };

@@ -97,7 +97,9 @@ struct Reader {
     }
 };
 
-std::string encodeRequest(const BoxRequest& request, const BoxButtonPicture& look)
+} // namespace
+
+std::string encodeBoxRequest(const BoxRequest& request, const BoxButtonPicture& look)
 {
     std::string out;
     putNumber(out, static_cast<uint64_t>(request.icon));
@@ -112,16 +114,10 @@ std::string encodeRequest(const BoxRequest& request, const BoxButtonPicture& loo
     return out;
 }
 
-struct DecodedRequest {
-    BoxContent content;
-    unsigned long owner = 0;
-    std::string driver;
-};
-
-std::optional<DecodedRequest> decodeRequest(std::string_view bytes)
+std::optional<DecodedBoxRequest> decodeBoxRequest(std::string_view bytes)
 {
     Reader in { bytes };
-    DecodedRequest r;
+    DecodedBoxRequest r;
     const uint64_t icon = in.number();
     const uint64_t buttons = in.number();
     r.owner = static_cast<unsigned long>(in.number());
@@ -144,6 +140,8 @@ std::optional<DecodedRequest> decodeRequest(std::string_view bytes)
     }
     return r;
 }
+
+namespace {
 
 std::string readAll(int fd)
 {
@@ -201,7 +199,7 @@ int libraryBox(const BoxContent& content, SDL_Window* ownerWindow)
     }
     if (::getppid() != asker)
         ::_exit(notShownStatus);
-    const std::optional<DecodedRequest> request = decodeRequest(readAll(requestFd));
+    const std::optional<DecodedBoxRequest> request = decodeBoxRequest(readAll(requestFd));
     ::close(requestFd);
     if (!request)
         ::_exit(notShownStatus);
@@ -280,7 +278,7 @@ pid_t startBox(const BoxRequest& request)
     const int requestFile = static_cast<int>(::syscall(SYS_memfd_create, "brixfall-box", MFD_CLOEXEC));
     if (requestFile < 0)
         return -1;
-    const std::string bytes = encodeRequest(request, messageBoxLook());
+    const std::string bytes = encodeBoxRequest(request, messageBoxLook());
     size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(requestFile, bytes.data() + written, bytes.size() - written);

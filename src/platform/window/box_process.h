@@ -5,10 +5,13 @@
 // termination signal can end the box, and that one process alone.
 #pragma once
 
+#include "platform/window/box_window.h"
 #include "platform/window/display.h"
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -31,6 +34,30 @@ struct BoxAnswer {
     Kind kind = Kind::notShown;
     int button = -1; // when pressed: the button's id, or -1 when the box itself was closed
 };
+
+// The arguments of a box's own run, after the program's name, and back: a
+// run whose arguments are not ones startBox could have written shows no box.
+// Numbers must be whole decimal numbers in range; the caption, the text and
+// the driver are taken as they are.
+struct BoxArguments {
+    long asker = 0;                // the process that asked, which must be the box's parent
+    BoxRequest request;
+};
+bool isBoxRun(int argc, const char* const* argv);
+std::optional<BoxArguments> parseBoxArguments(int argc, const char* const* argv);
+std::vector<std::string> boxArguments(const BoxArguments& arguments); // argv[1..] of the box's run
+
+// The request as the box's run reads it from the asking run: what the box
+// shows, the owner's window and the video driver. A request that is cut
+// short or names an icon or buttons there are none of is refused; a button
+// picture whose size does not match its pixels is left out.
+struct DecodedBoxRequest {
+    BoxContent content;
+    unsigned long owner = 0;
+    std::string driver;
+};
+std::string encodeBoxRequest(const BoxRequest& request, const BoxButtonPicture& look);
+std::optional<DecodedBoxRequest> decodeBoxRequest(std::string_view bytes);
 
 // Shows the box and waits for its answer. `interrupted` is asked every few
 // milliseconds meanwhile; when it says yes the box is ended unanswered. A
