@@ -251,10 +251,10 @@ void GameCanvas::paintSprites()
 
 void GameCanvas::paintToWindow()
 {
-    if (!dirty_ || !offscreen_)
+    if (!isDirty())
         return;
     lang::Synchronized guard(*this);
-    if (!windowGraphics_ || !offscreen_)
+    if (!dirty_ || !windowGraphics_ || !offscreen_)
         return;
     lang::Ref<Graphics> g = windowGraphics_->create();
     if (dirtyRegion_.getHandle())

@@ -118,7 +118,7 @@ class GameCanvas : public Component, public CanvasLoop, public FrameCanvas {
     // start(): long work under way (a build) gives up when it sees it.
     bool isStopRequested() const { return stopRequested_.load(std::memory_order_acquire); }
     int frameCount() const { return frameCount_; }
-    bool isDirty() const { return dirty_; }
+    bool isDirty() const { return dirty_.load(std::memory_order_acquire); }
     const lang::Rectangle& dirtyRect() const { return dirtyRect_; }
     SpriteArray& sprites() { return *sprites_; }
     Image* offscreen() const { return offscreen_.get(); }
@@ -143,7 +143,9 @@ protected:
     int32_t tickPeriod_ = defaultTickPeriod;
     bool allowSkip_ = true;
     std::atomic<bool> soundOn_ { true };
-    bool dirty_ = false;
+    // Written under the monitor; read without it only to skip a frame with
+    // nothing to paint, which the next frame's look then catches.
+    std::atomic<bool> dirty_ { false };
     lang::Ref<Image> offscreen_;
     lang::Ref<SpriteArray> sprites_;
     lang::Rectangle dirtyRect_;

@@ -430,7 +430,10 @@ void Component::requestFocus()
         return;
     focusWindowId = window;
     WindowSystem& system = windowSystem();
-    if (!system.setFocus(window))
+    // Another thread asks the window thread, in turn with its input.
+    if (system.isWindowThread())
+        system.setFocus(window);
+    else
         system.postMessage(window, WM_REQUEST_FOCUS);
 }
 

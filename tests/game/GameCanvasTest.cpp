@@ -175,6 +175,32 @@ TEST_F(GameCanvasTest, OnlyWhatChangedIsPaintedAgain)
     canvas_->addSprite(1, nullptr);
 }
 
+// The game thread paints while others invalidate (the window thread's paint
+// messages, a sprite's owner): every change is painted, and a race on the
+// canvas's state would show under ThreadSanitizer.
+TEST_F(GameCanvasTest, InvalidatingFromAnotherThreadWhilePaintingLosesNothing)
+{
+    firstPaint();
+    auto sprite = lang::make<CountingSprite>();
+    sprite->setImage(solid(10, 10, 0xFF00FF00u).get());
+    sprite->setLocation(60, 40);
+    canvas_->addSprite(0, sprite.get());
+    std::atomic<bool> done { false };
+    std::thread other([&] {
+        const lang::Rectangle area(60, 40, 10, 10);
+        for (int i = 0; i < 2000; ++i)
+            canvas_->invalidate(&area);
+        done = true;
+    });
+    while (!done)
+        canvas_->render();
+    other.join();
+    canvas_->render();
+    EXPECT_FALSE(canvas_->isDirty()) << "the last change is painted";
+    EXPECT_GT(sprite->paints, 0);
+    canvas_->addSprite(0, nullptr);
+}
+
 TEST_F(GameCanvasTest, MouseEventsAreQueuedOnlyWhileRunning)
 {
     auto event = lang::make<Event>(Event::MOUSE_DOWN, canvas_.get());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -190,10 +191,6 @@ TEST_F(WindowSystemTest, KeysGoToTheFocusWindowElseToTheTopLevelWindow)
     pump();
     EXPECT_EQ(only(Message::keyDown).back().window, child);
     EXPECT_EQ(only(Message::keyUp).back().window, child);
-    // Another thread cannot take the focus; it must ask the window thread.
-    bool fromOther = true;
-    std::thread([&] { fromOther = system->setFocus(top); }).join();
-    EXPECT_FALSE(fromOther);
     system->destroyWindow(child);
     EXPECT_EQ(system->focus(), WindowId::none);
 }
@@ -379,14 +376,60 @@ TEST_F(WindowSystemTest, TimersPostTimerMessagesUntilKilled)
     EXPECT_FALSE(system->killTimer(top, 1));
 }
 
-TEST_F(WindowSystemTest, ShowingFromAnotherThreadHappensOnTheWindowThread)
+TEST_F(WindowSystemTest, ShowingAndTitlingFromAnotherThreadHappenOnTheWindowThread)
 {
     const WindowId top = makeTop();
-    std::thread([&] { system->showWindow(top, ShowCommand::show); }).join();
+    std::thread([&] {
+        system->showWindow(top, ShowCommand::show);
+        system->setTitle(top, "Later");
+    }).join();
     EXPECT_FALSE(system->isVisible(top));
     pump();
     EXPECT_TRUE(system->isVisible(top));
     EXPECT_TRUE(headless->window(top)->shown);
+    EXPECT_EQ(headless->window(top)->title, "Later");
+}
+
+// A call that only the window thread may make is a bug elsewhere: a debug
+// build stops with the call's name, a release build refuses it and changes
+// nothing.
+TEST_F(WindowSystemTest, WindowThreadCallsFromAnotherThreadAreCaught)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const WindowId top = makeTop();
+    const WindowId child = makeChild(top, { 0, 0, 10, 10 });
+    const Rect before = system->windowRect(child);
+    struct Case {
+        const char* call;
+        std::function<bool()> refused; // makes the call; true when it was refused
+    };
+    const std::vector<Case> cases = {
+        { "createWindow", [&] { return makeTop() == WindowId::none; } },
+        { "destroyWindow", [&] { return !system->destroyWindow(child); } },
+        { "setWindowPos", [&] { return !system->setWindowPos(child, 5, 5, 20, 20, 0); } },
+        { "setFocus", [&] { return !system->setFocus(child); } },
+        { "setCapture", [&] { return system->setCapture(child) == WindowId::none; } },
+        { "releaseCapture", [&] { return !system->releaseCapture(); } },
+        { "sendMessage", [&] { return system->sendMessage(child, Message::close) == 0; } },
+        { "peekMessage", [&] { MessageRecord m; return !system->peekMessage(m, false); } },
+        { "setTimer", [&] { return !system->setTimer(child, 1, 10); } },
+        { "setOutputSize", [&] { return !system->setOutputSize(top, 800, 600); } },
+        { "setDesktopFullscreen", [&] { return !system->setDesktopFullscreen(top, true); } },
+        { "enterFullscreen", [&] { return !system->enterFullscreen(top, system->desktopMode()); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        bool refused = false;
+        EXPECT_DEBUG_DEATH(std::thread([&] { refused = c.refused(); }).join(),
+            std::string("WindowSystem::") + c.call + " called off the window thread");
+#if defined(NDEBUG)
+        EXPECT_TRUE(refused);
+#endif
+    }
+    EXPECT_TRUE(system->isWindow(child));
+    EXPECT_EQ(system->windowRect(child), before);
+    EXPECT_EQ(system->focus(), WindowId::none);
+    EXPECT_EQ(system->capture(), WindowId::none);
 }
 
 TEST(MergeForUpload, KeepsUploadsCloseToTheChangedArea)

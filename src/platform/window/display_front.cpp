@@ -145,7 +145,7 @@ void WindowSystem::refreshOutput(WindowId window)
         w->outputWidth = width;
         w->outputHeight = height;
         w->pixelsPerPoint = ratio > 0 ? ratio : 1;
-        const Placement next = fitPicture(w->surface->width(), w->surface->height(), width, height);
+        const Placement next = fitPicture(w->surface->width(), w->surface->height(), width, height, scaling_);
         if (!samePlacement(next, w->placement)) {
             w->placement = next;
             display_.expose(window);
@@ -158,7 +158,7 @@ void WindowSystem::refreshOutput(WindowId window)
 
 bool WindowSystem::setOutputSize(WindowId window, int width, int height)
 {
-    if (!isWindowThread() || width <= 0 || height <= 0 || topLevelOf(window) != window)
+    if (!checkWindowThread("setOutputSize") || width <= 0 || height <= 0 || topLevelOf(window) != window)
         return false;
     backend_->resizeClient(window, width, height);
     refreshOutput(window);
@@ -182,6 +182,18 @@ double WindowSystem::pixelsPerPoint(WindowId window) const
     return read(window, 1.0, [](const Window& w) { return w.pixelsPerPoint; });
 }
 
+void WindowSystem::setScalingMode(ScalingMode mode)
+{
+    std::vector<WindowId> windows;
+    {
+        std::lock_guard lock(mutex_);
+        scaling_ = mode;
+        windows = tree_.topLevels();
+    }
+    for (WindowId window : windows)
+        refreshOutput(window);
+}
+
 bool WindowSystem::setLetterboxColour(WindowId window, uint32_t argb)
 {
     {
@@ -201,7 +213,7 @@ bool WindowSystem::setLetterboxColour(WindowId window, uint32_t argb)
 
 bool WindowSystem::setDesktopFullscreen(WindowId window, bool on)
 {
-    if (!isWindowThread() || topLevelOf(window) != window)
+    if (!checkWindowThread("setDesktopFullscreen") || topLevelOf(window) != window)
         return false;
     const bool done = backend_->setDesktopFullscreen(window, on);
     refreshOutput(window);
@@ -253,14 +265,14 @@ bool WindowSystem::testDisplayMode(const DisplayMode& mode) const
 
 bool WindowSystem::enterFullscreen(WindowId window, const DisplayMode& mode)
 {
-    if (!isWindowThread() || topLevelOf(window) != window)
+    if (!checkWindowThread("enterFullscreen") || topLevelOf(window) != window)
         return false;
     return backend_->enterFullscreen(window, mode);
 }
 
 void WindowSystem::leaveFullscreen(WindowId window)
 {
-    if (isWindowThread() && topLevelOf(window) == window)
+    if (checkWindowThread("leaveFullscreen") && topLevelOf(window) == window)
         backend_->leaveFullscreen(window);
 }
 

@@ -377,7 +377,7 @@ void WindowSystem::loseCapture()
 
 bool WindowSystem::setFocus(WindowId window)
 {
-    if (!isWindowThread() || (window != WindowId::none && !isWindow(window)))
+    if (!checkWindowThread("setFocus") || (window != WindowId::none && !isWindow(window)))
         return false;
     router_.setFocus(window);
     return true;
@@ -390,7 +390,7 @@ WindowId WindowSystem::focus() const
 
 WindowId WindowSystem::setCapture(WindowId window)
 {
-    if (!isWindowThread() || !isWindow(window))
+    if (!checkWindowThread("setCapture") || !isWindow(window))
         return WindowId::none;
     const WindowId previous = std::exchange(capture_, window);
     backend_->captureMouse(true);
@@ -401,7 +401,7 @@ WindowId WindowSystem::setCapture(WindowId window)
 
 bool WindowSystem::releaseCapture()
 {
-    if (!isWindowThread())
+    if (!checkWindowThread("releaseCapture"))
         return false;
     const WindowId previous = std::exchange(capture_, WindowId::none);
     if (previous == WindowId::none)
@@ -463,7 +463,7 @@ NativeCursor* WindowSystem::createCursor(const uint32_t* argb, int width, int he
 
 void WindowSystem::setCursor(NativeCursor* cursor)
 {
-    if (isWindowThread() && cursor)
+    if (checkWindowThread("setCursor") && cursor)
         backend_->setCursor(cursor);
 }
 

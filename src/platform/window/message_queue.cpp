@@ -181,7 +181,7 @@ bool WindowSystem::takeQueued(MessageRecord& out, bool remove)
 
 bool WindowSystem::peekMessage(MessageRecord& out, bool remove)
 {
-    if (!isWindowThread())
+    if (!checkWindowThread("peekMessage"))
         return false;
     processNative();
     return nextMessage(out, remove);
@@ -212,7 +212,7 @@ int64_t WindowSystem::dispatchMessage(const MessageRecord& record)
 
 int64_t WindowSystem::sendMessage(WindowId window, Message message, const MessageData& data)
 {
-    if (!isWindowThread())
+    if (!checkWindowThread("sendMessage"))
         return 0;
     WindowProc proc = nullptr;
     {
@@ -225,7 +225,7 @@ int64_t WindowSystem::sendMessage(WindowId window, Message message, const Messag
 
 bool WindowSystem::setTimer(WindowId window, uint32_t id, uint32_t periodMs)
 {
-    return isWindowThread() && isWindow(window) && queue_.setTimer(window, id, periodMs);
+    return checkWindowThread("setTimer") && isWindow(window) && queue_.setTimer(window, id, periodMs);
 }
 
 bool WindowSystem::killTimer(WindowId window, uint32_t id)

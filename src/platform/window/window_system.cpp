@@ -5,8 +5,11 @@
 #include "platform/window/window_surface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <utility>
@@ -93,11 +96,26 @@ bool WindowSystem::isClassRegistered(std::string_view name) const
     return classes_.contains(std::string(name));
 }
 
+bool WindowSystem::checkWindowThread(const char* call) const
+{
+    if (isWindowThread())
+        return true;
+#if defined(NDEBUG)
+    static std::atomic<bool> told { false };
+    if (!told.exchange(true))
+        std::fprintf(stderr, "WindowSystem::%s called off the window thread: refused\n", call);
+    return false;
+#else
+    std::fprintf(stderr, "WindowSystem::%s called off the window thread\n", call);
+    std::abort();
+#endif
+}
+
 // Windows
 
 WindowId WindowSystem::createWindow(const WindowSpec& spec)
 {
-    if (!isWindowThread())
+    if (!checkWindowThread("createWindow"))
         return WindowId::none;
     const bool isChild = (spec.style & style::child) != 0;
     WindowId id;
@@ -158,7 +176,7 @@ WindowId WindowSystem::createWindow(const WindowSpec& spec)
 
 bool WindowSystem::destroyWindow(WindowId window)
 {
-    if (!isWindowThread())
+    if (!checkWindowThread("destroyWindow"))
         return false;
     {
         std::lock_guard lock(mutex_);
@@ -270,8 +288,9 @@ bool WindowSystem::setTitle(WindowId window, std::string_view title)
         if (!w->isTopLevel())
             return true;
     }
-    if (isWindowThread())
-        backend_->setTitle(window, std::string(title));
+    // The native title follows on the window thread; the stored one is what
+    // later readers get at once.
+    onWindowThread([this, window, native = std::string(title)] { backend_->setTitle(window, native); });
     return true;
 }
 
@@ -400,7 +419,7 @@ bool WindowSystem::isMinimized(WindowId window) const
 
 bool WindowSystem::setWindowPos(WindowId window, int x, int y, int width, int height, uint32_t flags)
 {
-    if (!isWindowThread())
+    if (!checkWindowThread("setWindowPos"))
         return false;
     WindowPos pos;
     bool topLevel = false;

@@ -13,9 +13,13 @@
 //
 // Threads: the thread that makes the WindowSystem is the window thread. It
 // alone creates and destroys windows, runs the loop and sends messages.
-// postMessage, postQuitMessage, invalidate, drawTarget, the read-only queries
-// and showWindow (done later on the window thread) may be called from any
-// thread; setFocus from another thread fails, as the caller must then post.
+// postMessage, postQuitMessage, invalidate, drawTarget, the read-only queries,
+// showWindow and setTitle (done later on the window thread, in order) and
+// onWindowThread may be called from any thread. Any other call made off the
+// window thread is the caller's bug, and checked: a debug build stops there
+// and names the call; a release build refuses it (the result says so) and
+// says so once on stderr. A caller on any thread hands its work over with
+// onWindowThread.
 
 #include "platform/window/display.h"
 #include "platform/window/keys.h"
@@ -129,7 +133,7 @@ public:
     bool isDescendant(WindowId ancestor, WindowId window) const;     // strictly below ancestor
     void* userData(WindowId window) const;
     void setUserData(WindowId window, void* data);
-    bool setTitle(WindowId window, std::string_view title);
+    bool setTitle(WindowId window, std::string_view title);          // any thread
     bool setIcon(WindowId window, const uint32_t* argb, int width, int height);
     bool showWindow(WindowId window, ShowCommand command);           // any thread
     bool isVisible(WindowId window) const;                           // shown, and so are its ancestors
@@ -164,7 +168,7 @@ public:
     void onWindowThread(std::function<void()> task);                 // any thread; at once when called on it
 
     // Keyboard and mouse, as of the input message being handled.
-    bool setFocus(WindowId window);                                  // false off the window thread
+    bool setFocus(WindowId window);
     WindowId focus() const;
     WindowId setCapture(WindowId window);                            // returns the previous holder
     bool releaseCapture();
@@ -198,6 +202,7 @@ public:
     Placement placement(WindowId window) const;                       // any thread
     double pixelsPerPoint(WindowId window) const;                     // output pixels per unit of screen coordinates
     bool setLetterboxColour(WindowId window, uint32_t argb);          // any thread
+    void setScalingMode(ScalingMode mode);                            // how every fit chooses; refits the windows
     // Cover the whole screen, picture fitted, without a mode switch; false
     // when the desktop refuses.
     bool setDesktopFullscreen(WindowId window, bool on);
@@ -212,7 +217,8 @@ public:
     // The text is wrapped to lines of at most messageLineLength characters
     // (a longer word, such as a path, is broken after a '/' where it can be).
     // An error also goes to the terminal, once, whether or not the box can
-    // be shown; any other message only when it cannot.
+    // be shown; any other message only when it cannot (as off the window
+    // thread, where no box is shown).
     MessageBoxResult messageBox(WindowId owner, std::string_view text, std::string_view caption,
         MessageBoxButtons buttons, MessageBoxIcon icon = MessageBoxIcon::none);
     static constexpr size_t messageLineLength = 60;
@@ -222,6 +228,10 @@ public:
 
 private:
     using Window = WindowTree::Window;
+
+    // True on the window thread; off it see "Threads" above: `call` names
+    // the call that was made on the wrong thread.
+    bool checkWindowThread(const char* call) const;
 
     // The windows (window_system.cpp).
     template <class T, class Get>
@@ -269,6 +279,7 @@ private:
     std::unordered_map<SystemCursor, NativeCursor*> systemCursors_;
 
     DisplayFront display_;                                   // its exposed list and figures guarded by mutex_
+    ScalingMode scaling_ = ScalingMode::automatic;           // guarded by mutex_
     std::vector<DisplayFront::Target> presentTargets_;       // the window thread's, reused by every present
 };
 
