@@ -100,7 +100,7 @@ bool Game::pressDialogs(const GamePress& press)
             state_ = dialogState_;
             if (isPausable(state_)) {
                 state_ = State::paused;
-                togglePause();
+                switchPause();
             }
             openOptions(false);
             commonDialogEnding();
@@ -114,9 +114,9 @@ bool Game::pressDialogs(const GamePress& press)
                 // takes, its panel on the next tick.
                 pausedState_ = state_;
                 state_ = State::paused;
-                togglePause();
+                switchPause();
             } else if (isPausable(state_)) {
-                togglePause();
+                switchPause();
             }
             showScores(true);
             break;
@@ -134,7 +134,7 @@ bool Game::pressDialogs(const GamePress& press)
         state_ = dialogState_;
         if (isPausable(state_)) {
             state_ = State::paused;
-            togglePause();
+            switchPause();
         }
         commonDialogEnding();
         return true;
@@ -153,7 +153,7 @@ bool Game::pressDialogs(const GamePress& press)
             // Only a game the table holds resumes: one that went on under it
             // (a level's end into the next level) stays where it is.
             if (isPausable(dialogState_) && state_ == State::paused) {
-                togglePause();
+                switchPause();
             } else if (state_ == State::gameOver || state_ == State::title) {
                 endGame();
             }
@@ -168,7 +168,7 @@ bool Game::pressDialogs(const GamePress& press)
 void Game::pressLink()
 {
     if (isPausable(state_))
-        togglePause();
+        switchPause();
     view_.openLink();
 }
 
@@ -181,7 +181,7 @@ bool Game::pressInQuitDialog(const GamePress& press)
         openQuit(false);
         refreshButtons();
         if (state_ != State::paused)
-            togglePause();
+            switchPause();
         return false;
     }
     if (pressed(GameButton::quitBack, press)) {
@@ -193,7 +193,7 @@ bool Game::pressInQuitDialog(const GamePress& press)
             refreshButtons();
         } else if (isPausable(dialogState_)) {
             state_ = State::paused;
-            togglePause();
+            switchPause();
             refreshButtons();
         } else {
             state_ = dialogState_;
@@ -229,7 +229,7 @@ bool Game::pressMainButtons(const GamePress& press)
         refreshButtons();
         showTitlePanel(false);
         if (state_ != State::paused)
-            togglePause();
+            switchPause();
         show(GamePart::instructionsDialog, true);
         return true;
     }
@@ -240,7 +240,7 @@ bool Game::pressMainButtons(const GamePress& press)
         view_.playSound(Sound::mainButton);
         dialogState_ = state_;
         if (state_ != State::paused)
-            togglePause();
+            switchPause();
         openQuit(true);
         return true;
     }
@@ -249,7 +249,7 @@ bool Game::pressMainButtons(const GamePress& press)
         view_.playSound(Sound::mainButton);
         dialogState_ = state_;
         if (state_ != State::paused)
-            togglePause();
+            switchPause();
         openOptions(true);
         // The high-score table cannot open over a level's end or a game's;
         // anywhere else the button is on again, however the last opening left it.
@@ -266,7 +266,7 @@ void Game::pressByState(const GamePress& press)
     if (isPausable(state_) && press.overPauseArt && buttonShows(GameButton::pause)) {
         view_.stopSound(Sound::buttonHover);
         view_.playSound(Sound::mainButton);
-        togglePause();
+        switchPause();
         return;
     }
     switch (state_) {
@@ -290,7 +290,7 @@ void Game::pressByState(const GamePress& press)
             dialogState_ = state_;
             view_.stopSound(Sound::buttonHover);
             view_.playSound(Sound::mainButton);
-            togglePause();
+            switchPause();
         }
         view_.requestFocus();
         break;
