@@ -333,7 +333,7 @@ TEST_F(ReplayGameTest, TheHighScoreTableWatchesAnEntrysReplay)
         canvas->onPress(sprite->getX() + sprite->getWidth() / 2, sprite->getY() + sprite->getHeight() / 2);
     };
     canvas->onPress(scores.getX() + 150, y + 1);
-    ASSERT_TRUE(canvas->isPlayingBack());
+    ASSERT_TRUE(canvas->game()->isPlayingBack());
     canvas->tick();
     const int ticks = canvas->game()->ticks();
     ASSERT_GT(ticks, 0);
@@ -364,10 +364,10 @@ TEST_F(ReplayGameTest, TheHighScoreTableWatchesAnEntrysReplay)
         EXPECT_FALSE(d.dialog->isVisible());
         canvas->tick();
         EXPECT_EQ(canvas->game()->ticks(), before + 1) << "the watch goes on after the dialog";
-        EXPECT_TRUE(canvas->isPlayingBack());
+        EXPECT_TRUE(canvas->game()->isPlayingBack());
     }
     click(s.quitButton.get());
-    EXPECT_FALSE(canvas->isPlayingBack());
+    EXPECT_FALSE(canvas->game()->isPlayingBack());
     EXPECT_TRUE(scores.isVisible());
     EXPECT_EQ(settings->getScore(1), -1);
 }
