@@ -149,7 +149,10 @@ int verifyReplay(const brix::RunOptions& options)
         return brix::ReplayVerdict::unreadable;
     }
     const brix::ReplayVerdict verdict = brix::verifyReplayFile(options.replay);
-    std::fprintf(verdict.code == brix::ReplayVerdict::unreadable ? stderr : stdout, "%s\n", verdict.line.c_str());
+    if (verdict.code == brix::ReplayVerdict::unreadable)
+        std::fprintf(stderr, "%s: %s\n", commandName, verdict.line.c_str());
+    else
+        std::printf("%s\n", verdict.line.c_str());
     brix::currentResourceFile = nullptr;
     return verdict.code;
 }
