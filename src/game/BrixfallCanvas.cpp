@@ -251,75 +251,9 @@ void BrixfallCanvas::afterStep()
 
 // ---- What the game shows
 
-Sprite* BrixfallCanvas::partSprite(GamePart part) const
-{
-    const Screen& s = screen_;
-    switch (part) {
-    case GamePart::titlePanel: return s.titlePanel.get();
-    case GamePart::levelPanel: return s.levelPanel.get();
-    case GamePart::pausedLabel: return s.pausedLabel.get();
-    case GamePart::pauseCover: return s.pauseCover.get();
-    case GamePart::board: return s.board.container.get();
-    case GamePart::bonusBanner: return s.bonusBanner.get();
-    case GamePart::bonusIntro: return s.bonusIntro.get();
-    case GamePart::gameOverBanner: return s.gameOverBanner.get();
-    case GamePart::levelCompleteBanner: return s.levelCompleteBanner.get();
-    case GamePart::timeUpBanner: return s.timeUpBanner.get();
-    case GamePart::clearBanner: return s.clearBanner.get();
-    case GamePart::playGlow: return s.glows[0].get();
-    case GamePart::quitDialog: return s.quitBackdrop.get();
-    case GamePart::scoresDialog: return s.scoresDialog.get();
-    case GamePart::instructionsDialog: return s.instructionsDialog.get();
-    case GamePart::optionsDialog: return s.optionsDialog.get();
-    case GamePart::count: break;
-    }
-    return nullptr;
-}
-
-ButtonSprite* BrixfallCanvas::buttonSprite(GameButton button) const
-{
-    const Screen& s = screen_;
-    switch (button) {
-    case GameButton::start: return s.startButton.get();
-    case GameButton::pause: return s.pauseButton.get();
-    case GameButton::resume: return s.resumeButton.get();
-    case GameButton::play: return s.playButton.get();
-    case GameButton::proceed: return s.continueButton.get();
-    case GameButton::instructions: return s.instructionsButton.get();
-    case GameButton::options: return s.optionsButton.get();
-    case GameButton::quit: return s.quitButton.get();
-    case GameButton::quitProgram: return s.quitProgramButton.get();
-    case GameButton::quitBack: return s.quitBackButton.get();
-    case GameButton::quitEnd: return s.quitEndButton.get();
-    case GameButton::link: return s.linkButton.get();
-    case GameButton::count: break;
-    }
-    return nullptr;
-}
-
-Game::ScreenState BrixfallCanvas::screenState() const
-{
-    Game::ScreenState state;
-    for (int i = 0; i < Game::partCount; ++i) {
-        const Sprite* sprite = partSprite(static_cast<GamePart>(i));
-        state.present[static_cast<size_t>(i)] = sprite != nullptr;
-        state.shown[static_cast<size_t>(i)] = shows(sprite);
-    }
-    for (int i = 0; i < Game::buttonCount; ++i) {
-        const ButtonSprite* button = buttonSprite(static_cast<GameButton>(i));
-        state.buttonShown[static_cast<size_t>(i)] = shows(button);
-        state.buttonState[static_cast<size_t>(i)] = button ? button->getState() : 0;
-        for (int look = 0; look < 2; ++look)
-            if (button && button->getStateFrame(look) == ButtonSprite::hidden)
-                state.hidingStates[static_cast<size_t>(i)] |= static_cast<uint8_t>(1u << look);
-    }
-    state.titleColours = screen_.titleColours;
-    return state;
-}
-
 void BrixfallCanvas::showPart(GamePart part, bool on)
 {
-    Sprite* sprite = partSprite(part);
+    Sprite* sprite = screen_.part(part);
     if (!sprite)
         return;
     switch (part) {
@@ -352,13 +286,13 @@ void BrixfallCanvas::showPart(GamePart part, bool on)
 
 void BrixfallCanvas::setButtonState(GameButton button, int state)
 {
-    if (ButtonSprite* sprite = buttonSprite(button))
+    if (ButtonSprite* sprite = screen_.button(button))
         sprite->setState(state);
 }
 
 void BrixfallCanvas::showButton(GameButton button, bool on)
 {
-    if (ButtonSprite* sprite = buttonSprite(button))
+    if (ButtonSprite* sprite = screen_.button(button))
         sprite->setVisible(on);
 }
 

@@ -45,7 +45,7 @@ GamePress BrixfallCanvas::describePress(int x, int y)
     GamePress press;
     press.point = { x, y };
     for (int i = 0; i < Game::buttonCount; ++i)
-        if (const ButtonSprite* button = buttonSprite(static_cast<GameButton>(i)))
+        if (const ButtonSprite* button = screen_.button(static_cast<GameButton>(i)))
             press.over[static_cast<size_t>(i)] = button->contains(x, y);
     press.overPauseArt = screen_.pauseButton && screen_.pauseButton->hitTest(x, y);
     press.overBoard = screen_.board.container && screen_.board.container->contains(x, y);

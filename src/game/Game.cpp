@@ -319,6 +319,12 @@ void Game::enterLevelComplete()
 
 void Game::togglePause()
 {
+    switchPause();
+    noteHeld();
+}
+
+void Game::switchPause()
+{
     if (!built_)
         return;
     if (state_ == State::paused) {
@@ -355,7 +361,8 @@ void Game::togglePause()
 void Game::pauseIfPausable()
 {
     if (isPausable(state_))
-        togglePause();
+        switchPause();
+    noteHeld();
 }
 
 void Game::soundSwitched(bool on)

@@ -201,10 +201,12 @@ public:
     void clickCell(Cell cell);                 // while playing: the cell, pressed at its centre
     void pushIncoming();                       // while playing: the incoming row, now
     void levelSkip(int key);                   // while playing: '0', '4' or '8'
-    void togglePause();
+    void togglePause();                        // P, F2, the gamepad's Start
     void pauseIfPausable();                    // minimised, a gamepad lost
     void soundSwitched(bool on);               // the music comes back when sound does, in play
-    void noteHeld();                           // a pause or a resume, when the state moved between the two
+    // A pause or a resume into the recording, when the state moved between
+    // the two since the last note; every input above notes its own.
+    void noteHeld();
 
     // Recording and playing back
     void setReplayLibrary(ReplayLibrary* library) { replayLibrary_ = library; } // not counted
@@ -302,6 +304,8 @@ private:
     void levelIsFinished();
     void enterLevelComplete();
     void bonusStageOver();
+
+    void switchPause();                        // togglePause without the note
 
     // Screens
     enum class ButtonSet { start, pause, resume };

@@ -129,12 +129,12 @@ void Game::applyInput(const ReplayInput& input)
             pausedState_ = state_;
             state_ = State::paused;
         } else {
-            togglePause();
+            switchPause();
         }
         break;
     case ReplayInput::Kind::resume:
         if (state_ == State::paused)
-            togglePause();
+            switchPause();
         break;
     case ReplayInput::Kind::proceed:
         if (state_ == State::levelComplete)

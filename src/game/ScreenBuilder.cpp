@@ -401,6 +401,104 @@ LevelSprites Screen::levelSprites() const
     return sprites;
 }
 
+Sprite* Screen::part(GamePart part) const
+{
+    const Screen& s = *this;
+    switch (part) {
+    case GamePart::titlePanel: return s.titlePanel.get();
+    case GamePart::levelPanel: return s.levelPanel.get();
+    case GamePart::pausedLabel: return s.pausedLabel.get();
+    case GamePart::pauseCover: return s.pauseCover.get();
+    case GamePart::board: return s.board.container.get();
+    case GamePart::bonusBanner: return s.bonusBanner.get();
+    case GamePart::bonusIntro: return s.bonusIntro.get();
+    case GamePart::gameOverBanner: return s.gameOverBanner.get();
+    case GamePart::levelCompleteBanner: return s.levelCompleteBanner.get();
+    case GamePart::timeUpBanner: return s.timeUpBanner.get();
+    case GamePart::clearBanner: return s.clearBanner.get();
+    case GamePart::playGlow: return s.glows[0].get();
+    case GamePart::quitDialog: return s.quitBackdrop.get();
+    case GamePart::scoresDialog: return s.scoresDialog.get();
+    case GamePart::instructionsDialog: return s.instructionsDialog.get();
+    case GamePart::optionsDialog: return s.optionsDialog.get();
+    case GamePart::count: break;
+    }
+    return nullptr;
+}
+
+ButtonSprite* Screen::button(GameButton button) const
+{
+    const Screen& s = *this;
+    switch (button) {
+    case GameButton::start: return s.startButton.get();
+    case GameButton::pause: return s.pauseButton.get();
+    case GameButton::resume: return s.resumeButton.get();
+    case GameButton::play: return s.playButton.get();
+    case GameButton::proceed: return s.continueButton.get();
+    case GameButton::instructions: return s.instructionsButton.get();
+    case GameButton::options: return s.optionsButton.get();
+    case GameButton::quit: return s.quitButton.get();
+    case GameButton::quitProgram: return s.quitProgramButton.get();
+    case GameButton::quitBack: return s.quitBackButton.get();
+    case GameButton::quitEnd: return s.quitEndButton.get();
+    case GameButton::link: return s.linkButton.get();
+    case GameButton::count: break;
+    }
+    return nullptr;
+}
+
+Game::ScreenState Screen::gameState() const
+{
+    Game::ScreenState state;
+    for (int i = 0; i < Game::partCount; ++i) {
+        const Sprite* sprite = part(static_cast<GamePart>(i));
+        state.present[static_cast<size_t>(i)] = sprite != nullptr;
+        state.shown[static_cast<size_t>(i)] = sprite && sprite->isVisible();
+    }
+    for (int i = 0; i < Game::buttonCount; ++i) {
+        const ButtonSprite* sprite = button(static_cast<GameButton>(i));
+        state.buttonShown[static_cast<size_t>(i)] = sprite && sprite->isVisible();
+        state.buttonState[static_cast<size_t>(i)] = sprite ? sprite->getState() : 0;
+        for (int look = 0; look < 2; ++look)
+            if (sprite && sprite->getStateFrame(look) == ButtonSprite::hidden)
+                state.hidingStates[static_cast<size_t>(i)] |= static_cast<uint8_t>(1u << look);
+    }
+    state.titleColours = titleColours;
+    return state;
+}
+
+uint32_t Screen::edgeColour() const
+{
+    if (!backdrop || !backdrop->getImage())
+        return 0;
+    const Image& image = *backdrop->getImage();
+    const ARGB* pixels = image.getPixels();
+    const int width = image.getWidth();
+    const int height = image.getHeight();
+    if (!pixels || width <= 0 || height <= 0)
+        return 0xFF000000u;
+    const int stride = image.getStride() / 4;
+    uint64_t red = 0, green = 0, blue = 0, count = 0;
+    const auto add = [&](int x, int y) {
+        const uint32_t p = pixels[static_cast<size_t>(y) * stride + x];
+        red += (p >> 16) & 0xFF;
+        green += (p >> 8) & 0xFF;
+        blue += p & 0xFF;
+        ++count;
+    };
+    for (int x = 0; x < width; ++x) {
+        add(x, 0);
+        if (height > 1)
+            add(x, height - 1);
+    }
+    for (int y = 1; y + 1 < height; ++y) {
+        add(0, y);
+        if (width > 1)
+            add(width - 1, y);
+    }
+    return 0xFF000000u | static_cast<uint32_t>((red / count) << 16 | (green / count) << 8 | blue / count);
+}
+
 void Screen::fileInto(SpriteArray& list) const
 {
     auto file = [&](int index, Sprite* sprite) {

@@ -12,6 +12,7 @@
 // also its painting order).
 
 #include "game/BoardDisplay.h"
+#include "game/Game.h"
 #include "game/LevelDisplay.h"
 #include "game/SoundSign.h"
 #include "runtime/Ref.h"
@@ -174,6 +175,14 @@ struct Screen {
 
     // The sprites the level logic writes to.
     LevelSprites levelSprites() const;
+    // The sprite that shows a part or a button of the game; none when the data has none.
+    Sprite* part(GamePart part) const;
+    ButtonSprite* button(GameButton button) const;
+    Game::ScreenState gameState() const;                 // which parts and buttons it has and shows
+    // The colour of the bars beside the picture when it is scaled: the
+    // average of the backdrop's outermost pixels, so the picture seems to
+    // run on; 0 without a backdrop picture.
+    uint32_t edgeColour() const;
     // Files every sprite into its entry; the list must have entry::count entries.
     void fileInto(SpriteArray& list) const;
 };

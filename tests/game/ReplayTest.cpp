@@ -301,7 +301,7 @@ TEST_F(ReplayGameTest, TheHighScoreTableWatchesAnEntrysReplay)
     while (scores.rowAt(scores.getX() + 150, y) != 0 && y < scores.getY() + scores.getHeight())
         ++y;
     canvas->onPress(scores.getX() + 150, y + 1);
-    ASSERT_TRUE(canvas->isPlayingBack());
+    ASSERT_TRUE(canvas->game()->isPlayingBack());
     EXPECT_FALSE(scores.isVisible());
     EXPECT_EQ(canvas->state(), State::getReady);
 
@@ -313,7 +313,7 @@ TEST_F(ReplayGameTest, TheHighScoreTableWatchesAnEntrysReplay)
     canvas->tick();
     EXPECT_EQ(canvas->frameCount(), 4);
     key(*canvas, BrixfallCanvas::keyEscape);
-    EXPECT_FALSE(canvas->isPlayingBack());
+    EXPECT_FALSE(canvas->game()->isPlayingBack());
     EXPECT_EQ(canvas->state(), State::title);
     EXPECT_FALSE(scores.isVisible());
     EXPECT_EQ(settings->getScore(1), -1);
@@ -369,7 +369,7 @@ TEST_F(ReplayGameTest, TheScoresTableOverALevelsEndReplaysTheSame)
     canvas->tick();
     EXPECT_EQ(canvas->state(), State::nextLevel);
     // Open past the wait, into the bonus stage's start.
-    for (int t = 0; t < BrixfallCanvas::transitionTicks + 10; ++t)
+    for (int t = 0; t < Game::transitionTicks + 10; ++t)
         canvas->tick();
     canvas->onPress(scores.getX() + 190, scores.getY() + 358);
     ASSERT_FALSE(scores.isVisible());

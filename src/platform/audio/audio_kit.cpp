@@ -1,17 +1,40 @@
 // SPDX-License-Identifier: MIT
 #include "platform/audio/audio_kit.h"
 
+#include "platform/audio/audio_relay.h"
+
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 
 namespace platform {
 
 namespace {
 
-// SDL's audio thread: mix straight into the device buffer.
+// In a browser the device's callback runs on the page's own thread, which
+// must never wait for the mixer's lock: a game thread holding it may itself
+// be waiting for the page. There the mixer runs ahead on a thread of its own.
+#ifdef __EMSCRIPTEN__
+constexpr bool mixAhead = true;
+#else
+constexpr bool mixAhead = false;
+#endif
+
+// The relay that plays now, for the page's count of underruns.
+std::atomic<AudioRelay*> playingRelay { nullptr };
+
+void SDLCALL feedFromRelay(void* relay, Uint8* stream, int length)
+{
+    static_cast<AudioRelay*>(relay)->play(reinterpret_cast<int16_t*>(stream), length / 4);
+}
+
 bool isSilentDriver(const std::string& name)
 {
     return name == "dummy" || name == "disk";
@@ -131,6 +154,13 @@ bool AudioKit::openDevice(const char* driver, int frames)
     wanted.samples = static_cast<Uint16>(frames);
     wanted.callback = feed;
     wanted.userdata = this;
+    if (mixAhead) {
+        // Two device buffers ahead: one being played, one ready.
+        relay_ = std::make_unique<AudioRelay>([this](int16_t* out, int count) { mixer_.mix(out, count); }, 2 * frames);
+        relay_->refill();
+        wanted.callback = feedFromRelay;
+        wanted.userdata = relay_.get();
+    }
     SDL_AudioSpec granted {};
     // No changes allowed: SDL converts to whatever the hardware takes, so the
     // callback always sees 22050 Hz 16-bit stereo.
@@ -139,8 +169,14 @@ bool AudioKit::openDevice(const char* driver, int frames)
     // woken from sleep keeps the first one's.
     if (device == 0 || asleep_)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    if (device == 0)
+    if (device == 0) {
+        relay_.reset();
         return false;
+    }
+    if (relay_) {
+        relay_->start();
+        playingRelay.store(relay_.get());
+    }
     device_ = device;
     driver_ = name;
     bufferFrames_ = granted.samples;
@@ -178,11 +214,13 @@ bool AudioKit::start(const AudioStartOptions& options)
         return false;
     started_ = true;
     silentFrames_.store(0);
-    {
-        std::lock_guard lock(silenceMutex_);
-        stopSleeper_ = false;
+    if (!mixAhead) {
+        {
+            std::lock_guard lock(silenceMutex_);
+            stopSleeper_ = false;
+        }
+        sleeper_ = std::thread([this] { sleeper(); });
     }
-    sleeper_ = std::thread([this] { sleeper(); });
     return true;
 }
 
@@ -202,6 +240,8 @@ void AudioKit::close()
             // Returns once the callback has finished for good.
             SDL_CloseAudioDevice(device);
         }
+        playingRelay.store(nullptr);
+        relay_.reset();
         if (started_)
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
         started_ = false;
@@ -213,3 +253,12 @@ void AudioKit::close()
 }
 
 } // namespace platform
+
+#ifdef __EMSCRIPTEN__
+// Asked by the page: how often the device found the relay short.
+extern "C" EMSCRIPTEN_KEEPALIVE unsigned brix_audio_underruns()
+{
+    const platform::AudioRelay* relay = platform::playingRelay.load();
+    return relay ? static_cast<unsigned>(relay->underruns()) : 0;
+}
+#endif

@@ -10,7 +10,8 @@
 // a thread of the kit's closes the device (SDL's audio thread would go on
 // mixing silence, waking 20 times a second); the next sound that starts
 // opens it again, on the caller's thread, before it is mixed. The kit counts
-// as started all the while.
+// as started all the while. (Not in a browser, where the mixer runs ahead
+// of the device on a thread of its own.)
 //
 // Output choice. The default start lets SDL pick its driver (SDL_AUDIODRIVER
 // still applies). The alternate start, the stand-in for the design's
@@ -24,12 +25,15 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace platform {
+
+class AudioRelay;
 
 struct AudioStartOptions {
     int bufferMilliseconds = -1;    // device buffer length; -1 (or any value below 1): defaultBufferFrames
@@ -76,6 +80,7 @@ private:
     void sleeper();                                     // the thread that closes the device after silence
 
     AudioMixer mixer_;
+    std::unique_ptr<AudioRelay> relay_; // where the device's callback must not mix itself
     std::atomic<uint32_t> device_ { 0 };
     std::atomic<bool> started_ { false };
     bool asleep_ = false;                               // guarded by deviceMutex_, as are the device's opening and closing
