@@ -217,5 +217,11 @@ int main(int argc, char** argv)
         code = brix::runMainWindow(*frame, lang::Rectangle(0, 0, brix::MyFrame::screenWidth, brix::MyFrame::screenHeight));
     }
     brix::currentResourceFile = nullptr;
+    if (system.displayLost()) {
+        // Closed as a quit would close it (the game recorded, the settings
+        // kept), but not asked for: status 1.
+        std::fprintf(stderr, "%s: the display went away; the game in progress was saved\n", commandName);
+        return 1;
+    }
     return code;
 }

@@ -134,6 +134,12 @@ SDL_Rect sdlRect(const Rect& r) { return { r.left, r.top, r.width(), r.height() 
 
 class SdlBackend final : public WindowBackend {
 public:
+    ~SdlBackend() override
+    {
+        if (x11Wait_.displayLost())
+            abandonDisplay();
+    }
+
     SdlBackend()
         : video_(SDL_INIT_VIDEO)
     {
@@ -189,6 +195,11 @@ public:
         if (it == windows_.end())
             return;
         bySdl_.erase(SDL_GetWindowID(it->second.window.get()));
+        if (x11Wait_.displayLost()) {
+            (void)it->second.texture.release();
+            (void)it->second.renderer.release();
+            (void)it->second.window.release();
+        }
         windows_.erase(it);
     }
 
@@ -346,7 +357,16 @@ public:
                     translate(batch, i, sink);
         }
         gamepads_.repeat(now, sink);
+        // Closed as a session's end would close it, once.
+        if (x11Wait_.displayLost() && !lostReported_) {
+            lostReported_ = true;
+            NativeEvent quit;
+            quit.kind = NativeEvent::Kind::quitRequest;
+            sink.push_back(quit);
+        }
     }
+
+    bool displayLost() const override { return x11Wait_.displayLost(); }
 
     void waitEvents(int timeoutMs) override
     {
@@ -639,16 +659,32 @@ private:
         return stats;
     }
 
+    // None once the display went away: SDL would wait for ever on it (a
+    // hidden window's unmap is awaited), so every call on a window is then
+    // a call on no window.
     Native* native(WindowId id)
     {
         const auto it = windows_.find(static_cast<uint32_t>(id));
-        return it == windows_.end() ? nullptr : &it->second;
+        return it == windows_.end() || x11Wait_.displayLost() ? nullptr : &it->second;
     }
 
     const Native* native(WindowId id) const
     {
         const auto it = windows_.find(static_cast<uint32_t>(id));
-        return it == windows_.end() ? nullptr : &it->second;
+        return it == windows_.end() || x11Wait_.displayLost() ? nullptr : &it->second;
+    }
+
+    // What SDL holds of a dead display goes with the process, untouched.
+    void abandonDisplay()
+    {
+        for (auto& [id, n] : windows_) {
+            (void)n.texture.release();
+            (void)n.renderer.release();
+            (void)n.window.release();
+        }
+        for (CursorPtr& cursor : cursors_)
+            (void)cursor.release();
+        video_.abandon();
     }
 
     // Mouse positions come in screen units; our windows count in pixels.
@@ -880,6 +916,7 @@ private:
     sdl::Subsystem video_;                      // first in, last out
     sdl::Gamepads gamepads_;                    // after video: its events come through the video queue
     sdl::X11Wait x11Wait_;                      // after video: gone before SDL's display is
+    bool lostReported_ = false;
     std::vector<SDL_Event> batch_;              // of the last pump, kept for its storage
     Uint32 wakeEvent_ = static_cast<Uint32>(-1);
     Way way_ = Way::undecided;

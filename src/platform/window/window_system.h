@@ -117,6 +117,7 @@ public:
     static WindowSystem* current();
 
     WindowBackend& backend() { return *backend_; }
+    bool displayLost() const { return backend_->displayLost(); }   // the display went away while the program ran
     bool isWindowThread() const { return std::this_thread::get_id() == windowThread_; }
 
     // Window classes.
