@@ -241,9 +241,32 @@ void BrixfallCanvas::updateGroupPreview()
     points->setVisible(true);
 }
 
+void BrixfallCanvas::updateReplayBanner()
+{
+    TextSprite* banner = screen_.replayBanner.get();
+    if (!banner)
+        return;
+    const bool on = game_->isPlayingBack();
+    // Made again only when it changes: a watch's tick allocates nothing.
+    const int shown = !on ? -1 : game_->isPlaybackHeld() ? 0 : game_->playbackSpeed();
+    if (on && shown != replayBannerShows_) {
+        lang::String text("Replay  ");
+        if (shown == 0) {
+            text.append("held");
+        } else {
+            text.append(static_cast<int32_t>(shown));
+            text.append('x');
+        }
+        banner->setText(text);
+    }
+    replayBannerShows_ = shown;
+    banner->setVisible(on);
+}
+
 void BrixfallCanvas::afterStep()
 {
     updateGroupPreview();
+    updateReplayBanner();
     // The sprites step at the game's tick, which a new game starts again.
     frameCount_ = game_->ticks();
     GameCanvas::tick();

@@ -149,6 +149,7 @@ private:
     bool click(std::optional<KeyboardFocus::Click> at);       // a press and a release, queued like the mouse's
     void updateKeyboardMarks();                                // every tick: the ring, the cursor, the danger glow
     void updateGroupPreview();                                 // every tick, after the rules: the group a click would remove
+    void updateReplayBanner();                                 // every tick: "Replay" with the speed while one plays
 
     static bool shows(const Sprite* sprite) { return sprite && sprite->isVisible(); }
     static bool hits(const Sprite* sprite, int x, int y) { return shows(sprite) && sprite->contains(x, y); }
@@ -159,6 +160,7 @@ private:
     std::unique_ptr<BoardDisplay> display_;
     std::unique_ptr<GroupPreview> preview_;
     bool showGroup_ = true;                                    // SHOWGROUP
+    int replayBannerShows_ = -1;                               // the speed the banner says, 0 held, -1 none
     Screen screen_;
     DialogOwner* dialogOwner_ = nullptr;
     ReplayLibrary* replayLibrary_ = nullptr;

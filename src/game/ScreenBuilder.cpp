@@ -62,6 +62,12 @@ Screen ScreenBuilder::build(const ScreenSources& sources)
         screen.groupPoints = lang::make<TextSprite>(font.get(), Color(255, 226, 120), Color(10, 20, 48), true, false);
         screen.groupPoints->setAlignment(1);
         screen.groupPoints->setVisible(false);
+        auto bannerFont = lang::make<Font>("Arial", Font::BOLD, 20);
+        screen.replayBanner = lang::make<TextSprite>(bannerFont.get(), Color(255, 215, 94), Color(10, 20, 48), true, false);
+        screen.replayBanner->setAlignment(1);
+        screen.replayBanner->setVisible(false);
+        if (const FancyContainer* board = screen.board.container.get())
+            screen.replayBanner->setLocation(board->getX() + board->getWidth() / 2, board->getY() + 34);
     }
     if (const Sprite* panel = screen.sidePanelFrame ? screen.sidePanelFrame.get() : screen.decoration20.get())
         screen.soundSign.build(panel->getX(), panel->getY(), screen.sidePanelFrame ? panel->getHeight() : 464);
@@ -546,6 +552,7 @@ void Screen::fileInto(SpriteArray& list) const
     file(entry::titlePanel, titlePanel.get());
     file(entry::playButton, playButton.get());
     file(entry::decoration82, decoration82.get());
+    file(entry::replayBanner, replayBanner.get());
     file(entry::groupPoints, groupPoints.get());
     file(entry::soundMark, soundSign.mark());
     file(entry::soundCue, soundSign.cue());
