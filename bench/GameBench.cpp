@@ -194,7 +194,7 @@ void wholeGame(benchmark::State& state, int scale)
         }
         const platform::PresentStats before = system.presentStats();
         const uint64_t allocatedBefore = allocations.load(std::memory_order_relaxed);
-        while (!canvas->playbackFinished()) {
+        while (!canvas->game()->playbackFinished()) {
             const auto start = std::chrono::steady_clock::now();
             {
                 lang::Synchronized guard(*canvas);
@@ -213,7 +213,7 @@ void wholeGame(benchmark::State& state, int scale)
         }
         allocated = allocations.load(std::memory_order_relaxed) - allocatedBefore;
         bytes = system.presentStats().bytes - before.bytes;
-        if (!canvas->playbackMatches())
+        if (!canvas->game()->playbackMatches())
             state.SkipWithError("the recording did not replay to its end");
         canvas->stopPlayback();
         return true;

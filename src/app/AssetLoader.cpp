@@ -2,7 +2,9 @@
 #include "app/AssetLoader.h"
 
 #include "platform/system/thread_name.h"
+#include "resources/ByteArrayInputStream.h"
 #include "resources/FileInputStream.h"
+#include "resources/ResourceFile.h"
 #include "runtime/Arrays.h"
 #include "runtime/Exception.h"
 #include "shell/User.h"
@@ -60,23 +62,24 @@ lang::Ref<Image> loadNamedImage(const lang::String& name, const lang::String& pr
     return imageFor(name, programDirectory);
 }
 
-void appendImagePack(const lang::String& path, uint8_t scramble, const std::atomic<bool>& cancelled,
+namespace {
+
+void appendImagePackFrom(InputStream& stream, uint8_t scramble, const std::atomic<bool>& cancelled,
     std::vector<lang::Ref<Image>>& images)
 {
     try {
-        auto stream = lang::make<FileInputStream>(path);
         int32_t count = 0;
         int32_t total = 0;
-        if (!readInt(*stream, count) || !readInt(*stream, total) || count < 1 || total > maxImagePackSize
+        if (!readInt(stream, count) || !readInt(stream, total) || count < 1 || total > maxImagePackSize
             || total / 4 < count) {
-            stream->close();
+            stream.close();
             return;
         }
         int32_t consumed = 8;
         std::vector<uint8_t> bytes;
         for (int32_t i = 0; i < count; ++i) {
             int32_t length = 0;
-            if (!readInt(*stream, length))
+            if (!readInt(stream, length))
                 break;
             consumed += 4;
             if (length < 0 || length > total - consumed || cancelled.load(std::memory_order_relaxed))
@@ -86,7 +89,7 @@ void appendImagePack(const lang::String& path, uint8_t scramble, const std::atom
                 continue;
             }
             bytes.resize(static_cast<size_t>(length));
-            const int32_t got = readFully(*stream, bytes.data(), length);
+            const int32_t got = readFully(stream, bytes.data(), length);
             consumed += got;
             if (got != length)
                 break;
@@ -94,10 +97,42 @@ void appendImagePack(const lang::String& path, uint8_t scramble, const std::atom
                 byte ^= scramble;
             images.push_back(lang::make<Image>(bytes.data(), bytes.size()));
         }
-        stream->close();
+        stream.close();
     } catch (lang::Exception* raised) {
         auto error = lang::adopt(raised);
     }
+}
+
+} // namespace
+
+void appendImagePack(const lang::String& path, uint8_t scramble, const std::atomic<bool>& cancelled,
+    std::vector<lang::Ref<Image>>& images)
+{
+    lang::Ref<FileInputStream> stream;
+    try {
+        stream = lang::make<FileInputStream>(path);
+    } catch (lang::Exception* raised) {
+        auto error = lang::adopt(raised);
+        return;
+    }
+    appendImagePackFrom(*stream, scramble, cancelled, images);
+}
+
+void appendImagePack(const ResourceItem& item, uint8_t scramble, const std::atomic<bool>& cancelled,
+    std::vector<lang::Ref<Image>>& images)
+{
+    ByteArrayInputStream stream(item.getData(), item.getSize());
+    appendImagePackFrom(stream, scramble, cancelled, images);
+}
+
+void appendNamedImagePack(const lang::String& name, const lang::String& programDirectory, uint8_t scramble,
+    const std::atomic<bool>& cancelled, std::vector<lang::Ref<Image>>& images)
+{
+    // The player's language may bring its own pages, in its override pack.
+    if (const lang::Ref<ResourceItem> own = currentResourceFile ? currentResourceFile->findOverride(name) : nullptr)
+        appendImagePack(*own, scramble, cancelled, images);
+    else
+        appendImagePack(inDirectory(programDirectory, name), scramble, cancelled, images);
 }
 
 std::vector<lang::Ref<Image>> loadImages(const lang::StringArray& names, const lang::String& programDirectory,
@@ -133,7 +168,7 @@ std::vector<lang::Ref<Image>> loadImages(const lang::StringArray& names, const l
                 if (entry.name.isEmpty())
                     entry.images.push_back(nullptr);
                 else if (entry.pack)
-                    appendImagePack(inDirectory(programDirectory, entry.name), scramble, cancelled, entry.images);
+                    appendNamedImagePack(entry.name, programDirectory, scramble, cancelled, entry.images);
                 else
                     entry.images.push_back(loadNamedImage(entry.name, programDirectory, user));
             } catch (...) {

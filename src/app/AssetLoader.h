@@ -28,6 +28,7 @@ class StringArray;
 
 namespace brix {
 
+class ResourceItem;
 class User;
 
 constexpr int32_t maxImagePackSize = 10000000;
@@ -45,6 +46,13 @@ lang::Ref<Image> loadNamedImage(const lang::String& name, const lang::String& pr
 // Stops between entries once cancelled is set.
 void appendImagePack(const lang::String& path, uint8_t scramble, const std::atomic<bool>& cancelled,
     std::vector<lang::Ref<Image>>& images);
+// The same from an item's bytes.
+void appendImagePack(const ResourceItem& item, uint8_t scramble, const std::atomic<bool>& cancelled,
+    std::vector<lang::Ref<Image>>& images);
+// The pack of that name: an override pack's item of the name when there is
+// one (the player's language), else the file in the program directory.
+void appendNamedImagePack(const lang::String& name, const lang::String& programDirectory, uint8_t scramble,
+    const std::atomic<bool>& cancelled, std::vector<lang::Ref<Image>>& images);
 
 // The images of the description's image list, in order: an empty name
 // stands for "no image" (null), a leading "*" is dropped, a pack gives its

@@ -29,6 +29,7 @@
 #include "sprites/TextSprite.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -97,13 +98,39 @@ std::string dataFileProblem(const std::string& dataDirectory)
         { programName, dataFileName, reason });
 }
 
+// The pictures with words of the player's language: TDBrixfall.<language>.dat
+// beside the data file, whose items stand in for the data's. Without one the
+// pictures stay English; a damaged one is said once and left aside.
+void openLanguagePack()
+{
+    const std::string& language = platform::currentLanguage();
+    if (language.empty() || !brix::currentResourceFile || brix::currentResourceFile->path().isEmpty())
+        return;
+    const std::filesystem::path data(std::string(brix::currentResourceFile->path().view()));
+    const std::filesystem::path pack = data.parent_path() / ("TDBrixfall." + language + ".dat");
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(pack, error))
+        return;
+    try {
+        brix::currentResourceFile->addOverride(lang::make<brix::ResourceFile>(lang::String(pack.c_str())));
+    } catch (lang::Exception* raised) {
+        auto failure = lang::adopt(raised);
+        std::fprintf(stderr, "%s: %s\n", commandName,
+            platform::translateFilled(N_("the language pack %s cannot be read (%s); the pictures stay English"),
+                { pack.string(), failure->message().view() })
+                .c_str());
+    }
+}
+
 // Opens the data file; says why when it cannot: in a box (which also tells
 // the terminal) or, when quiet, on standard error only.
 bool openDataFile(platform::WindowSystem& system, const std::string& dataDirectory, bool quiet)
 {
     const std::string problem = dataFileProblem(dataDirectory);
-    if (problem.empty())
+    if (problem.empty()) {
+        openLanguagePack();
         return true;
+    }
     if (quiet)
         std::fprintf(stderr, "%s: %s\n", programName, problem.c_str());
     else
@@ -190,5 +217,11 @@ int main(int argc, char** argv)
         code = brix::runMainWindow(*frame, lang::Rectangle(0, 0, brix::MyFrame::screenWidth, brix::MyFrame::screenHeight));
     }
     brix::currentResourceFile = nullptr;
+    if (system.displayLost()) {
+        // Closed as a quit would close it (the game recorded, the settings
+        // kept), but not asked for: status 1.
+        std::fprintf(stderr, "%s: the display went away; the game in progress was saved\n", commandName);
+        return 1;
+    }
     return code;
 }

@@ -12,13 +12,6 @@
 
 namespace brix {
 
-namespace {
-
-constexpr int fullAlpha = 128;
-constexpr int gameOverFadeTicks = 10;
-
-} // namespace
-
 BrixfallCanvas::BrixfallCanvas() { tickPeriod_ = gameTickPeriod; }
 
 BrixfallCanvas::~BrixfallCanvas()
@@ -241,161 +234,38 @@ void BrixfallCanvas::updateGroupPreview()
     points->setVisible(true);
 }
 
+void BrixfallCanvas::updateReplayBanner()
+{
+    TextSprite* banner = screen_.replayBanner.get();
+    if (!banner)
+        return;
+    const bool on = game_->isPlayingBack();
+    // Made again only when it changes: a watch's tick allocates nothing.
+    const int shown = !on ? -1 : game_->isPlaybackHeld() ? 0 : game_->playbackSpeed();
+    if (on && shown != replayBannerShows_) {
+        lang::String text("Replay  ");
+        if (shown == 0) {
+            text.append("held");
+        } else {
+            text.append(static_cast<int32_t>(shown));
+            text.append('x');
+        }
+        banner->setText(text);
+    }
+    replayBannerShows_ = shown;
+    banner->setVisible(on);
+}
+
 void BrixfallCanvas::afterStep()
 {
     updateGroupPreview();
+    updateReplayBanner();
     // The sprites step at the game's tick, which a new game starts again.
     frameCount_ = game_->ticks();
     GameCanvas::tick();
 }
 
-// ---- What the game shows
-
-Sprite* BrixfallCanvas::partSprite(GamePart part) const
-{
-    const Screen& s = screen_;
-    switch (part) {
-    case GamePart::titlePanel: return s.titlePanel.get();
-    case GamePart::levelPanel: return s.levelPanel.get();
-    case GamePart::pausedLabel: return s.pausedLabel.get();
-    case GamePart::pauseCover: return s.pauseCover.get();
-    case GamePart::board: return s.board.container.get();
-    case GamePart::bonusBanner: return s.bonusBanner.get();
-    case GamePart::bonusIntro: return s.bonusIntro.get();
-    case GamePart::gameOverBanner: return s.gameOverBanner.get();
-    case GamePart::levelCompleteBanner: return s.levelCompleteBanner.get();
-    case GamePart::timeUpBanner: return s.timeUpBanner.get();
-    case GamePart::clearBanner: return s.clearBanner.get();
-    case GamePart::playGlow: return s.glows[0].get();
-    case GamePart::quitDialog: return s.quitBackdrop.get();
-    case GamePart::scoresDialog: return s.scoresDialog.get();
-    case GamePart::instructionsDialog: return s.instructionsDialog.get();
-    case GamePart::optionsDialog: return s.optionsDialog.get();
-    case GamePart::count: break;
-    }
-    return nullptr;
-}
-
-ButtonSprite* BrixfallCanvas::buttonSprite(GameButton button) const
-{
-    const Screen& s = screen_;
-    switch (button) {
-    case GameButton::start: return s.startButton.get();
-    case GameButton::pause: return s.pauseButton.get();
-    case GameButton::resume: return s.resumeButton.get();
-    case GameButton::play: return s.playButton.get();
-    case GameButton::proceed: return s.continueButton.get();
-    case GameButton::instructions: return s.instructionsButton.get();
-    case GameButton::options: return s.optionsButton.get();
-    case GameButton::quit: return s.quitButton.get();
-    case GameButton::quitProgram: return s.quitProgramButton.get();
-    case GameButton::quitBack: return s.quitBackButton.get();
-    case GameButton::quitEnd: return s.quitEndButton.get();
-    case GameButton::link: return s.linkButton.get();
-    case GameButton::count: break;
-    }
-    return nullptr;
-}
-
-Game::ScreenState BrixfallCanvas::screenState() const
-{
-    Game::ScreenState state;
-    for (int i = 0; i < Game::partCount; ++i) {
-        const Sprite* sprite = partSprite(static_cast<GamePart>(i));
-        state.present[static_cast<size_t>(i)] = sprite != nullptr;
-        state.shown[static_cast<size_t>(i)] = shows(sprite);
-    }
-    for (int i = 0; i < Game::buttonCount; ++i) {
-        const ButtonSprite* button = buttonSprite(static_cast<GameButton>(i));
-        state.buttonShown[static_cast<size_t>(i)] = shows(button);
-        state.buttonState[static_cast<size_t>(i)] = button ? button->getState() : 0;
-        for (int look = 0; look < 2; ++look)
-            if (button && button->getStateFrame(look) == ButtonSprite::hidden)
-                state.hidingStates[static_cast<size_t>(i)] |= static_cast<uint8_t>(1u << look);
-    }
-    state.titleColours = screen_.titleColours;
-    return state;
-}
-
-void BrixfallCanvas::showPart(GamePart part, bool on)
-{
-    Sprite* sprite = partSprite(part);
-    if (!sprite)
-        return;
-    switch (part) {
-    case GamePart::board:
-        if (screen_.backdrop) {
-            // The backdrop need not paint what the board covers.
-            const lang::Rectangle bounds(sprite->getX(), sprite->getY(), sprite->getWidth(), sprite->getHeight());
-            screen_.backdrop->setExclude(on ? &bounds : nullptr);
-        }
-        break;
-    case GamePart::bonusIntro:
-        // Its animation runs only while it shows.
-        if (on)
-            sprite->resume();
-        sprite->setVisible(on);
-        if (!on)
-            sprite->suspend();
-        return;
-    case GamePart::gameOverBanner:
-        if (on) {
-            screen_.gameOverBanner->setColorScales(0, 128, 128, 128);
-            screen_.gameOverBanner->fadeTo(fullAlpha, gameOverFadeTicks);
-        }
-        break;
-    default:
-        break;
-    }
-    sprite->setVisible(on);
-}
-
-void BrixfallCanvas::setButtonState(GameButton button, int state)
-{
-    if (ButtonSprite* sprite = buttonSprite(button))
-        sprite->setState(state);
-}
-
-void BrixfallCanvas::showButton(GameButton button, bool on)
-{
-    if (ButtonSprite* sprite = buttonSprite(button))
-        sprite->setVisible(on);
-}
-
-void BrixfallCanvas::showLevelPanel(bool on, int message)
-{
-    if (screen_.levelNumber)
-        screen_.levelNumber->setVisible(on);
-    const int i = message - Game::firstMessage;
-    if (i >= 0 && i < static_cast<int>(screen_.levelMessages.size()))
-        if (Sprite* sprite = screen_.levelMessages[static_cast<size_t>(i)].get())
-            sprite->setVisible(on);
-}
-
-void BrixfallCanvas::setLevelNumber(int level)
-{
-    if (screen_.levelNumber)
-        screen_.levelNumber->setValue(level);
-}
-
-void BrixfallCanvas::resetGlows()
-{
-    for (const auto& glow : screen_.glows)
-        if (glow)
-            glow->setColorScales(255, 128, 128, 128);
-}
-
-void BrixfallCanvas::enterScore(const std::string& replayName, int level, int score)
-{
-    screen_.scoresDialog->setPendingReplay(lang::String(replayName.c_str()));
-    screen_.scoresDialog->enterScore(level, score);
-}
-
-void BrixfallCanvas::enableOptionsScores(bool on)
-{
-    if (ButtonSprite* scores = screen_.optionsDialog ? screen_.optionsDialog->getScoresButton() : nullptr)
-        scores->setState(on ? 1 : 0);
-}
+// ---- The link
 
 std::string BrixfallCanvas::manualAddress(const std::string& gameFolder)
 {

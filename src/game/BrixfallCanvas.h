@@ -12,9 +12,9 @@
 //
 // The class is written in files by job: BrixfallCanvas.cpp (its life, the
 // tick, the view of the game), BrixfallScreen.cpp (the screen built from the
-// data), BrixfallMouse.cpp (presses and pointer movement), BrixfallKeys.cpp
-// (keys, the gamepad and the focus ring) and BrixfallFocus.cpp (where the
-// focus can be).
+// data), BrixfallMouse.cpp (presses and pointer movement) and
+// BrixfallKeys.cpp (keys, the gamepad and the focus ring); where the
+// keyboard's focus can be is KeyboardFocus's.
 //
 // Threads: ticks come on the render thread, presses and pointer movement on
 // the input thread, keys and minimising on the window thread; each takes the
@@ -24,6 +24,8 @@
 #include "game/Game.h"
 #include "game/GroupPreview.h"
 #include "game/GameCanvas.h"
+#include "game/KeyActions.h"
+#include "game/KeyboardFocus.h"
 #include "game/LevelDisplay.h"
 #include "game/ScreenBuilder.h"
 
@@ -48,9 +50,6 @@ class BrixfallCanvas : public GameCanvas, private GameView {
     static constexpr int32_t gameTickPeriod = 33;
     static constexpr const char* defaultDescription = "Brixfall.dat";
     static constexpr const char* noBoardMessage = "The game's data description has no usable board layout.";
-    static constexpr int gameOverWait = Game::gameOverWait;
-    static constexpr int transitionTicks = Game::transitionTicks;
-    static constexpr int panelDelay = Game::panelDelay;
     static constexpr int defaultMusicVolume = 120;
     static constexpr int defaultEffectsVolume = 255;
 
@@ -60,24 +59,8 @@ class BrixfallCanvas : public GameCanvas, private GameView {
     static constexpr int keyF2 = 1113;
     static constexpr int keyF3 = 1114;
 
-    // What a key or a gamepad button asks of the game, wherever it is.
-    enum class KeyAction {
-        none,
-        left, right, up, down,     // arrows, keypad arrows, D-pad, left stick
-        first, last,               // Home, End
-        press,                     // Space, Return, gamepad A
-        push,                      // Page Up, Insert, gamepad X or right shoulder
-        pageUp, pageDown,          // a slider's tenth (Page Up also pushes while playing)
-        next, previous,            // Tab, Shift+Tab
-        back,                      // Escape, gamepad B
-        pause,                     // gamepad Start
-        quit,                      // gamepad Back/Select
-        gamepadLost,               // a gamepad was unplugged
-    };
-    static KeyAction actionFor(const Event& event);
-    static bool typesNothing(const Event& event);              // a key without a character, reported as its code
-    // Where the keyboard's focus can be, screen by screen.
-    enum class FocusScreen { none, title, play, paused, levelComplete, quit, instructions, options, scoresTable, nameEntry };
+    using KeyAction = brix::KeyAction;
+    using FocusScreen = brix::FocusScreen;
     static constexpr int sliderPageSteps = OptionsSprite::pageStep;
 
     BrixfallCanvas();
@@ -113,24 +96,15 @@ class BrixfallCanvas : public GameCanvas, private GameView {
     void stopPlayback();                                       // back to the title; no score is offered
     void setPlaybackEndsProgram(bool on);                      // a watch from the command line: Escape leaves
     void finishRecording();                                    // the game so far goes to the library
-    bool isPlayingBack() const { return game_ && game_->isPlayingBack(); }
-    bool playbackFinished() const { return game_ && game_->playbackFinished(); }
-    bool playbackMatches() const { return game_ && game_->playbackMatches(); }
-    ReplayEnd playbackResult() const { return game_ ? game_->playbackResult() : ReplayEnd {}; }
-    bool isRecording() const { return game_ && game_->isRecording(); }
     State state() const { return game_ ? game_->state() : State::title; }
-    State pausedState() const { return game_ ? game_->pausedState() : State::title; }
-    State dialogState() const { return game_ ? game_->dialogState() : State::title; }
-    int countdown() const { return game_ ? game_->countdown() : 0; }
-    bool panelWait() const { return game_ && game_->panelWait(); }
     Board* board() const { return game_ ? &game_->board() : nullptr; }
     Levels& levels() { return game_->levels(); }
     BoardDisplay* display() const { return display_.get(); }
     LevelDisplay& levelDisplay() { return levelDisplay_; }
     const Screen& screen() const { return screen_; }
     ButtonSprite* hoveredButton() const { return hoveredButton_; }
-    FocusScreen focusScreen() const;                           // the screen the keyboard is on now
-    const Sprite* focused() const { return focus_; }           // the board container while the board has it
+    FocusScreen focusScreen() const { return focus_.screenFor(state()); } // the screen the keyboard is on now
+    const Sprite* focused() const { return focus_.focused(); } // the board container while the board has it
     bool keyboardInUse() const { return keyboardInUse_; }      // since the last key, until the mouse moves
 
     // Sounds: the game's and the screen's both.
@@ -152,53 +126,30 @@ protected:
 
 private:
     // The game's view
-    void showPart(GamePart part, bool on) override;
-    void setButtonState(GameButton button, int state) override;
-    void showButton(GameButton button, bool on) override;
-    void showLevelPanel(bool on, int message) override;
-    void setLevelNumber(int level) override;
-    void resetGlows() override;
-    void enterScore(const std::string& replayName, int level, int score) override;
-    void enableOptionsScores(bool on) override;
+    void showPart(GamePart part, bool on) override { screen_.showPart(part, on); }
+    void setButtonState(GameButton button, int state) override { screen_.setButtonState(button, state); }
+    void showButton(GameButton button, bool on) override { screen_.showButton(button, on); }
+    void showLevelPanel(bool on, int message) override { screen_.showLevelPanel(on, message); }
+    void setLevelNumber(int level) override { screen_.setLevelNumber(level); }
+    void resetGlows() override { screen_.resetGlows(); }
+    void enterScore(const std::string& name, int level, int score) override { screen_.enterScore(name, level, score); }
+    void enableOptionsScores(bool on) override { screen_.enableOptionsScores(on); }
     void openLink() override;
     void beforeStep() override;
     void afterStep() override;
-    Sprite* partSprite(GamePart part) const;
-    ButtonSprite* buttonSprite(GameButton button) const;
-    Game::ScreenState screenState() const;
 
     // Presses
     GamePress describePress(int x, int y);
     void lightGlows(int x, int y);
 
     // Keyboard and gamepad
-    enum class TargetKind { board, button, effectsSlider, musicSlider };
-    struct FocusTarget {
-        Sprite* sprite = nullptr;
-        TargetKind kind = TargetKind::button;
-        lang::Rectangle rect;                                  // screen coordinates
-    };
     bool keyInGame(Event& event, int key);                    // the player's keys
-    std::vector<FocusTarget> focusTargets(FocusScreen screen) const; // in order, the enabled ones only
-    void collectFocusTargets(FocusScreen screen, std::vector<FocusTarget>& targets) const; // the same, into a list kept
-    static lang::Rectangle screenBounds(const Sprite* sprite, const Sprite* parent); // parent: the dialog, or none
-    static void addButtonTarget(std::vector<FocusTarget>& targets, ButtonSprite* button, const Sprite* parent = nullptr);
-    void addSidePanelTargets(std::vector<FocusTarget>& targets) const;
-    void addOptionsTargets(std::vector<FocusTarget>& targets) const;
-    void addScoresTargets(std::vector<FocusTarget>& targets) const;
-    Sprite* mainFocus(FocusScreen screen, const std::vector<FocusTarget>& targets) const; // targets: the screen's
-    const FocusTarget* focusedTarget(const std::vector<FocusTarget>& targets) const;
-    void syncFocus();                                          // the main button when the screen changed
-    void moveFocus(int step);
-    void pressTarget(const FocusTarget& target);
-    void nudgeSlider(const FocusTarget& target, int steps);
-    bool pressBack(FocusScreen screen);
     bool keyInMenus(KeyAction action);
     bool keyInPlay(KeyAction action);
-    void clickAt(int x, int y);                                // a press and a release, queued like the mouse's
-    void dragAt(int x, int y, int toX);
+    bool click(std::optional<KeyboardFocus::Click> at);       // a press and a release, queued like the mouse's
     void updateKeyboardMarks();                                // every tick: the ring, the cursor, the danger glow
     void updateGroupPreview();                                 // every tick, after the rules: the group a click would remove
+    void updateReplayBanner();                                 // every tick: "Replay" with the speed while one plays
 
     static bool shows(const Sprite* sprite) { return sprite && sprite->isVisible(); }
     static bool hits(const Sprite* sprite, int x, int y) { return shows(sprite) && sprite->contains(x, y); }
@@ -209,18 +160,14 @@ private:
     std::unique_ptr<BoardDisplay> display_;
     std::unique_ptr<GroupPreview> preview_;
     bool showGroup_ = true;                                    // SHOWGROUP
+    int replayBannerShows_ = -1;                               // the speed the banner says, 0 held, -1 none
     Screen screen_;
     DialogOwner* dialogOwner_ = nullptr;
     ReplayLibrary* replayLibrary_ = nullptr;
     std::optional<uint32_t> seedOverride_;
 
     ButtonSprite* hoveredButton_ = nullptr;                    // one of the screen's buttons; not counted
-    Sprite* focus_ = nullptr;                                  // a target of focusTargets; not counted
-    // The targets syncFocus listed last. Kept, so that the listing every tick
-    // makes allocates nothing once the list has grown.
-    std::vector<FocusTarget> shownTargets_;
-    FocusScreen focusScreen_ = FocusScreen::none;
-    bool focusMoved_ = false;                                  // the player moved it on this screen
+    KeyboardFocus focus_ { screen_ };
     bool keyboardInUse_ = false;
     int lastPointerX_ = -1;
     int lastPointerY_ = -1;

@@ -34,144 +34,23 @@ lang::Rectangle grown(const lang::Rectangle& r, int by)
 
 } // namespace
 
-BrixfallCanvas::KeyAction BrixfallCanvas::actionFor(const Event& event)
-{
-    const int code = event.x;                 // the virtual key
-    const bool digit = event.key >= '0' && event.key <= '9';
-    switch (code) {
-    case vk::left:
-    case vk::gamepadLeft:
-        return KeyAction::left;
-    case vk::right:
-    case vk::gamepadRight:
-        return KeyAction::right;
-    case vk::up:
-    case vk::gamepadUp:
-        return KeyAction::up;
-    case vk::down:
-    case vk::gamepadDown:
-        return KeyAction::down;
-    // The keypad's arrows, when Num Lock leaves them arrows.
-    case vk::numpad0 + 4:
-        return digit ? KeyAction::none : KeyAction::left;
-    case vk::numpad0 + 6:
-        return digit ? KeyAction::none : KeyAction::right;
-    case vk::numpad0 + 8:
-        return digit ? KeyAction::none : KeyAction::up;
-    case vk::numpad0 + 2:
-        return digit ? KeyAction::none : KeyAction::down;
-    case vk::home:
-        return KeyAction::first;
-    case vk::end:
-        return KeyAction::last;
-    case vk::space:
-    case vk::enter:
-    case vk::gamepadA:
-        return KeyAction::press;
-    case vk::insert:
-    case vk::gamepadX:
-    case vk::gamepadRightShoulder:
-        return KeyAction::push;
-    case vk::pageUp:
-        return KeyAction::pageUp;
-    case vk::pageDown:
-        return KeyAction::pageDown;
-    case vk::tab:
-        return (event.modifiers & Event::SHIFT_MASK) ? KeyAction::previous : KeyAction::next;
-    case vk::escape:
-    case vk::gamepadB:
-        return KeyAction::back;
-    case vk::gamepadStart:
-        return KeyAction::pause;
-    case vk::gamepadBack:
-        return KeyAction::quit;
-    case vk::gamepadRemoved:
-        return KeyAction::gamepadLost;
-    default:
-        return KeyAction::none;
-    }
-}
-
-bool BrixfallCanvas::typesNothing(const Event& event)
-{
-    const int code = event.x;
-    const bool navigation = code >= vk::pageUp && code <= vk::del;
-    const bool keypad = code >= vk::numpad0 && code <= vk::divide;
-    return (navigation || keypad) && event.key == code;
-}
-
 // ---- Doing what the mouse does
 
-void BrixfallCanvas::clickAt(int x, int y) { dragAt(x, y, x); }
-
-void BrixfallCanvas::dragAt(int x, int y, int toX)
+bool BrixfallCanvas::click(std::optional<KeyboardFocus::Click> at)
 {
+    if (!at)
+        return false;
     auto press = lang::make<Event>(Event::MOUSE_DOWN, this);
-    press->x = x;
-    press->y = y;
+    press->x = at->x;
+    press->y = at->y;
     press->clickCount = 1;
     press->when = Event::now();
     auto release = lang::make<Event>(Event::MOUSE_UP, this);
-    release->x = toX;
-    release->y = y;
+    release->x = at->toX;
+    release->y = at->y;
     release->when = press->when;
     enqueue(*press);
     enqueue(*release);
-}
-
-void BrixfallCanvas::pressTarget(const FocusTarget& target)
-{
-    if (target.kind != TargetKind::button)
-        return;
-    clickAt(target.rect.x + target.rect.width / 2, target.rect.y + target.rect.height / 2);
-}
-
-void BrixfallCanvas::nudgeSlider(const FocusTarget& target, int steps)
-{
-    // A drag of the thumb by that many positions: the dialog keeps it on its track.
-    const OptionsSprite* options = screen_.optionsDialog.get();
-    if (!options || !target.sprite)
-        return;
-    const int x = options->getX() + target.sprite->getX() + target.sprite->getWidth() / 2;
-    const int y = options->getY() + target.sprite->getY() + target.sprite->getHeight() / 2;
-    dragAt(x, y, x + steps);
-}
-
-bool BrixfallCanvas::pressBack(FocusScreen screen)
-{
-    const Screen& s = screen_;
-    ButtonSprite* back = nullptr;
-    Sprite* parent = nullptr;
-    switch (screen) {
-    case FocusScreen::quit:
-        back = s.quitBackButton.get();
-        break;
-    case FocusScreen::instructions:
-        back = s.instructionsDialog ? s.instructionsDialog->getCloseButton() : nullptr;
-        parent = s.instructionsDialog.get();
-        break;
-    case FocusScreen::options:
-        back = s.optionsDialog ? s.optionsDialog->getCloseButton() : nullptr;
-        parent = s.optionsDialog.get();
-        break;
-    case FocusScreen::scoresTable:
-        back = s.scoresDialog ? s.scoresDialog->getCloseButton() : nullptr;
-        parent = s.scoresDialog.get();
-        break;
-    default:
-        return false;
-    }
-    if (screen == FocusScreen::instructions && !back && s.instructionsDialog) {
-        // A one-page dialog has no buttons: any press closes it.
-        const InstructDialog& d = *s.instructionsDialog;
-        clickAt(d.getX() + d.getWidth() / 2, d.getY() + d.getHeight() / 2);
-        return true;
-    }
-    if (!enabled(back))
-        return false;
-    const int dx = parent ? parent->getX() : 0;
-    const int dy = parent ? parent->getY() : 0;
-    clickAt(dx + back->getX() + back->getWidth() / 2, dy + back->getY() + back->getHeight() / 2);
     return true;
 }
 
@@ -179,51 +58,51 @@ bool BrixfallCanvas::pressBack(FocusScreen screen)
 
 bool BrixfallCanvas::keyInMenus(KeyAction action)
 {
-    const std::vector<FocusTarget> targets = focusTargets(focusScreen_);
-    const FocusTarget* target = focusedTarget(targets);
-    const bool slider = target && (target->kind == TargetKind::effectsSlider || target->kind == TargetKind::musicSlider);
+    const std::vector<KeyboardFocus::Target> targets = focus_.targets(focus_.current());
+    const KeyboardFocus::Target* target = focus_.focusedIn(targets);
+    const bool slider = target && target->isSlider();
     switch (action) {
     case KeyAction::left:
     case KeyAction::right:
         if (slider) {
-            nudgeSlider(*target, action == KeyAction::right ? 1 : -1);
+            click(focus_.nudgeOf(*target, action == KeyAction::right ? 1 : -1));
             return true;
         }
-        moveFocus(action == KeyAction::right ? 1 : -1);
+        focus_.move(action == KeyAction::right ? 1 : -1);
         return true;
     case KeyAction::up:
     case KeyAction::previous:
-        moveFocus(-1);
+        focus_.move(-1);
         return true;
     case KeyAction::down:
     case KeyAction::next:
-        moveFocus(1);
+        focus_.move(1);
         return true;
     case KeyAction::pageUp:
     case KeyAction::pageDown:
     case KeyAction::push:
         if (slider && action != KeyAction::push) {
-            nudgeSlider(*target, action == KeyAction::pageUp ? sliderPageSteps : -sliderPageSteps);
+            click(focus_.nudgeOf(*target, action == KeyAction::pageUp ? sliderPageSteps : -sliderPageSteps));
             return true;
         }
         return false;
     case KeyAction::first:
     case KeyAction::last:
         if (slider) {
-            nudgeSlider(*target, action == KeyAction::last ? OptionsSprite::maxVolume : -OptionsSprite::maxVolume);
+            click(focus_.nudgeOf(*target, action == KeyAction::last ? OptionsSprite::maxVolume : -OptionsSprite::maxVolume));
             return true;
         }
         return false;
     case KeyAction::press:
         if (target)
-            pressTarget(*target);
+            click(KeyboardFocus::pressOf(*target));
         return target != nullptr;
     case KeyAction::back:
-        return pressBack(focusScreen_);
+        return click(focus_.backOf(focus_.current()));
     case KeyAction::pause:
         // Start on the title starts a game.
-        if (focusScreen_ == FocusScreen::title && target) {
-            pressTarget(*target);
+        if (focus_.current() == FocusScreen::title && target) {
+            click(KeyboardFocus::pressOf(*target));
             return true;
         }
         return false;
@@ -234,7 +113,7 @@ bool BrixfallCanvas::keyInMenus(KeyAction action)
 
 bool BrixfallCanvas::keyInPlay(KeyAction action)
 {
-    const bool onBoard = focus_ && focus_ == screen_.board.container.get();
+    const bool onBoard = focus_.focused() && focus_.focused() == screen_.board.container.get();
     switch (action) {
     case KeyAction::left:
     case KeyAction::right:
@@ -271,14 +150,15 @@ bool BrixfallCanvas::keyInPlay(KeyAction action)
         return true;
     case KeyAction::next:
     case KeyAction::previous:
-        moveFocus(action == KeyAction::next ? 1 : -1);
+        focus_.move(action == KeyAction::next ? 1 : -1);
         return true;
     case KeyAction::pause:
         game_->togglePause();
         return true;
     case KeyAction::quit:
         if (ButtonSprite* quit = screen_.quitButton.get(); enabled(quit))
-            clickAt(quit->getX() + quit->getWidth() / 2, quit->getY() + quit->getHeight() / 2);
+            click(KeyboardFocus::Click { quit->getX() + quit->getWidth() / 2, quit->getY() + quit->getHeight() / 2,
+                quit->getX() + quit->getWidth() / 2 });
         return true;
     default:
         return false;
@@ -314,8 +194,8 @@ bool BrixfallCanvas::keyInGame(Event& event, int key)
         game_->pauseIfPausable();
         return true;
     }
-    syncFocus();
-    if (focusScreen_ == FocusScreen::nameEntry && key != keyEscape && key != keyF1) {
+    focus_.sync(state());
+    if (focus_.current() == FocusScreen::nameEntry && key != keyEscape && key != keyF1) {
         // Name entry takes every key; the gamepad's A is its Return. A key
         // that gave no character comes as its virtual-key code, which for
         // Insert, Delete, Home and the keypad without Num Lock is the code of
@@ -325,7 +205,7 @@ bool BrixfallCanvas::keyInGame(Event& event, int key)
             screen_.scoresDialog->keyTyped(event.x == vk::gamepadA ? keyReturn : key, event.typed);
         return true;
     }
-    if (focusScreen_ == FocusScreen::paused) {
+    if (focus_.current() == FocusScreen::paused) {
         if (action == KeyAction::quit) {
             keyboardInUse_ = true;
             return keyInPlay(action);
@@ -336,7 +216,7 @@ bool BrixfallCanvas::keyInGame(Event& event, int key)
         return true;
     }
     bool handled = false;
-    switch (focusScreen_) {
+    switch (focus_.current()) {
     case FocusScreen::title:
     case FocusScreen::levelComplete:
     case FocusScreen::quit:
@@ -344,7 +224,7 @@ bool BrixfallCanvas::keyInGame(Event& event, int key)
     case FocusScreen::options:
     case FocusScreen::scoresTable:
         handled = keyInMenus(action);
-        if (!handled && focusScreen_ != FocusScreen::title && focusScreen_ != FocusScreen::levelComplete)
+        if (!handled && focus_.current() != FocusScreen::title && focus_.current() != FocusScreen::levelComplete)
             handled = action == KeyAction::quit || action == KeyAction::pause;  // nothing behind a dialog
         break;
     case FocusScreen::play:
@@ -380,11 +260,11 @@ bool BrixfallCanvas::keyInGame(Event& event, int key)
 
 void BrixfallCanvas::updateKeyboardMarks()
 {
-    syncFocus();
+    focus_.sync(state());
     if (OutlineSprite* ring = screen_.focusRing.get()) {
-        // syncFocus has just listed the targets of the screen that shows.
-        const FocusTarget* target = focusedTarget(shownTargets_);
-        const bool show = keyboardInUse_ && target && target->kind != TargetKind::board;
+        // The sync has just listed the targets of the screen that shows.
+        const KeyboardFocus::Target* target = focus_.focusedShown();
+        const bool show = keyboardInUse_ && target && target->kind != KeyboardFocus::TargetKind::board;
         if (show) {
             const lang::Rectangle r = grown(target->rect, ringMargin);
             ring->setBounds(r.x, r.y, r.width, r.height);

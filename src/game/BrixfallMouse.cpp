@@ -45,7 +45,7 @@ GamePress BrixfallCanvas::describePress(int x, int y)
     GamePress press;
     press.point = { x, y };
     for (int i = 0; i < Game::buttonCount; ++i)
-        if (const ButtonSprite* button = buttonSprite(static_cast<GameButton>(i)))
+        if (const ButtonSprite* button = screen_.button(static_cast<GameButton>(i)))
             press.over[static_cast<size_t>(i)] = button->contains(x, y);
     press.overPauseArt = screen_.pauseButton && screen_.pauseButton->hitTest(x, y);
     press.overBoard = screen_.board.container && screen_.board.container->contains(x, y);
@@ -79,8 +79,8 @@ GamePress BrixfallCanvas::describePress(int x, int y)
 void BrixfallCanvas::onPress(int x, int y)
 {
     lang::Synchronized guard(*this);
-    // The game played back takes no press of the player's.
-    if (!game_ || !game_->isBuilt() || game_->isPlayingBack())
+    // A watch takes the presses of its own buttons and dialogs; the game decides.
+    if (!game_ || !game_->isBuilt())
         return;
     game_->press(describePress(x, y));
 }

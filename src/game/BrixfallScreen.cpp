@@ -12,40 +12,6 @@
 
 namespace brix {
 
-namespace {
-
-// The colour of the bars beside the picture when it is scaled: the average
-// of the backdrop's outermost pixels, so the picture seems to run on.
-uint32_t edgeColour(const Image& image)
-{
-    const ARGB* pixels = image.getPixels();
-    const int width = image.getWidth();
-    const int height = image.getHeight();
-    if (!pixels || width <= 0 || height <= 0)
-        return 0xFF000000u;
-    const int stride = image.getStride() / 4;
-    uint64_t red = 0, green = 0, blue = 0, count = 0;
-    const auto add = [&](int x, int y) {
-        const uint32_t p = pixels[static_cast<size_t>(y) * stride + x];
-        red += (p >> 16) & 0xFF;
-        green += (p >> 8) & 0xFF;
-        blue += p & 0xFF;
-        ++count;
-    };
-    for (int x = 0; x < width; ++x) {
-        add(x, 0);
-        if (height > 1)
-            add(x, height - 1);
-    }
-    for (int y = 1; y + 1 < height; ++y) {
-        add(0, y);
-        if (width > 1)
-            add(width - 1, y);
-    }
-    return 0xFF000000u | static_cast<uint32_t>((red / count) << 16 | (green / count) << 8 | blue / count);
-}
-
-} // namespace
 
 // ---- The screen
 
@@ -105,15 +71,14 @@ void BrixfallCanvas::buildScreen(const ImageArray& images, std::vector<lang::Ref
         }
         setEffectsVolume(user_ ? user_->getInt("VOLUMEFX", defaultEffectsVolume) : defaultEffectsVolume);
         // Kept until the game shows: the screen is built behind the loading screen.
-        if (screen_.backdrop && screen_.backdrop->getImage())
-            letterbox_ = edgeColour(*screen_.backdrop->getImage());
+        letterbox_ = screen_.edgeColour();
         if (screen_.scoresDialog) {
             screen_.scoresDialog->setReplayCheck([this](const lang::String& name) {
                 return replayLibrary_ && replayLibrary_->has(std::string(name.view()));
             });
         }
         showGroup_ = !user_ || user_->getInt("SHOWGROUP", 1) != 0;
-        Game::ScreenState state = screenState();
+        Game::ScreenState state = screen_.gameState();
         state.layout = layout;
         game_->screenBuilt(state);
     }

@@ -10,9 +10,13 @@ using Answer = GamePress::Answer;
 
 void Game::press(const GamePress& press)
 {
-    // The game played back takes no press of the player's.
-    if (!built_ || playback_)
+    if (!built_)
         return;
+    // The game played back takes no press of the player's: only the watch's own.
+    if (playback_) {
+        pressDuringWatch(press);
+        return;
+    }
     pressInGame(press);
     noteHeld();
 }
@@ -96,7 +100,7 @@ bool Game::pressDialogs(const GamePress& press)
             state_ = dialogState_;
             if (isPausable(state_)) {
                 state_ = State::paused;
-                togglePause();
+                switchPause();
             }
             openOptions(false);
             commonDialogEnding();
@@ -110,9 +114,9 @@ bool Game::pressDialogs(const GamePress& press)
                 // takes, its panel on the next tick.
                 pausedState_ = state_;
                 state_ = State::paused;
-                togglePause();
+                switchPause();
             } else if (isPausable(state_)) {
-                togglePause();
+                switchPause();
             }
             showScores(true);
             break;
@@ -130,7 +134,7 @@ bool Game::pressDialogs(const GamePress& press)
         state_ = dialogState_;
         if (isPausable(state_)) {
             state_ = State::paused;
-            togglePause();
+            switchPause();
         }
         commonDialogEnding();
         return true;
@@ -139,7 +143,7 @@ bool Game::pressDialogs(const GamePress& press)
         if (press.answer == Answer::scoresReplay && state_ == State::title && replayLibrary_) {
             view_.playSound(Sound::dialogButton);
             if (const auto replay = replayLibrary_->find(press.chosenReplay))
-                startPlayback(*replay);
+                watchFromTable_ = startPlayback(*replay);
             return true;
         }
         if (press.answer == Answer::scoresClosed) {
@@ -149,7 +153,7 @@ bool Game::pressDialogs(const GamePress& press)
             // Only a game the table holds resumes: one that went on under it
             // (a level's end into the next level) stays where it is.
             if (isPausable(dialogState_) && state_ == State::paused) {
-                togglePause();
+                switchPause();
             } else if (state_ == State::gameOver || state_ == State::title) {
                 endGame();
             }
@@ -164,7 +168,7 @@ bool Game::pressDialogs(const GamePress& press)
 void Game::pressLink()
 {
     if (isPausable(state_))
-        togglePause();
+        switchPause();
     view_.openLink();
 }
 
@@ -177,7 +181,7 @@ bool Game::pressInQuitDialog(const GamePress& press)
         openQuit(false);
         refreshButtons();
         if (state_ != State::paused)
-            togglePause();
+            switchPause();
         return false;
     }
     if (pressed(GameButton::quitBack, press)) {
@@ -189,7 +193,7 @@ bool Game::pressInQuitDialog(const GamePress& press)
             refreshButtons();
         } else if (isPausable(dialogState_)) {
             state_ = State::paused;
-            togglePause();
+            switchPause();
             refreshButtons();
         } else {
             state_ = dialogState_;
@@ -225,7 +229,7 @@ bool Game::pressMainButtons(const GamePress& press)
         refreshButtons();
         showTitlePanel(false);
         if (state_ != State::paused)
-            togglePause();
+            switchPause();
         show(GamePart::instructionsDialog, true);
         return true;
     }
@@ -236,7 +240,7 @@ bool Game::pressMainButtons(const GamePress& press)
         view_.playSound(Sound::mainButton);
         dialogState_ = state_;
         if (state_ != State::paused)
-            togglePause();
+            switchPause();
         openQuit(true);
         return true;
     }
@@ -245,7 +249,7 @@ bool Game::pressMainButtons(const GamePress& press)
         view_.playSound(Sound::mainButton);
         dialogState_ = state_;
         if (state_ != State::paused)
-            togglePause();
+            switchPause();
         openOptions(true);
         // The high-score table cannot open over a level's end or a game's;
         // anywhere else the button is on again, however the last opening left it.
@@ -262,7 +266,7 @@ void Game::pressByState(const GamePress& press)
     if (isPausable(state_) && press.overPauseArt && buttonShows(GameButton::pause)) {
         view_.stopSound(Sound::buttonHover);
         view_.playSound(Sound::mainButton);
-        togglePause();
+        switchPause();
         return;
     }
     switch (state_) {
@@ -286,7 +290,7 @@ void Game::pressByState(const GamePress& press)
             dialogState_ = state_;
             view_.stopSound(Sound::buttonHover);
             view_.playSound(Sound::mainButton);
-            togglePause();
+            switchPause();
         }
         view_.requestFocus();
         break;

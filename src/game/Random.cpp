@@ -4,8 +4,6 @@
 #include "platform/system/clock.h"
 
 #include <bit>
-#include <cstdlib>
-#include <mutex>
 
 namespace brix {
 
@@ -13,13 +11,6 @@ namespace {
 
 constexpr uint32_t goldenRatio = 0x9E3779B9u;
 
-// The C library's generator is one process-wide stream; two seedings running
-// at once would interleave their draws and neither table would follow its seed.
-std::mutex& seedTableMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
 
 // The eight-word mix of ISAAC's initialisation; the right shifts (2, 16, 4, 9)
 // are rotations in this variant, the left shifts stay shifts.
@@ -53,6 +44,35 @@ void mix(std::array<uint32_t, 8>& h)
 
 } // namespace
 
+SeedStream::SeedStream(unsigned seed)
+{
+    // Park and Miller's minimal standard generator fills the table, in
+    // Schrage's form, which never overflows 32 bits.
+    int32_t word = static_cast<int32_t>(seed == 0 ? 1 : seed);
+    state_[0] = word;
+    for (size_t i = 1; i < state_.size(); ++i) {
+        const int64_t hi = word / 127773;
+        const int64_t lo = word % 127773;
+        word = static_cast<int32_t>(16807 * lo - 2836 * hi);
+        if (word < 0)
+            word += 2147483647;
+        state_[i] = word;
+    }
+    front_ = separation;
+    rear_ = 0;
+    for (size_t i = 0; i < 10 * state_.size(); ++i)
+        next();
+}
+
+int SeedStream::next()
+{
+    const uint32_t value = static_cast<uint32_t>(state_[front_]) + static_cast<uint32_t>(state_[rear_]);
+    state_[front_] = static_cast<int32_t>(value);
+    front_ = (front_ + 1) % state_.size();
+    rear_ = (rear_ + 1) % state_.size();
+    return static_cast<int>(value >> 1);
+}
+
 Random::Random() : Random(static_cast<int>(platform::tickCount())) { }
 
 Random::Random(int seed) { setSeed(seed); }
@@ -60,14 +80,11 @@ Random::Random(int seed) { setSeed(seed); }
 void Random::setSeed(int seed)
 {
     std::array<uint32_t, batchSize> seedTable;
-    {
-        const std::lock_guard<std::mutex> guard(seedTableMutex());
-        std::srand(static_cast<unsigned>(seed));
-        for (int skip = std::rand() % 10000; skip > 0; --skip)
-            std::rand();
-        for (auto& word : seedTable)
-            word = static_cast<uint32_t>(std::rand());
-    }
+    SeedStream stream(static_cast<unsigned>(seed));
+    for (int skip = stream.next() % 10000; skip > 0; --skip)
+        stream.next();
+    for (auto& word : seedTable)
+        word = static_cast<uint32_t>(stream.next());
 
     const lang::Synchronized guard(*this);
     memory_.fill(0);

@@ -3,9 +3,11 @@
 
 // The game's one pseudo-random source: ISAAC (256-word state) in a variant
 // that rotates words right wherever the published algorithm shifts them right.
-// The C library's generator only supplies the seed table. Nothing is replayed
-// or stored, so the sequence is not a format; the shape of the generator and
-// the inclusive range of nextInt are what callers rely on.
+// The seed table comes from the C library's generator as the GNU C library
+// has it (SeedStream), built in: a replay holds only a seed, and another C
+// library's rand() (the browser build's) would deal another game from it.
+// The shape of the generator and the inclusive range of nextInt are what
+// callers rely on.
 //
 // Every draw holds the object's monitor. The game draws with the canvas monitor
 // held anyway, so the lock is never contended; it keeps a refill, which rewrites
@@ -17,6 +19,20 @@
 #include <cstdint>
 
 namespace brix {
+
+// rand() of the GNU C library after srand(seed): its additive feedback
+// generator over 31 words, with the first 310 results dropped.
+class SeedStream {
+public:
+    explicit SeedStream(unsigned seed);
+    int next(); // 0..2147483647, as rand() gives
+
+private:
+    static constexpr size_t separation = 3;
+    std::array<int32_t, 31> state_ {};
+    size_t front_ = 0;
+    size_t rear_ = 0;
+};
 
 class Random : public lang::Object {
     LANG_CLASS(Random, Object)

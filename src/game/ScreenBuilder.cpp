@@ -24,6 +24,9 @@ namespace brix {
 
 namespace {
 
+constexpr int fullAlpha = 128;
+constexpr int gameOverFadeTicks = 10;
+
 template <class T>
 lang::Ref<T> cloneOf(const T& prototype)
 {
@@ -62,6 +65,12 @@ Screen ScreenBuilder::build(const ScreenSources& sources)
         screen.groupPoints = lang::make<TextSprite>(font.get(), Color(255, 226, 120), Color(10, 20, 48), true, false);
         screen.groupPoints->setAlignment(1);
         screen.groupPoints->setVisible(false);
+        auto bannerFont = lang::make<Font>("Arial", Font::BOLD, 20);
+        screen.replayBanner = lang::make<TextSprite>(bannerFont.get(), Color(255, 215, 94), Color(10, 20, 48), true, false);
+        screen.replayBanner->setAlignment(1);
+        screen.replayBanner->setVisible(false);
+        if (const FancyContainer* board = screen.board.container.get())
+            screen.replayBanner->setLocation(board->getX() + board->getWidth() / 2, board->getY() + 34);
     }
     if (const Sprite* panel = screen.sidePanelFrame ? screen.sidePanelFrame.get() : screen.decoration20.get())
         screen.soundSign.build(panel->getX(), panel->getY(), screen.sidePanelFrame ? panel->getHeight() : 464);
@@ -401,6 +410,184 @@ LevelSprites Screen::levelSprites() const
     return sprites;
 }
 
+Sprite* Screen::part(GamePart part) const
+{
+    const Screen& s = *this;
+    switch (part) {
+    case GamePart::titlePanel: return s.titlePanel.get();
+    case GamePart::levelPanel: return s.levelPanel.get();
+    case GamePart::pausedLabel: return s.pausedLabel.get();
+    case GamePart::pauseCover: return s.pauseCover.get();
+    case GamePart::board: return s.board.container.get();
+    case GamePart::bonusBanner: return s.bonusBanner.get();
+    case GamePart::bonusIntro: return s.bonusIntro.get();
+    case GamePart::gameOverBanner: return s.gameOverBanner.get();
+    case GamePart::levelCompleteBanner: return s.levelCompleteBanner.get();
+    case GamePart::timeUpBanner: return s.timeUpBanner.get();
+    case GamePart::clearBanner: return s.clearBanner.get();
+    case GamePart::playGlow: return s.glows[0].get();
+    case GamePart::quitDialog: return s.quitBackdrop.get();
+    case GamePart::scoresDialog: return s.scoresDialog.get();
+    case GamePart::instructionsDialog: return s.instructionsDialog.get();
+    case GamePart::optionsDialog: return s.optionsDialog.get();
+    case GamePart::count: break;
+    }
+    return nullptr;
+}
+
+ButtonSprite* Screen::button(GameButton button) const
+{
+    const Screen& s = *this;
+    switch (button) {
+    case GameButton::start: return s.startButton.get();
+    case GameButton::pause: return s.pauseButton.get();
+    case GameButton::resume: return s.resumeButton.get();
+    case GameButton::play: return s.playButton.get();
+    case GameButton::proceed: return s.continueButton.get();
+    case GameButton::instructions: return s.instructionsButton.get();
+    case GameButton::options: return s.optionsButton.get();
+    case GameButton::quit: return s.quitButton.get();
+    case GameButton::quitProgram: return s.quitProgramButton.get();
+    case GameButton::quitBack: return s.quitBackButton.get();
+    case GameButton::quitEnd: return s.quitEndButton.get();
+    case GameButton::link: return s.linkButton.get();
+    case GameButton::count: break;
+    }
+    return nullptr;
+}
+
+Game::ScreenState Screen::gameState() const
+{
+    Game::ScreenState state;
+    for (int i = 0; i < Game::partCount; ++i) {
+        const Sprite* sprite = part(static_cast<GamePart>(i));
+        state.present[static_cast<size_t>(i)] = sprite != nullptr;
+        state.shown[static_cast<size_t>(i)] = sprite && sprite->isVisible();
+    }
+    for (int i = 0; i < Game::buttonCount; ++i) {
+        const ButtonSprite* sprite = button(static_cast<GameButton>(i));
+        state.buttonShown[static_cast<size_t>(i)] = sprite && sprite->isVisible();
+        state.buttonState[static_cast<size_t>(i)] = sprite ? sprite->getState() : 0;
+        for (int look = 0; look < 2; ++look)
+            if (sprite && sprite->getStateFrame(look) == ButtonSprite::hidden)
+                state.hidingStates[static_cast<size_t>(i)] |= static_cast<uint8_t>(1u << look);
+    }
+    state.titleColours = titleColours;
+    return state;
+}
+
+uint32_t Screen::edgeColour() const
+{
+    if (!backdrop || !backdrop->getImage())
+        return 0;
+    const Image& image = *backdrop->getImage();
+    const ARGB* pixels = image.getPixels();
+    const int width = image.getWidth();
+    const int height = image.getHeight();
+    if (!pixels || width <= 0 || height <= 0)
+        return 0xFF000000u;
+    const int stride = image.getStride() / 4;
+    uint64_t red = 0, green = 0, blue = 0, count = 0;
+    const auto add = [&](int x, int y) {
+        const uint32_t p = pixels[static_cast<size_t>(y) * stride + x];
+        red += (p >> 16) & 0xFF;
+        green += (p >> 8) & 0xFF;
+        blue += p & 0xFF;
+        ++count;
+    };
+    for (int x = 0; x < width; ++x) {
+        add(x, 0);
+        if (height > 1)
+            add(x, height - 1);
+    }
+    for (int y = 1; y + 1 < height; ++y) {
+        add(0, y);
+        if (width > 1)
+            add(width - 1, y);
+    }
+    return 0xFF000000u | static_cast<uint32_t>((red / count) << 16 | (green / count) << 8 | blue / count);
+}
+
+void Screen::showPart(GamePart part, bool on)
+{
+    Sprite* sprite = this->part(part);
+    if (!sprite)
+        return;
+    switch (part) {
+    case GamePart::board:
+        if (backdrop) {
+            // The backdrop need not paint what the board covers.
+            const lang::Rectangle bounds(sprite->getX(), sprite->getY(), sprite->getWidth(), sprite->getHeight());
+            backdrop->setExclude(on ? &bounds : nullptr);
+        }
+        break;
+    case GamePart::bonusIntro:
+        // Its animation runs only while it shows.
+        if (on)
+            sprite->resume();
+        sprite->setVisible(on);
+        if (!on)
+            sprite->suspend();
+        return;
+    case GamePart::gameOverBanner:
+        if (on) {
+            gameOverBanner->setColorScales(0, 128, 128, 128);
+            gameOverBanner->fadeTo(fullAlpha, gameOverFadeTicks);
+        }
+        break;
+    default:
+        break;
+    }
+    sprite->setVisible(on);
+}
+
+void Screen::setButtonState(GameButton button, int state)
+{
+    if (ButtonSprite* sprite = this->button(button))
+        sprite->setState(state);
+}
+
+void Screen::showButton(GameButton button, bool on)
+{
+    if (ButtonSprite* sprite = this->button(button))
+        sprite->setVisible(on);
+}
+
+void Screen::showLevelPanel(bool on, int message)
+{
+    if (levelNumber)
+        levelNumber->setVisible(on);
+    const int i = message - Game::firstMessage;
+    if (i >= 0 && i < static_cast<int>(levelMessages.size()))
+        if (Sprite* sprite = levelMessages[static_cast<size_t>(i)].get())
+            sprite->setVisible(on);
+}
+
+void Screen::setLevelNumber(int level)
+{
+    if (levelNumber)
+        levelNumber->setValue(level);
+}
+
+void Screen::resetGlows()
+{
+    for (const auto& glow : glows)
+        if (glow)
+            glow->setColorScales(255, 128, 128, 128);
+}
+
+void Screen::enterScore(const std::string& replayName, int level, int score)
+{
+    scoresDialog->setPendingReplay(lang::String(replayName.c_str()));
+    scoresDialog->enterScore(level, score);
+}
+
+void Screen::enableOptionsScores(bool on)
+{
+    if (ButtonSprite* scores = optionsDialog ? optionsDialog->getScoresButton() : nullptr)
+        scores->setState(on ? 1 : 0);
+}
+
 void Screen::fileInto(SpriteArray& list) const
 {
     auto file = [&](int index, Sprite* sprite) {
@@ -448,6 +635,7 @@ void Screen::fileInto(SpriteArray& list) const
     file(entry::titlePanel, titlePanel.get());
     file(entry::playButton, playButton.get());
     file(entry::decoration82, decoration82.get());
+    file(entry::replayBanner, replayBanner.get());
     file(entry::groupPoints, groupPoints.get());
     file(entry::soundMark, soundSign.mark());
     file(entry::soundCue, soundSign.cue());

@@ -27,8 +27,23 @@ ResourceFile::ResourceFile(const lang::String& name)
     path_ = lang::String(found.c_str());
 }
 
+lang::Ref<ResourceItem> ResourceFile::findOverride(const lang::String& name) const
+{
+    for (auto pack = overrides_.rbegin(); pack != overrides_.rend(); ++pack) {
+        if (ResourceFileHeader* header = (*pack)->header()) {
+            if (auto item = header->getItem(name))
+                return item;
+        }
+    }
+    return nullptr;
+}
+
+void ResourceFile::addOverride(lang::Ref<ResourceFile> pack) { overrides_.push_back(std::move(pack)); }
+
 lang::Ref<ResourceItem> ResourceFile::findItem(const lang::String& name) const
 {
+    if (auto item = findOverride(name))
+        return item;
     for (const ResourceFile* file = this; file; file = file->next_.get()) {
         if (file->isDataFile_ && file->header_)
             return file->header_->getItem(name);

@@ -10,10 +10,18 @@
 // Resource files form a chain headed by currentResourceFile. Item lookups
 // walk the chain until a data file answers (found or not); texts come from
 // one file only.
+//
+// A file may carry override packs: data files whose items stand in for its
+// chain's items of the same name (the pictures with words of the player's
+// language, TDBrixfall.<language>.dat beside the data). They are asked
+// first, the last added first; an item none of them holds is looked up as
+// before, so the main data file itself never changes.
 
 #include "resources/ResourceFileHeader.h"
 #include "resources/ResourceItem.h"
 #include "runtime/String.h"
+
+#include <vector>
 
 namespace brix {
 
@@ -33,12 +41,15 @@ class ResourceFile final : public lang::Object {
     ResourceFileHeader* header() const { return header_.get(); }     // null for a library
     ResourceFile* next() const { return next_.get(); }
     void append(lang::Ref<ResourceFile> file);                        // at the end of this file's chain
+    void addOverride(lang::Ref<ResourceFile> pack);                   // asked before this file's chain
+    lang::Ref<ResourceItem> findOverride(const lang::String& name) const; // an override pack's item only; null when none has it
 
 private:
     lang::Ref<ResourceFileHeader> header_;
     lang::String path_;
     bool isDataFile_ = false;
     lang::Ref<ResourceFile> next_;
+    std::vector<lang::Ref<ResourceFile>> overrides_;
 };
 
 // The head of the chain: null until openResourceFile first runs. Set at

@@ -144,6 +144,15 @@ void LoaderFrame::setCanvas(FrameCanvas* canvas)
     canvasChanged();
 }
 
+platform::ScalingMode LoaderFrame::scalingModeFor(const lang::String& value)
+{
+    if (value.view() == "sharp")
+        return platform::ScalingMode::sharp;
+    if (value.view() == "smooth")
+        return platform::ScalingMode::smooth;
+    return platform::ScalingMode::automatic;
+}
+
 void LoaderFrame::applyStartupDisplay()
 {
     if (!user_)
@@ -154,6 +163,7 @@ void LoaderFrame::applyStartupDisplay()
         wanted = user_->getInt(fullscreenValue, depth == 24 ? 1 : 0);
     // The window's scale first, so that leaving full screen finds it.
     setWindowScale(user_->getInt(windowScaleValue, 0));
+    windowSystem().setScalingMode(scalingModeFor(user_->getString(scalingValue, "auto")));
     const int normal = user_->getInt(normalExitValue, 1);
     if (normal == 0) {
         user_->setInt(fullscreenValue, 0);

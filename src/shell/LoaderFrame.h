@@ -8,6 +8,7 @@
 
 #include "shell/Frame.h"
 #include "shell/FrameCanvas.h"
+#include "platform/window/scaler.h"
 #include "runtime/Object.h"
 
 #include <atomic>
@@ -24,6 +25,8 @@ class LoaderFrame : public Frame, public lang::Runnable {
     static constexpr const char* fullscreenValue = "FULLSCREEN";   // 1: start in full screen
     static constexpr const char* normalExitValue = "NORMALEXIT";   // 0 while a run is going; 1 after a clean exit
     static constexpr const char* windowScaleValue = "WINDOWSCALE"; // the window's integer scale; 0: the largest that fits
+    static constexpr const char* scalingValue = "SCALING";         // "sharp", "smooth" or "auto" (the default, also for anything else)
+    static platform::ScalingMode scalingModeFor(const lang::String& value);
 
     LoaderFrame();
     ~LoaderFrame() override;

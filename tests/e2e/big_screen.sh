@@ -40,12 +40,12 @@ wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Brixfall$' | head 
 [[ -n "$wid" ]] || fail "no window"
 
 # The window's size, and where a point of the 640 by 480 picture lands in
-# it: the game's fit (a whole factor when it fills 90% of the height, else
+# it: the game's fit (a whole factor when it fills 85% of the height, else
 # the exact fit), centred.
 geometry() { eval "$(xdotool getwindowgeometry --shell "$wid")"; win_w=$WIDTH win_h=$HEIGHT; }
 at() {
     awk -v w="$win_w" -v h="$win_h" -v x="$1" -v y="$2" 'BEGIN {
-        f = w / 640 < h / 480 ? w / 640 : h / 480; k = int(f); s = (k >= 1 && 480 * k >= 0.9 * h) ? k : f
+        f = w / 640 < h / 480 ? w / 640 : h / 480; k = int(f); s = (k >= 1 && 480 * k >= 0.85 * h) ? k : f
         printf "%d %d\n", (w - 640 * s) / 2 + (x + 0.5) * s, (h - 480 * s) / 2 + (y + 0.5) * s }'
 }
 # Picture-point pixel checks on a screenshot of the window.

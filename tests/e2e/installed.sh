@@ -52,7 +52,7 @@ for size in 16 32 48 64 128 256; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
 done
 for language in $(grep -v '^#' "$here/../../po/LINGUAS"); do
-    expected+=("share/locale/$language/LC_MESSAGES/brixfall.mo")
+    expected+=("share/locale/$language/LC_MESSAGES/brixfall.mo" "share/brixfall/TDBrixfall.$language.dat")
 done
 for file in "${expected[@]}"; do
     [[ -f "$prefix/$file" ]] || { cat "$out/install.txt"; fail "$file was not installed"; }

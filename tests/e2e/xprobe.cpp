@@ -11,7 +11,7 @@
 //                             channel) or "green"; stages are waited for in
 //                             the order given. X and Y are in the 640 by 480
 //                             picture, mapped as the game fits it into the
-//                             window (a whole factor when it fills 90% of the
+//                             window (a whole factor when it fills 85% of the
 //                             height, else the exact fit; centred).
 //   --at MS COMMAND           runs COMMAND (through /bin/sh) MS after the start
 //   --every MS COMMAND        runs COMMAND every MS milliseconds from MS
@@ -232,10 +232,10 @@ int main(int argc, char** argv)
                 height = attributes.height;
             }
             // The game's fit: the largest whole factor when it fills at
-            // least 90% of the height, else the exact fit; centred.
+            // least 85% of the height, else the exact fit; centred.
             const double fit = std::min(width / 640.0, height / 480.0);
             const double whole = std::floor(fit);
-            const double scale = whole >= 1 && 480 * whole >= 0.9 * height ? whole : fit;
+            const double scale = whole >= 1 && 480 * whole >= 0.85 * height ? whole : fit;
             const Stage& stage = stages[next];
             const int x = static_cast<int>((width - 640 * scale) / 2 + (stage.x + 0.5) * scale);
             const int y = static_cast<int>((height - 480 * scale) / 2 + (stage.y + 0.5) * scale);

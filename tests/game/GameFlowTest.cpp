@@ -185,7 +185,7 @@ TEST_F(GameFlowTest, PlayLeadsThroughGetReadyIntoPlaying)
     EXPECT_EQ(canvas_->looped.back(), Sound::firstLevelMusic);
     // The blocks rise for 4 ticks per filled row; a beep every 4 ticks.
     const int beepsBefore = canvas_->playedCount(Sound::push);
-    const int countdown = canvas_->countdown();
+    const int countdown = canvas_->game()->countdown();
     EXPECT_EQ(countdown, 4 * canvas_->levels().fillHeight());
     ASSERT_TRUE(tickUntilState(State::playing));
     EXPECT_EQ(canvas_->playedCount(Sound::push) - beepsBefore, countdown / 4 - 1);
@@ -200,7 +200,7 @@ TEST_F(GameFlowTest, PPausesAndAnyKeyButEscapeResumes)
     canvas_->forgetSounds();
     EXPECT_TRUE(key('P'));
     EXPECT_EQ(state(), State::paused);
-    EXPECT_EQ(canvas_->pausedState(), State::playing);
+    EXPECT_EQ(canvas_->game()->pausedState(), State::playing);
     EXPECT_FALSE(screen().board.container->isVisible());
     EXPECT_TRUE(screen().pauseCover->isVisible());
     EXPECT_TRUE(screen().pausedLabel->isVisible());
@@ -274,7 +274,7 @@ TEST_F(GameFlowTest, TheLevelCompleteStateCannotBePausedAndResumesIntoItsPanel)
     EXPECT_EQ(state(), State::levelComplete);
     EXPECT_FALSE(screen().pausedLabel->isVisible());
 
-    ASSERT_TRUE(tickUntil([&] { return screen().levelPanel->isVisible(); }, BrixfallCanvas::panelDelay + 1));
+    ASSERT_TRUE(tickUntil([&] { return screen().levelPanel->isVisible(); }, Game::panelDelay + 1));
     EXPECT_EQ(screen().levelNumber->getValue(), 2);
     EXPECT_TRUE(screen().levelMessages[1]->isVisible()) << "the first level panel shows the second message";
     EXPECT_EQ(screen().continueButton->getState(), 1);
@@ -287,7 +287,7 @@ TEST_F(GameFlowTest, TheLevelCompleteStateCannotBePausedAndResumesIntoItsPanel)
     pressIn(screen().instructionsDialog.get(), screen().instructionsDialog->getCloseButton());
     EXPECT_FALSE(screen().instructionsDialog->isVisible());
     EXPECT_EQ(state(), State::levelComplete);
-    EXPECT_TRUE(canvas_->panelWait());
+    EXPECT_TRUE(canvas_->game()->panelWait());
     tick();
     EXPECT_TRUE(screen().levelPanel->isVisible());
 
@@ -309,7 +309,7 @@ TEST_F(GameFlowTest, TheOptionsScoresButtonIsOffOnlyOverALevelsEnd)
     EXPECT_EQ(options.getScoresButton()->getState(), 0);
     pressIn(&options, options.getCloseButton());
     ASSERT_FALSE(options.isVisible());
-    ASSERT_TRUE(tickUntil([&] { return screen().levelPanel->isVisible(); }, BrixfallCanvas::panelDelay + 1));
+    ASSERT_TRUE(tickUntil([&] { return screen().levelPanel->isVisible(); }, Game::panelDelay + 1));
     pressOn(screen().continueButton.get());
     ASSERT_TRUE(tickUntilState(State::playing));
 
@@ -334,10 +334,10 @@ TEST_F(GameFlowTest, ALevelEndsWithTheFillTheDropAndThePanel)
     const int emptyRows = canvas_->board()->rows() - 4;
     EXPECT_EQ(canvas_->playedCount(Sound::sparkle), emptyRows * canvas_->board()->columns());
     EXPECT_EQ(canvas_->playedCount(Sound::emptyRowBonus), emptyRows);
-    EXPECT_EQ(canvas_->countdown(), BrixfallCanvas::transitionTicks);
-    tick(BrixfallCanvas::transitionTicks);
+    EXPECT_EQ(canvas_->game()->countdown(), Game::transitionTicks);
+    tick(Game::transitionTicks);
     EXPECT_EQ(state(), State::levelComplete);
-    tick(BrixfallCanvas::panelDelay);
+    tick(Game::panelDelay);
     EXPECT_FALSE(screen().levelCompleteBanner->isVisible());
     EXPECT_TRUE(screen().levelPanel->isVisible());
 }
@@ -397,7 +397,7 @@ TEST_F(GameFlowTest, TheQuitDialogOffersToEndTheGameOnlyDuringOne)
     startGame();
     pressOn(screen().quitButton.get());
     EXPECT_EQ(state(), State::quitDialog);
-    EXPECT_EQ(canvas_->dialogState(), State::playing);
+    EXPECT_EQ(canvas_->game()->dialogState(), State::playing);
     EXPECT_EQ(screen().quitEndButton->getState(), 1);
     EXPECT_TRUE(screen().pauseCover->isVisible()) << "the game is paused behind the dialog";
 
@@ -433,7 +433,7 @@ TEST_F(GameFlowTest, AGameOverShowsTheScoresAndThenAFreshBoardBehindTheTitle)
     EXPECT_EQ(canvas_->playedCount(Sound::danger), 1);
     EXPECT_EQ(screen().pauseButton->getState(), 0);
 
-    tick(BrixfallCanvas::gameOverWait);
+    tick(Game::gameOverWait);
     EXPECT_EQ(state(), State::title);
     HighScoreSprite& scores = *screen().scoresDialog;
     EXPECT_TRUE(scores.isVisible());

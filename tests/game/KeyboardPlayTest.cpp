@@ -551,12 +551,12 @@ TEST_F(KeyboardPlayTest, ReturnOnAHighScoreRowWithAReplayWatchesIt)
 
     // The row comes after the table's buttons, going round.
     ASSERT_EQ(screen().scoresDialog->watchableRows().size(), 1u);
-    for (int i = 0; i < 4 && !canvas_->isPlayingBack(); ++i) {
+    for (int i = 0; i < 4 && !canvas_->game()->isPlayingBack(); ++i) {
         press(Key { vk::tab, "\t" });
         if (canvas_->focused() == screen().scoresDialog->watchableRows().front().name)
             press(Key { vk::enter, "\r" });
     }
-    EXPECT_TRUE(canvas_->isPlayingBack());
+    EXPECT_TRUE(canvas_->game()->isPlayingBack());
     canvas_->setReplayLibrary(nullptr);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstdint>
 #include <vector>
 
@@ -110,4 +111,17 @@ TEST(RandomTest, AnswersItsClassNames)
     EXPECT_TRUE(random.isInstanceOf("Random"));
     EXPECT_TRUE(random.isInstanceOf("Object"));
     EXPECT_FALSE(random.isInstanceOf("Vector"));
+}
+
+// The seed table's source is the GNU C library's rand(), built in so that
+// every C library deals the same games from a seed; here it must agree with
+// the real one, seeds past 2^31 (negative as the library's 32-bit word) too.
+TEST(RandomTest, SeedStreamIsTheGnuCLibrarysRand)
+{
+    for (const unsigned seed : { 0u, 1u, 42u, 4242u, 0x7FFFFFFFu, 0x80000000u, 0xDEADBEEFu, 0xFFFFFFFFu }) {
+        brix::SeedStream stream(seed);
+        std::srand(seed);
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_EQ(stream.next(), std::rand()) << "seed " << seed << ", draw " << i;
+    }
 }

@@ -97,7 +97,7 @@ std::string nameOf(const Placement& p)
 
 } // namespace
 
-TEST(ScalerPlacement, FitPictureTakesAnIntegerScaleOnlyWhenItFillsNinetyPercent)
+TEST(ScalerPlacement, FitPictureTakesAnIntegerScaleOnlyWhenItFillsEightyFivePercent)
 {
     struct Case {
         int outW, outH;
@@ -106,10 +106,12 @@ TEST(ScalerPlacement, FitPictureTakesAnIntegerScaleOnlyWhenItFillsNinetyPercent)
         Rect picture;
     };
     const Case cases[] = {
-        { 1920, 1080, ScaleFilter::smooth, 0, { 240, 0, 1680, 1080 } },  // 2x fills 89%: 2.25x
+        { 1920, 1080, ScaleFilter::sharp, 2, { 320, 60, 1600, 1020 } },  // 2x fills 89%
+        { 1920, 1120, ScaleFilter::sharp, 2, { 320, 80, 1600, 1040 } },  // 2x fills 86%
+        { 1920, 1140, ScaleFilter::smooth, 0, { 200, 0, 1720, 1140 } },  // 2x fills 84%
         { 1280, 800, ScaleFilter::smooth, 0, { 106, 0, 1173, 800 } },    // 1x fills 60%
         { 2560, 1440, ScaleFilter::sharp, 3, { 320, 0, 2240, 1440 } },   // 3x fills it all
-        { 3840, 2160, ScaleFilter::smooth, 0, { 480, 0, 3360, 2160 } },  // 4x fills 89%: 4.5x
+        { 3840, 2160, ScaleFilter::sharp, 4, { 640, 120, 3200, 2040 } },  // 4x fills 89%
         { 800, 600, ScaleFilter::smooth, 0, { 0, 0, 800, 600 } },
         { 1280, 960, ScaleFilter::sharp, 2, { 0, 0, 1280, 960 } },
         { 640, 480, ScaleFilter::sharp, 1, { 0, 0, 640, 480 } },
@@ -124,6 +126,31 @@ TEST(ScalerPlacement, FitPictureTakesAnIntegerScaleOnlyWhenItFillsNinetyPercent)
         EXPECT_EQ(p.integerScale, c.scale);
         EXPECT_EQ(p.picture, c.picture);
         EXPECT_EQ(p.isIdentity(), c.outW == gameW && c.outH == gameH);
+    }
+}
+
+// The SCALING setting: sharp takes any whole factor, smooth only one that
+// fills the fit exactly.
+TEST(ScalerPlacement, TheScalingModeChoosesBetweenSharpAndSmooth)
+{
+    struct Case {
+        ScalingMode mode;
+        int outW, outH;
+        int scale;                // 0: the smooth fit
+    };
+    const Case cases[] = {
+        { ScalingMode::sharp, 1280, 800, 1 },       // 60%
+        { ScalingMode::sharp, 1920, 1140, 2 },
+        { ScalingMode::sharp, 600, 1400, 0 },       // narrower than 1x: shrunk all the same
+        { ScalingMode::smooth, 1920, 1080, 0 },
+        { ScalingMode::smooth, 1280, 960, 2 },      // exactly 2x
+        { ScalingMode::automatic, 1280, 800, 0 },
+    };
+    for (const Case& c : cases) {
+        const Placement p = fitPicture(gameW, gameH, c.outW, c.outH, c.mode);
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.mode)) + " " + std::to_string(c.outW) + "x" + std::to_string(c.outH));
+        EXPECT_EQ(p.filter, c.scale ? ScaleFilter::sharp : ScaleFilter::smooth);
+        EXPECT_EQ(p.integerScale, c.scale);
     }
 }
 

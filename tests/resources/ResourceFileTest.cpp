@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <span>
+#include <utility>
 #include <string>
 
 using namespace brix;
@@ -291,4 +294,25 @@ TEST_F(ResourceFileTest, WriterOutputReadsBack)
 
     EXPECT_FALSE(writer.writeTo(directory_.file("no/such/dir/x.dat"), error));
     EXPECT_FALSE(error.empty());
+}
+
+TEST_F(ResourceFileTest, OverridePacksStandInForItemsOfTheSameName)
+{
+    ResourceFileWriter main;
+    main.addText(102, "Brixfall");
+    for (const auto& [name, bytes] : { std::pair { "title", "en" }, std::pair { "blocks", "any" } })
+        main.addItem(name, std::span(reinterpret_cast<const uint8_t*>(bytes), std::strlen(bytes)));
+    ResourceFileWriter german;
+    german.addItem("title", std::span(reinterpret_cast<const uint8_t*>("de"), 2));
+    ResourceFileWriter later;
+    later.addItem("title", std::span(reinterpret_cast<const uint8_t*>("de-2"), 4));
+    auto file = open(main.toBytes());
+    file->addOverride(open(german.toBytes(), "data.de.dat"));
+    EXPECT_EQ(textOf(*file->findItem("title")), "de");
+    EXPECT_EQ(textOf(*file->findItem("blocks")), "any") << "what the pack lacks comes from the data";
+    EXPECT_FALSE(file->findItem("missing"));
+    EXPECT_FALSE(file->findOverride("blocks"));
+    EXPECT_EQ(file->getString(102), "Brixfall") << "texts stay the data's";
+    file->addOverride(open(later.toBytes(), "data.de2.dat"));
+    EXPECT_EQ(textOf(*file->findItem("title")), "de-2") << "the pack added last wins";
 }

@@ -408,8 +408,8 @@ TEST_F(WindowLayerTest, FullscreenCoversTheDesktopWithThePictureFittedAndEscapeG
     EXPECT_FALSE(headless->window(top())->fullscreen);
     EXPECT_TRUE(headless->window(top())->topmost);
     const platform::Placement fitted = system->placement(top());
-    EXPECT_EQ(fitted.picture, (platform::Rect { 240, 0, 1680, 1080 }));
-    EXPECT_EQ(fitted.filter, platform::ScaleFilter::smooth);
+    EXPECT_EQ(fitted.picture, (platform::Rect { 320, 60, 1600, 1020 })); // 2x fills 89% of the height: sharp
+    EXPECT_EQ(fitted.filter, platform::ScaleFilter::sharp);
     EXPECT_EQ(frame->getSize().width, 640); // inside, the picture keeps its size
 
     // Escape, left by the child, reaches the frame: the window at its scale, centred.
@@ -597,6 +597,7 @@ TEST_F(WindowLayerTest, MousePositionsAreMappedThroughTheScaleAndRefusedInTheBar
 {
     headless->setDesktop({ 1920, 1080, 24 }, { 0, 0, 1920, 1080 });
     makeWindows();
+    system->setScalingMode(platform::ScalingMode::smooth); // SCALING=smooth: the full screen fit is not a whole factor
     ASSERT_EQ(frame->windowScale(), 2);
     fakeNow = 1000;
     press(100, 101); // the picture's (50, 50): the child's (30, 30)

@@ -147,7 +147,7 @@ inline bool playOneGame(BrixfallCanvas& canvas, const BotPlan& plan)
     press(canvas, screen.playButton.get());
     if (canvas.state() != BrixfallCanvas::State::getReady)
         return false;
-    for (int t = 0; t < plan.longest && canvas.isRecording(); ++t) {
+    for (int t = 0; t < plan.longest && canvas.game()->isRecording(); ++t) {
         canvas.tick();
         const BrixfallCanvas::State state = canvas.state();
         if (t == plan.pauseAt && state == BrixfallCanvas::State::playing)

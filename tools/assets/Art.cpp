@@ -123,6 +123,8 @@ void pillButton(Layer& l, float x, float y, float w, float h, Colour base, const
         l.draw(subtract(body, offsetShape(body, -1.5f)), solid(Colour::rgb(0xFFFFFF, 0.8f)));
     TextStyle s = labelStyle(textSize);
     s.outlineColour = base.darker(0.6f);
+    // Inside the capsule's straight part and a little of its ends.
+    s.fitWidth = static_cast<int>(w - h * 0.6f);
     if (look == 2) {
         s.top = Colour::rgb(0xB8C0D0);
         s.bottom = Colour::rgb(0x98A0B0);
@@ -646,9 +648,9 @@ Pixels sidePanelLabels(const Screen& sc)
     drawText(l, "Brixfall", 134, 48, titleStyle(36));
     TextStyle s = labelStyle(13);
     s.top = s.bottom = sky;
-    drawText(l, "SCORE", 506 - ox, 92 - oy, s);
-    drawText(l, "LEVEL", 448 - ox, 160 - oy, s);
-    drawText(l, "ROWS", 564 - ox, 160 - oy, s);
+    drawText(l, T("SCORE"), 506 - ox, 92 - oy, s);
+    drawText(l, T("LEVEL"), 448 - ox, 160 - oy, s);
+    drawText(l, T("ROWS"), 564 - ox, 160 - oy, s);
     return l.pixels();
 }
 
@@ -662,8 +664,10 @@ Pixels titlePanel(const Screen& sc)
         blockAt(l, i, 140.0f - 76 + i * 38, 106, 32);
     TextStyle body = bodyStyle(15, true);
     int y = 174;
-    for (const std::string& line : { std::string("Click a group of three or"), std::string("more blocks of one colour."),
-             std::string("Keep the rising rows"), std::string("from reaching the top!") }) {
+    // TRANSLATORS: four short lines of the title panel, one sentence in two
+    // lines, then another in two; each line is at most about 250 pixels.
+    for (const std::string& line : { std::string(T("Click a group of three or")), std::string(T("more blocks of one colour.")),
+             std::string(T("Keep the rising rows")), std::string(T("from reaching the top!")) }) {
         drawText(l, line, size.width / 2.0f, static_cast<float>(y), body);
         y += 21;
     }
@@ -683,6 +687,7 @@ Pixels banner(Size size, const std::string& text, int textSize, Colour top, Colo
     TextStyle s = titleStyle(textSize);
     s.top = top;
     s.bottom = bottom;
+    s.fitWidth = size.width - 28; // inside the ribbon's rounded ends
     const float baseline = second.empty() ? h / 2 + textSize * 0.36f : h / 2 + textSize * 0.1f;
     drawText(l, text, size.width / 2.0f, baseline, s);
     if (!second.empty())
@@ -695,7 +700,9 @@ Pixels levelPanel(const Screen& sc)
     const Size size = sc.levelPanel.size;
     Layer l(size.width, size.height);
     glassPanel(l, 0, 0, static_cast<float>(size.width), static_cast<float>(size.height), 20);
-    drawText(l, "Next level", size.width / 2.0f, 46, titleStyle(30));
+    TextStyle heading = titleStyle(30);
+    heading.fitWidth = size.width - 2 * 54; // between the two stars
+    drawText(l, T("Next level"), size.width / 2.0f, 46, heading);
     l.draw(regularStar(40, 34, 11, 4.5f, 5, 0), solid(gold));
     l.draw(regularStar(size.width - 40.0f, 34, 11, 4.5f, 5, 0), solid(gold));
     // A well for the level number.
@@ -717,7 +724,8 @@ Pixels message(const Screen& sc, const std::string& text)
 }
 
 // A page of the instructions: a heading, short paragraphs and block pictures.
-Pixels instructionPage(const Screen& sc, int page)
+// The page in body text of `bodySize`; `bottom` is where its text ended.
+Pixels instructionPageIn(const Screen& sc, int page, int bodySize, int& bottom)
 {
     const Size size = sc.helpPage();
     Layer l(size.width, size.height);
@@ -726,17 +734,18 @@ Pixels instructionPage(const Screen& sc, int page)
     l.draw(subtract(roundRect(0, 0, static_cast<float>(size.width), static_cast<float>(size.height), 0),
                roundRect(3, 3, size.width - 6.0f, size.height - 6.0f, 10)),
         solid(Colour::rgb(0x9FC4FF, 0.5f)));
-    static const char* headings[instructionPages] = { "How to play", "Special blocks", "Scoring", "Keys and tips",
-        "Without a mouse" };
-    drawText(l, headings[page], size.width / 2.0f, 44, titleStyle(30));
-    TextStyle body = bodyStyle(14);
+    static const char* headings[instructionPages] = { N_("How to play"), N_("Special blocks"), N_("Scoring"),
+        N_("Keys and tips"), N_("Without a mouse") };
+    drawText(l, T(headings[page]), size.width / 2.0f, 44, titleStyle(30));
+    TextStyle body = bodyStyle(bodySize);
+    const int lineStep = bodySize + 4;
     int y = 80;
     auto paragraph = [&](const std::string& text, int left, int width) {
         for (const std::string& line : wrapText(text, body.size, body.bold, width)) {
             drawText(l, line, static_cast<float>(left), static_cast<float>(y), body, Align::Left);
-            y += 18;
+            y += lineStep;
         }
-        y += 8;
+        y += lineStep * 4 / 9;
     };
     auto pageBlock = [&](int frame, int x, int top) { blockAt(l, frame, static_cast<float>(x), static_cast<float>(top), 32); };
     struct KeyCap {
@@ -746,54 +755,54 @@ Pixels instructionPage(const Screen& sc, int page)
     // One key cap and what it does per row, `step` pixels apart.
     auto keyTable = [&](std::span<const KeyCap> keys, int step) {
         for (const auto& k : keys) {
-            const int w = std::max(34, textWidth(k.key, 14, true) + 18);
+            const int w = std::max(34, textWidth(platform::translate("key", k.key), 14, true) + 18);
             const Shape cap = roundRect(18, static_cast<float>(y - 19), static_cast<float>(w), 26, 6);
             l.shadow(cap, Colour::rgb(0x000000, 0.5f), 1.5f, 0, 2);
             l.draw(cap, linear(0, static_cast<float>(y - 19), Colour::rgb(0x4A6CB0), 0, static_cast<float>(y + 7),
                             Colour::rgb(0x1C3470)));
             l.bevel(cap, 2.5f, 0.5f);
             TextStyle capText = labelStyle(14);
-            drawText(l, k.key, 18 + w / 2.0f, static_cast<float>(y - 1), capText);
-            drawText(l, k.action, 30.0f + w, static_cast<float>(y - 1), body, Align::Left);
+            drawText(l, platform::translate("key", k.key), 18 + w / 2.0f, static_cast<float>(y - 1), capText);
+            drawText(l, T(k.action), 30.0f + w, static_cast<float>(y - 1), body, Align::Left);
             y += step;
         }
     };
     switch (page) {
     case 0:
-        paragraph("Click a group of three or more touching blocks of one colour to remove it.", 18, 284);
+        paragraph(T("Click a group of three or more touching blocks of one colour to remove it."), 18, 284);
         for (int i = 0; i < 4; ++i)
             pageBlock(i, 56 + i * 54, y - 6);
         y += 50; // the next line's capitals stand clear of the blocks
-        paragraph("Blocks above fall into the gaps, and empty columns close toward the middle.", 18, 284);
-        paragraph("A new row fills in along the bottom and is pushed up, faster with every level. "
-                  "Click the bottom row to push it up at once.", 18, 284);
-        paragraph("The game ends when a push finds blocks in the top row.", 18, 284);
+        paragraph(T("Blocks above fall into the gaps, and empty columns close toward the middle."), 18, 284);
+        paragraph(T("A new row fills in along the bottom and is pushed up, faster with every level. "
+                  "Click the bottom row to push it up at once."), 18, 284);
+        paragraph(T("The game ends when a push finds blocks in the top row."), 18, 284);
         break;
     case 1: {
         const struct {
             int frame;
             const char* text;
         } specials[] = {
-            { 9, "Colour clear: removes every block of its colour." },
-            { 26, "Bomb: blows up the blocks around it, stones too." },
-            { 25, "Paint: gives the blocks around it new colours." },
-            { 24, "Stone: a click does nothing; only bombs break it." },
+            { 9, N_("Colour clear: removes every block of its colour.") },
+            { 26, N_("Bomb: blows up the blocks around it, stones too.") },
+            { 25, N_("Paint: gives the blocks around it new colours.") },
+            { 24, N_("Stone: a click does nothing; only bombs break it.") },
         };
         for (const auto& s : specials) {
             const int top = y;
             pageBlock(s.frame, 18, top);
             int lineY = top + 14;
-            for (const std::string& line : wrapText(s.text, body.size, body.bold, 236)) {
+            for (const std::string& line : wrapText(T(s.text), body.size, body.bold, 236)) {
                 drawText(l, line, 62, static_cast<float>(lineY), body, Align::Left);
                 lineY += 18;
             }
             y = std::max(top + 44, lineY + 4) + 10;
         }
-        paragraph("Each colour has its own symbol: circle, diamond, triangle and square.", 18, 284);
+        paragraph(T("Each colour has its own symbol: circle, diamond, triangle and square."), 18, 284);
         break;
     }
     case 2: {
-        paragraph("The bigger the group, the more each block is worth:", 18, 284);
+        paragraph(T("The bigger the group, the more each block is worth:"), 18, 284);
         // A row of n blocks and what it scores, by the game's table.
         auto points = [](int n) {
             int p = n <= 3 ? n : 3 * n - 6;
@@ -810,59 +819,77 @@ Pixels instructionPage(const Screen& sc, int page)
             ++colour;
             TextStyle number = body;
             number.bold = true;
-            drawText(l, std::to_string(n) + " blocks", 186, static_cast<float>(y), number, Align::Left);
+            drawText(l, TN("%d block", "%d blocks", n), 186, static_cast<float>(y), number, Align::Left);
             drawText(l, std::to_string(points(n)), 300, static_cast<float>(y), number, Align::Right);
             y += 24;
         }
         y += 6;
-        paragraph("Big groups are multiplied by the level, and by ten more with four colours in play.", 18, 284);
-        paragraph("After a level, empty cells fill with sparkles worth points, and each empty row earns a bonus. "
-                  "Clear the whole board for 10,000 points per level.",
+        paragraph(T("Big groups are multiplied by the level, and by ten more with four colours in play."), 18, 284);
+        paragraph(T("After a level, empty cells fill with sparkles worth points, and each empty row earns a bonus. "
+                  "Clear the whole board for 10,000 points per level."),
             18, 284);
-        paragraph("Bonus stages: a picture of blocks and 15 seconds to clear it!", 18, 284);
+        paragraph(T("Bonus stages: a picture of blocks and 15 seconds to clear it!"), 18, 284);
         break;
     }
     case 3: {
         const KeyCap keys[] = {
-            { "P", "pause; any key but Esc, F3 resumes" },
-            { "F2", "pause as well" },
-            { "F3", "sound and music on or off" },
-            { "Esc", "leave full-screen mode" },
-            { "4 8 0", "skip to level 4, 8 or 12" },
-            { "Ctrl = -", "a larger or smaller window" },
+            { NC_("key", "P"), N_("pause; any key but Esc, F3 resumes") },
+            { NC_("key", "F2"), N_("pause as well") },
+            { NC_("key", "F3"), N_("sound and music on or off") },
+            { NC_("key", "Esc"), N_("leave full-screen mode") },
+            { NC_("key", "4 8 0"), N_("skip to level 4, 8 or 12") },
+            { NC_("key", "Ctrl = -"), N_("a larger or smaller window") },
         };
         keyTable(keys, 34);
         y += 4;
-        paragraph("Options set the volumes, the starting level (1, 4 or 8) and full screen.", 18, 284);
-        paragraph("Tip: let a colour build up before you click it. One big group scores far more than several small "
-                  "ones.",
+        paragraph(T("Options set the volumes, the starting level (1, 4 or 8) and full screen."), 18, 284);
+        paragraph(T("Tip: let a colour build up before you click it. One big group scores far more than several small "
+                  "ones."),
             18, 284);
         break;
     }
     default: {
         const KeyCap keys[] = {
-            { "Arrows", "move the cursor" },
-            { "Home End", "first or last column" },
-            { "Space", "remove the group (or Return)" },
-            { "PgUp", "push the row up (or Insert)" },
-            { "Tab", "to the buttons and back" },
-            { "Return", "press the ringed button" },
-            { "Esc", "close a dialog" },
+            { NC_("key", "Arrows"), N_("move the cursor") },
+            { NC_("key", "Home End"), N_("first or last column") },
+            { NC_("key", "Space"), N_("remove the group (or Return)") },
+            { NC_("key", "PgUp"), N_("push the row up (or Insert)") },
+            { NC_("key", "Tab"), N_("to the buttons and back") },
+            { NC_("key", "Return"), N_("press the ringed button") },
+            { NC_("key", "Esc"), N_("close a dialog") },
         };
         y -= 4;
         keyTable(keys, 30);
-        paragraph("Gamepad: stick or D-pad moves, A removes and presses, B backs out, X or RB pushes, Start pauses, "
-                  "Back quits.",
+        paragraph(T("Gamepad: stick or D-pad moves, A removes and presses, B backs out, X or RB pushes, Start pauses, "
+                  "Back quits."),
             18, 284);
-        paragraph("When the top glows red, the next push ends the game.", 18, 284);
+        paragraph(T("When the top glows red, the next push ends the game."), 18, 284);
         break;
     }
     }
+    bottom = y - lineStep;
     TextStyle pageNumber = bodyStyle(12);
     pageNumber.top = pageNumber.bottom = sky;
     drawText(l, std::to_string(page + 1) + " / " + std::to_string(instructionPages), size.width / 2.0f, 390,
         pageNumber);
     return l.pixels();
+}
+
+// A longer translation is set in smaller text, so that the page's text ends
+// above its page number.
+Pixels instructionPage(const Screen& sc, int page)
+{
+    constexpr int textEnd = 376; // the last baseline 8 pixels above it, the number's capitals 5 below
+    int bottom = 0;
+    const size_t recorded = drawnLines ? drawnLines->size() : 0;
+    for (int bodySize = 14; bodySize > 11; --bodySize) {
+        Pixels pixels = instructionPageIn(sc, page, bodySize, bottom);
+        if (bottom <= textEnd)
+            return pixels;
+        if (drawnLines)
+            drawnLines->resize(recorded); // only the page kept counts
+    }
+    return instructionPageIn(sc, page, 11, bottom);
 }
 
 Pixels arrowButton(bool next)
@@ -887,7 +914,7 @@ Pixels optionsBackdrop(const Screen& sc)
     l.draw(subtract(roundRect(0, 0, static_cast<float>(size.width), static_cast<float>(size.height), 0),
                roundRect(3, 3, size.width - 6.0f, size.height - 6.0f, 10)),
         solid(Colour::rgb(0x9FC4FF, 0.5f)));
-    drawText(l, "Options", size.width / 2.0f, 50, titleStyle(34));
+    drawText(l, T("Options"), size.width / 2.0f, 50, titleStyle(34));
     TextStyle label = labelStyle(15);
     auto track = [&](int trackX, int thumbY, const std::string& name) {
         drawText(l, name, static_cast<float>(trackX), static_cast<float>(thumbY - 6), label, Align::Left);
@@ -901,10 +928,10 @@ Pixels optionsBackdrop(const Screen& sc)
         l.draw(polygon({ { x1 + 6, cy - 1 }, { x1 + 14, cy - 7 }, { x1 + 14, cy + 5 } }),
             solid(Colour::rgb(0x9FC4FF, 0.0f)));
     };
-    track(sc.effectsTrackX, sc.effectsY, "Sound effects");
-    track(sc.musicTrackX, sc.musicY, "Music");
-    drawText(l, "Full screen", sc.fullscreenBox.x + 36.0f, sc.fullscreenBox.y + 19.0f, label, Align::Left);
-    drawText(l, "Start at level", static_cast<float>(sc.levelButtons[0].x), sc.levelButtons[0].y - 8.0f, label,
+    track(sc.effectsTrackX, sc.effectsY, T("Sound effects"));
+    track(sc.musicTrackX, sc.musicY, T("Music"));
+    drawText(l, T("Full screen"), sc.fullscreenBox.x + 36.0f, sc.fullscreenBox.y + 19.0f, label, Align::Left);
+    drawText(l, T("Start at level"), static_cast<float>(sc.levelButtons[0].x), sc.levelButtons[0].y - 8.0f, label,
         Align::Left);
     return l.pixels();
 }
@@ -967,7 +994,7 @@ Pixels scoresTitle(const Screen& sc)
     // well above that.
     for (int i = 0; i < 5; ++i)
         l.draw(regularStar(40.0f + i * 55, 9.0f + (i % 2) * 4, 5, 1.3f, 4, 0), solid(gold.withAlpha(0.8f)));
-    drawText(l, "High Scores", sc.scoresTitle.width / 2.0f, 56, titleStyle(38));
+    drawText(l, T("High Scores"), sc.scoresTitle.width / 2.0f, 56, titleStyle(38));
     return l.pixels();
 }
 
@@ -1012,11 +1039,13 @@ Pixels bonusIntro(const Screen& sc)
     l.gloss(offsetShape(body, -3), 8, 80, 0.14f);
     for (int i = 0; i < 6; ++i)
         l.draw(regularStar(30.0f + i * 48, 24.0f + (i % 2) * 8, 5, 1.4f, 4, 0), solid(gold.withAlpha(0.85f)));
-    drawText(l, "Bonus stage", size.width / 2.0f, 74, titleStyle(40));
+    TextStyle heading = titleStyle(40);
+    heading.fitWidth = size.width - 40; // inside the panel's frame
+    drawText(l, T("Bonus stage"), size.width / 2.0f, 74, heading);
     stopwatch(l, size.width / 2.0f, 128, 30);
     TextStyle s = bodyStyle(16, true);
-    drawText(l, "Clear the picture", size.width / 2.0f, 189, s);
-    drawText(l, "in 15 seconds!", size.width / 2.0f, 209, s);
+    drawText(l, T("Clear the picture"), size.width / 2.0f, 189, s);
+    drawText(l, T("in 15 seconds!"), size.width / 2.0f, 209, s);
     return l.pixels();
 }
 
@@ -1044,7 +1073,7 @@ Pixels loadingPulse()
     Layer l(160, 36);
     TextStyle s = labelStyle(20);
     s.outlineColour = Colour::rgb(0x2A2A28);
-    drawText(l, "Loading...", 80, 25, s);
+    drawText(l, T("Loading..."), 80, 25, s);
     return l.pixels();
 }
 
@@ -1083,13 +1112,13 @@ ArtSet makeArt(const Screen& sc)
         buttonColumn(sc.titlePlay.frame.width, sc.titlePlay.frame.height, 2,
             [&](Layer& l, float y, int look) {
                 pillButton(l, 0, y, static_cast<float>(sc.titlePlay.frame.width),
-                    static_cast<float>(sc.titlePlay.frame.height), green, "Play", look, 24);
+                    static_cast<float>(sc.titlePlay.frame.height), green, T("Play"), look, 24);
             }),
         "PNG RGBA", sc.titlePlay.grid));
-    im.push_back(encode("gameover", banner(sc.gameOver.size, "Game Over", 44, Colour::rgb(0xFFE0D0),
+    im.push_back(encode("gameover", banner(sc.gameOver.size, T("Game Over"), 44, Colour::rgb(0xFFE0D0),
                                         Colour::rgb(0xFF6A4A), Colour::rgb(0x6A1420)),
         "PNG RGBA"));
-    im.push_back(encode("levelclear", banner(sc.levelClear.size, "Level complete!", 34, Colour::rgb(0xFFF3B0),
+    im.push_back(encode("levelclear", banner(sc.levelClear.size, T("Level complete!"), 34, Colour::rgb(0xFFF3B0),
                                           goldDeep, Colour::rgb(0x14407A)),
         "PNG RGBA"));
     im.push_back(encode("levelpanel", levelPanel(sc), "PNG RGBA"));
@@ -1099,10 +1128,10 @@ ArtSet makeArt(const Screen& sc)
                 textSize);
         });
     };
-    im.push_back(encode("continue", pill(sc.levelContinue, green, "Continue", 2, 22), "PNG RGBA", sc.levelContinue.grid));
+    im.push_back(encode("continue", pill(sc.levelContinue, green, T("Continue"), 2, 22), "PNG RGBA", sc.levelContinue.grid));
     for (size_t i = 0; i < sc.levelMessages.size(); ++i)
-        im.push_back(encode("message" + std::to_string(i + 1), message(sc, sc.levelMessages[i]), "PNG RGBA"));
-    im.push_back(encode("boardclear", banner(sc.boardClear.size, "Board clear!", 40, Colour::rgb(0xFFFFFF), sky,
+        im.push_back(encode("message" + std::to_string(i + 1), message(sc, T(sc.levelMessages[i].c_str())), "PNG RGBA"));
+    im.push_back(encode("boardclear", banner(sc.boardClear.size, T("Board clear!"), 40, Colour::rgb(0xFFFFFF), sky,
                                           Colour::rgb(0x1A6A9A)),
         "PNG RGBA"));
     im.push_back(encode("blocks", blocks(), "PNG RGBA", { 1, blockFrames }));
@@ -1117,53 +1146,53 @@ ArtSet makeArt(const Screen& sc)
     im.push_back(encode("glow", buttonGlow(sc.glowFrame, sc.glowGrid), "PNG RGBA", sc.glowGrid));
     im.push_back(encode("paintflash", paintFlash(sc.paintFlashFrame, sc.paintFlashGrid), "PNG RGBA",
         sc.paintFlashGrid));
-    im.push_back(encode("button-start", mainButton(sc, Icon::Play, green, "Play"), "PNG RGBA", sc.mainButtonGrid));
-    im.push_back(encode("button-pause", mainButton(sc, Icon::Pause, amber, "Pause"), "PNG RGBA", sc.mainButtonGrid));
-    im.push_back(encode("button-resume", mainButton(sc, Icon::Resume, green, "Resume"), "PNG RGBA",
+    im.push_back(encode("button-start", mainButton(sc, Icon::Play, green, T("Play")), "PNG RGBA", sc.mainButtonGrid));
+    im.push_back(encode("button-pause", mainButton(sc, Icon::Pause, amber, T("Pause")), "PNG RGBA", sc.mainButtonGrid));
+    im.push_back(encode("button-resume", mainButton(sc, Icon::Resume, green, T("Resume")), "PNG RGBA",
         sc.mainButtonGrid));
-    im.push_back(encode("button-options", mainButton(sc, Icon::Options, blue, "Options"), "PNG RGBA",
+    im.push_back(encode("button-options", mainButton(sc, Icon::Options, blue, T("Options")), "PNG RGBA",
         sc.mainButtonGrid));
-    im.push_back(encode("button-help", mainButton(sc, Icon::Help, violet, "Help"), "PNG RGBA", sc.mainButtonGrid));
-    im.push_back(encode("button-quit", mainButton(sc, Icon::Quit, red, "Quit"), "PNG RGBA", sc.mainButtonGrid));
+    im.push_back(encode("button-help", mainButton(sc, Icon::Help, violet, T("Help")), "PNG RGBA", sc.mainButtonGrid));
+    im.push_back(encode("button-quit", mainButton(sc, Icon::Quit, red, T("Quit")), "PNG RGBA", sc.mainButtonGrid));
     im.push_back(encode("bezel", bezel(sc), "PNG RGBA"));
     im.push_back(encode("strip", incomingStrip(sc, false), "PNG RGBA"));
     im.push_back(encode("sidepanel", sidePanelLabels(sc), "PNG RGBA"));
     im.push_back(encode("sidepanel-frame", sidePanelFrame(sc), "PNG RGBA"));
-    im.push_back(encode("link", pill(sc.link, Colour::rgb(0x2F4F8F), "Manual", 2, 13), "PNG RGBA", sc.link.grid));
-    im.push_back(encode("help-close", pill(sc.helpClose, blue, "Close", 2), "PNG RGBA", sc.helpClose.grid));
+    im.push_back(encode("link", pill(sc.link, Colour::rgb(0x2F4F8F), T("Manual"), 2, 13), "PNG RGBA", sc.link.grid));
+    im.push_back(encode("help-close", pill(sc.helpClose, blue, T("Close"), 2), "PNG RGBA", sc.helpClose.grid));
     im.push_back(encode("help-next", arrowButton(true), "PNG RGBA", sc.helpNext.grid));
     im.push_back(encode("help-previous", arrowButton(false), "PNG RGBA", sc.helpPrevious.grid));
-    im.push_back(encode("quit-panel", dialogPanel(sc.quitPanel.size, "Quit?", "What would you like to do?"),
+    im.push_back(encode("quit-panel", dialogPanel(sc.quitPanel.size, T("Quit?"), T("What would you like to do?")),
         "PNG RGBA"));
-    im.push_back(encode("quit-exit", pill(sc.quitExit, red, "Quit Brixfall", 3), "PNG RGBA", sc.quitExit.grid));
-    im.push_back(encode("quit-back", pill(sc.quitBack, green, "Back to the game", 3), "PNG RGBA", sc.quitBack.grid));
-    im.push_back(encode("quit-end", pill(sc.quitEnd, amber, "End this game", 3), "PNG RGBA", sc.quitEnd.grid));
+    im.push_back(encode("quit-exit", pill(sc.quitExit, red, T("Quit Brixfall"), 3), "PNG RGBA", sc.quitExit.grid));
+    im.push_back(encode("quit-back", pill(sc.quitBack, green, T("Back to the game"), 3), "PNG RGBA", sc.quitBack.grid));
+    im.push_back(encode("quit-end", pill(sc.quitEnd, amber, T("End this game"), 3), "PNG RGBA", sc.quitEnd.grid));
     im.push_back(encode("scores-title", scoresTitle(sc), "PNG RGBA"));
     im.push_back(encode("scores-clear",
         buttonColumn(sc.scoresClearFrame.width, sc.scoresClearFrame.height, 2,
             [&](Layer& l, float y, int look) {
                 pillButton(l, 0, y, static_cast<float>(sc.scoresClearFrame.width),
-                    static_cast<float>(sc.scoresClearFrame.height), red, "Clear", look);
+                    static_cast<float>(sc.scoresClearFrame.height), red, T("Clear"), look);
             }),
         "PNG RGBA", { 1, 2 }));
-    im.push_back(encode("scores-ok", pill(sc.scoresOk, green, "OK", 2), "PNG RGBA", sc.scoresOk.grid));
-    im.push_back(encode("scores-close", pill(sc.scoresClose, blue, "Close", 2), "PNG RGBA", sc.scoresClose.grid));
-    im.push_back(encode("paused", banner(sc.paused.size, "Paused", 40, Colour::rgb(0xFFFFFF), sky,
-                                      Colour::rgb(0x1D3A7A), "Press any key to go on"),
+    im.push_back(encode("scores-ok", pill(sc.scoresOk, green, T("OK"), 2), "PNG RGBA", sc.scoresOk.grid));
+    im.push_back(encode("scores-close", pill(sc.scoresClose, blue, T("Close"), 2), "PNG RGBA", sc.scoresClose.grid));
+    im.push_back(encode("paused", banner(sc.paused.size, T("Paused"), 40, Colour::rgb(0xFFFFFF), sky,
+                                      Colour::rgb(0x1D3A7A), T("Press any key to go on")),
         "PNG RGBA"));
     im.push_back(encode("options", optionsBackdrop(sc), "PNG RGBA"));
-    im.push_back(encode("options-close", pill(sc.optionsClose, blue, "Done", 2), "PNG RGBA", sc.optionsClose.grid));
-    im.push_back(encode("options-scores", pill(sc.optionsScores, violet, "High scores", 2, 16), "PNG RGBA",
+    im.push_back(encode("options-close", pill(sc.optionsClose, blue, T("Done"), 2), "PNG RGBA", sc.optionsClose.grid));
+    im.push_back(encode("options-scores", pill(sc.optionsScores, violet, T("High scores"), 2, 16), "PNG RGBA",
         sc.optionsScores.grid));
     im.push_back(encode("options-box", checkBox(sc), "PNG RGBA"));
     im.push_back(encode("options-check", checkMark(sc), "PNG palette"));
     im.push_back(encode("options-thumb", thumb(sc), "PNG RGBA"));
     im.push_back(encode("options-level", levelButtons(sc), "PNG RGBA", sc.levelButtonGrid));
     im.push_back(encode("bonus-intro", bonusIntro(sc), "PNG RGBA"));
-    im.push_back(encode("timeup", banner(sc.timeUp.size, "Time up!", 44, Colour::rgb(0xFFE0D0), Colour::rgb(0xFF8A4A),
+    im.push_back(encode("timeup", banner(sc.timeUp.size, T("Time up!"), 44, Colour::rgb(0xFFE0D0), Colour::rgb(0xFF8A4A),
                                       Colour::rgb(0x5A1A3A)),
         "PNG RGBA"));
-    im.push_back(encode("bonus-banner", banner(sc.bonusBanner.size, "BONUS STAGE", 17, Colour::rgb(0xFFF3B0),
+    im.push_back(encode("bonus-banner", banner(sc.bonusBanner.size, T("BONUS STAGE"), 17, Colour::rgb(0xFFF3B0),
                                             goldDeep, Colour::rgb(0x5A2A9A)),
         "PNG RGBA"));
     im.push_back(encode("cursor", cellCursor(sc), "PNG RGBA"));

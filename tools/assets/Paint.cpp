@@ -145,7 +145,11 @@ Fill radial(float cx, float cy, float radius, Colour inner, Colour outer)
 }
 
 Layer::Layer(int width, int height)
-    : m_width(width)
+    : m_serial([] {
+        static int next = 0;
+        return ++next;
+    }())
+    , m_width(width)
     , m_height(height)
     , m_x1(width)
     , m_y1(height)

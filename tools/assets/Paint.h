@@ -67,6 +67,11 @@ public:
     // shape known to lie inside it is drawn much faster.
     void setWindow(int x, int y, int w, int h);
     void resetWindow() { setWindow(0, 0, m_width, m_height); }
+    int serial() const { return m_serial; }                   // tells layers apart (the fit tests group lines by it)
+    int windowLeft() const { return m_x0; }
+    int windowTop() const { return m_y0; }
+    int windowRight() const { return m_x1; }                  // exclusive
+    int windowBottom() const { return m_y1; }
     // Shapes, fills and lengths given to the drawing calls are in units that
     // map to pixels as x * scale + dx: one drawing at any size.
     void setTransform(float dx, float dy, float scale) { m_dx = dx; m_dy = dy; m_scale = scale; }
@@ -80,6 +85,7 @@ private:
         float r = 0, g = 0, b = 0, a = 0;                   // premultiplied
     };
     void blendAt(int x, int y, const Colour& c, float coverage);
+    int m_serial;
     int m_width;
     int m_height;
     int m_x0 = 0, m_y0 = 0, m_x1 = 0, m_y1 = 0;

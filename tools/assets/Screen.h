@@ -10,6 +10,8 @@
 // Positions are screen pixels of the 640 by 480 window unless a comment says
 // "container" (relative to the board container or to a dialog).
 
+#include "platform/system/locale.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -92,8 +94,8 @@ struct Screen {
 
     Panel levelPanel { { 60, 96 }, { 280, 290 } };
     Button levelContinue { { 1, 2 }, { 1, 0, -1 }, { 110, 318 }, { 180, 52 } };
-    std::array<std::string, 6> levelMessages { "Well done!", "Great!", "Superb!", "Brilliant!", "Excellent!",
-        "Fantastic!" };
+    std::array<std::string, 6> levelMessages { N_("Well done!"), N_("Great!"), N_("Superb!"), N_("Brilliant!"),
+        N_("Excellent!"), N_("Fantastic!") };
     int levelMessageTop = 258;                      // the messages are centred on the panel at this y
     Size levelMessageMax { 260, 46 };               // the art box each message is drawn into
 

@@ -64,8 +64,37 @@ int textWidth(const std::string& text, int size, bool bold)
 }
 
 
-int drawText(Layer& layer, const std::string& text, float x, float y, const TextStyle& style, Align align)
+std::vector<DrawnLine>* drawnLines = nullptr;
+
+namespace {
+
+// The room the layer's window (a frame of a strip, or all of it) leaves for
+// a line at x with this alignment.
+int roomAt(const Layer& layer, float x, Align align)
 {
+    const float left = static_cast<float>(layer.windowLeft());
+    const float right = static_cast<float>(layer.windowRight());
+    float room = right - left;
+    if (align == Align::Centre)
+        room = 2 * std::min(x - left, right - x);
+    else if (align == Align::Left)
+        room = right - x;
+    else
+        room = x - left;
+    return std::max(1, static_cast<int>(room));
+}
+
+} // namespace
+
+int drawText(Layer& layer, const std::string& text, float x, float y, const TextStyle& asked, Align align)
+{
+    // A line longer than its room is set smaller, down to 60% of its size.
+    TextStyle style = asked;
+    const int fit = asked.fitWidth > 0 ? std::min(asked.fitWidth, roomAt(layer, x, align)) : roomAt(layer, x, align);
+    const int smallest = std::max(6, asked.size * 3 / 5);
+    while (style.size > smallest && textWidth(text, style.size, style.bold) > fit)
+        --style.size;
+
     const TextMask mask = setText(text, style.size, style.bold);
     const int pad = static_cast<int>(std::ceil(style.outline + style.shadowBlur * 2 + std::fabs(style.shadowY)
                         + std::fabs(style.shadowX)))
@@ -85,6 +114,36 @@ int drawText(Layer& layer, const std::string& text, float x, float y, const Text
         left = x - static_cast<float>(lineWidth);
     const int ox = static_cast<int>(std::lround(left)) - pad - 1;
     const int oy = static_cast<int>(std::lround(y)) - mask.baseline - pad;
+
+    if (drawnLines) {
+        DrawnLine line { text };
+        line.layer = layer.serial();
+        line.boxLeft = layer.windowLeft();
+        line.boxTop = layer.windowTop();
+        line.boxRight = layer.windowRight();
+        line.boxBottom = layer.windowBottom();
+        line.fitWidth = fit;
+        line.size = asked.size;
+        line.fittedSize = style.size;
+        bool any = false;
+        for (int row = 0; row < h; ++row) {
+            for (int col = 0; col < w; ++col) {
+                // A level a viewer sees: about a tenth of full coverage.
+                if (base[static_cast<size_t>(row) * w + col] < 0.1f)
+                    continue;
+                const int px = ox + col, py = oy + row;
+                if (!any) {
+                    line.inkLeft = px, line.inkRight = px + 1, line.inkTop = py, line.inkBottom = py + 1;
+                    any = true;
+                }
+                line.inkLeft = std::min(line.inkLeft, px);
+                line.inkRight = std::max(line.inkRight, px + 1);
+                line.inkTop = std::min(line.inkTop, py);
+                line.inkBottom = std::max(line.inkBottom, py + 1);
+            }
+        }
+        drawnLines->push_back(line);
+    }
 
     std::vector<float> outer = style.outline > 0 ? dilate(base, w, h, style.outline) : base;
     if (style.shadowBlur > 0) {

@@ -7,6 +7,13 @@
 //               [--icons folder]    the program's icon at every desktop size,
 //                                   as brixfall-<size>.png
 //               [--dump folder]     also write every item as a plain file
+//
+//   brix-assets --language CODE --locale-dir DIR --language-pack bin/TDBrixfall.CODE.dat
+//               [--sheet assets/contact-sheet-CODE.png]
+//               the pictures with words in that language (its catalogue in
+//               DIR/CODE/LC_MESSAGES/brixfall.mo), those that differ from
+//               the English ones, as the items of a pack the game loads over
+//               the data; the instruction pages as its item instructions.bin
 
 #include "Art.h"
 #include "DataFile.h"
@@ -39,25 +46,61 @@ struct Options {
     std::string sheet;
     std::string icons;
     std::string dump;
+    std::string language;
+    std::string localeDir;
+    std::string languagePack;
 };
 
 Options parse(int argc, char** argv)
 {
     Options o;
     const std::map<std::string, std::string*> flags { { "--data", &o.data }, { "--pack", &o.pack },
-        { "--manual", &o.manual }, { "--sheet", &o.sheet }, { "--icons", &o.icons }, { "--dump", &o.dump } };
+        { "--manual", &o.manual }, { "--sheet", &o.sheet }, { "--icons", &o.icons }, { "--dump", &o.dump },
+        { "--language", &o.language }, { "--locale-dir", &o.localeDir }, { "--language-pack", &o.languagePack } };
     for (int i = 1; i < argc; ++i) {
         auto it = flags.find(argv[i]);
         if (it == flags.end() || i + 1 >= argc)
             throw std::invalid_argument(std::string("unknown or incomplete option ") + argv[i]);
         *it->second = argv[++i];
     }
-    if (o.data.empty())
+    if (!o.language.empty() && (o.localeDir.empty() || o.languagePack.empty()))
+        throw std::invalid_argument("--language needs --locale-dir and --language-pack");
+    if (o.data.empty() && o.language.empty())
         throw std::invalid_argument("--data is required");
     return o;
 }
 
 std::vector<uint8_t> bytesOf(const std::string& text) { return { text.begin(), text.end() }; }
+
+// The pictures with words of one language: every picture that comes out
+// different from its English self, and the instruction pages when any of
+// them does.
+void writeLanguagePack(const Options& options, const Screen& s)
+{
+    // English first, whatever the builder's own environment asks for.
+    platform::initLanguage("en");
+    const ArtSet english = makeArt(s);
+    if (platform::initLanguage(options.language, options.localeDir) != options.language)
+        throw std::invalid_argument("no catalogue for " + options.language + " in " + options.localeDir);
+    const ArtSet translated = makeArt(s);
+
+    std::vector<Item> items;
+    for (size_t i = 0; i < translated.images.size(); ++i) {
+        if (translated.images[i].bytes != english.images[i].bytes)
+            items.push_back({ translated.images[i].name, translated.images[i].bytes });
+    }
+    bool pagesDiffer = false;
+    std::vector<std::vector<uint8_t>> pages;
+    for (size_t i = 0; i < translated.pages.size(); ++i) {
+        pagesDiffer = pagesDiffer || translated.pages[i].bytes != english.pages[i].bytes;
+        pages.push_back(translated.pages[i].bytes);
+    }
+    if (pagesDiffer)
+        items.push_back({ "instructions.bin", imagePackBytes(pages, brix::build::packScramble) });
+    writeFileAtomically(options.languagePack, dataFileBytes({}, items));
+    if (!options.sheet.empty())
+        writeFileAtomically(options.sheet, contactSheet(translated));
+}
 
 } // namespace
 
@@ -66,6 +109,12 @@ int main(int argc, char** argv)
     try {
         const Options options = parse(argc, argv);
         const Screen& s = screen();
+        if (!options.language.empty()) {
+            writeLanguagePack(options, s);
+            return 0;
+        }
+        // The data file's pictures are English, whatever the environment says.
+        platform::initLanguage("en");
         const Description description = gameDescription(s);
 
         std::vector<Item> items;

@@ -1,11 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "platform/audio/audio_kit.h"
 
+#include "platform/audio/audio_relay.h"
+
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 
 namespace platform {
 
@@ -15,6 +22,23 @@ namespace {
 void SDLCALL feed(void* mixer, Uint8* stream, int length)
 {
     static_cast<AudioMixer*>(mixer)->mix(reinterpret_cast<int16_t*>(stream), length / 4);
+}
+
+// In a browser the device's callback runs on the page's own thread, which
+// must never wait for the mixer's lock: a game thread holding it may itself
+// be waiting for the page. There the mixer runs ahead on a thread of its own.
+#ifdef __EMSCRIPTEN__
+constexpr bool mixAhead = true;
+#else
+constexpr bool mixAhead = false;
+#endif
+
+// The relay that plays now, for the page's count of underruns.
+std::atomic<AudioRelay*> playingRelay { nullptr };
+
+void SDLCALL feedFromRelay(void* relay, Uint8* stream, int length)
+{
+    static_cast<AudioRelay*>(relay)->play(reinterpret_cast<int16_t*>(stream), length / 4);
 }
 
 bool isSilentDriver(const std::string& name)
@@ -80,13 +104,25 @@ bool AudioKit::openDevice(const char* driver, int frames)
     wanted.samples = static_cast<Uint16>(frames);
     wanted.callback = feed;
     wanted.userdata = &mixer_;
+    if (mixAhead) {
+        // Two device buffers ahead: one being played, one ready.
+        relay_ = std::make_unique<AudioRelay>([this](int16_t* out, int count) { mixer_.mix(out, count); }, 2 * frames);
+        relay_->refill();
+        wanted.callback = feedFromRelay;
+        wanted.userdata = relay_.get();
+    }
     SDL_AudioSpec granted {};
     // No changes allowed: SDL converts to whatever the hardware takes, so the
     // callback always sees 22050 Hz 16-bit stereo.
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &granted, 0);
     if (device == 0) {
+        relay_.reset();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
+    }
+    if (relay_) {
+        relay_->start();
+        playingRelay.store(relay_.get());
     }
     device_ = device;
     driver_ = name;
@@ -127,6 +163,8 @@ void AudioKit::close()
         // Returns once the callback has finished for good.
         SDL_CloseAudioDevice(device_);
         device_ = 0;
+        playingRelay.store(nullptr);
+        relay_.reset();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     driver_.clear();
@@ -135,3 +173,12 @@ void AudioKit::close()
 }
 
 } // namespace platform
+
+#ifdef __EMSCRIPTEN__
+// Asked by the page: how often the device found the relay short.
+extern "C" EMSCRIPTEN_KEEPALIVE unsigned brix_audio_underruns()
+{
+    const platform::AudioRelay* relay = platform::playingRelay.load();
+    return relay ? static_cast<unsigned>(relay->underruns()) : 0;
+}
+#endif

@@ -15,10 +15,13 @@
 
 #include "platform/audio/audio_mixer.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace platform {
+
+class AudioRelay;
 
 struct AudioStartOptions {
     int bufferMilliseconds = -1;    // device buffer length; -1 (or any value below 1): defaultBufferFrames
@@ -60,6 +63,7 @@ private:
     bool openDevice(const char* driver, int frames);   // null driver: SDL's choice
 
     AudioMixer mixer_;
+    std::unique_ptr<AudioRelay> relay_; // where the device's callback must not mix itself
     uint32_t device_ = 0;
     std::string driver_;
     std::string lastDefaultDriver_;

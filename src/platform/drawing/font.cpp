@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/drawing/font.h"
+#include "platform/drawing/font_lookup.h"
 
 #include "platform/drawing/utf8.h"
 
@@ -7,7 +8,6 @@
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,9 +20,9 @@ namespace platform {
 
 namespace {
 
-// FreeType faces are not safe to use from two threads at once, and fontconfig
-// is cheap next to what we ask of it; one lock around every call into either
-// keeps both simple. Text drawing takes it only on a glyph cache miss.
+// FreeType faces are not safe to use from two threads at once, and finding a
+// face is cheap next to what we ask of it; one lock around every call into
+// either keeps both simple. Text drawing takes it only on a glyph cache miss.
 std::mutex& engineMutex()
 {
     static std::mutex mutex;
@@ -42,114 +42,12 @@ FT_Library library()
     return instance;
 }
 
-bool fontconfigReady()
-{
-    // fontconfig keeps its configuration until FcFini; handing it back at
-    // exit keeps leak checkers quiet. Nothing of ours holds fontconfig
-    // objects beyond a single lookup.
-    static const bool ready = [] {
-        if (FcInit() != FcTrue)
-            return false;
-        std::atexit(FcFini);
-        return true;
-    }();
-    return ready;
-}
-
 int roundedScale(long value, int size, int unitsPerEm)
 {
     if (unitsPerEm <= 0)
         return 0;
     const double scaled = static_cast<double>(value) * size / unitsPerEm;
     return static_cast<int>(std::lround(scaled));
-}
-
-// Where fontconfig found a face, and what it asks us to synthesise.
-struct Match {
-    std::string path;
-    int index = 0;
-    std::string family;
-    bool embolden = false;
-    bool hasMatrix = false;
-    FcMatrix matrix {};
-    int weight = FC_WEIGHT_REGULAR;
-    int slant = FC_SLANT_ROMAN;
-};
-
-bool readMatch(FcPattern* font, Match& out)
-{
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file)
-        return false;
-    out.path = reinterpret_cast<const char*>(file);
-    int index = 0;
-    if (FcPatternGetInteger(font, FC_INDEX, 0, &index) == FcResultMatch)
-        out.index = index;
-    FcChar8* family = nullptr;
-    if (FcPatternGetString(font, FC_FAMILY, 0, &family) == FcResultMatch && family)
-        out.family = reinterpret_cast<const char*>(family);
-    FcBool embolden = FcFalse;
-    if (FcPatternGetBool(font, FC_EMBOLDEN, 0, &embolden) == FcResultMatch)
-        out.embolden = embolden == FcTrue;
-    FcMatrix* matrix = nullptr;
-    if (FcPatternGetMatrix(font, FC_MATRIX, 0, &matrix) == FcResultMatch && matrix) {
-        out.hasMatrix = true;
-        out.matrix = *matrix;
-    }
-    FcPatternGetInteger(font, FC_WEIGHT, 0, &out.weight);
-    FcPatternGetInteger(font, FC_SLANT, 0, &out.slant);
-    return true;
-}
-
-// The best face for a family and style; empty family means the default face.
-bool matchFace(const std::string& family, bool bold, bool italic, Match& out)
-{
-    if (!fontconfigReady())
-        return false;
-    FcPattern* pattern = FcPatternCreate();
-    if (!pattern)
-        return false;
-    if (!family.empty())
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* font = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (!font)
-        return false;
-    const bool found = readMatch(font, out);
-    FcPatternDestroy(font);
-    return found;
-}
-
-// Every scalable face fontconfig knows, for the last fallback.
-std::vector<Match> anyScalableFaces()
-{
-    std::vector<Match> faces;
-    if (!fontconfigReady())
-        return faces;
-    FcPattern* pattern = FcPatternCreate();
-    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FAMILY, FC_WEIGHT, FC_SLANT, nullptr);
-    if (pattern && objects) {
-        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-        if (FcFontSet* set = FcFontList(nullptr, pattern, objects)) {
-            for (int i = 0; i < set->nfont; ++i) {
-                Match m;
-                if (readMatch(set->fonts[i], m))
-                    faces.push_back(m);
-            }
-            FcFontSetDestroy(set);
-        }
-    }
-    if (objects)
-        FcObjectSetDestroy(objects);
-    if (pattern)
-        FcPatternDestroy(pattern);
-    return faces;
 }
 
 int clampedSize(int size)
@@ -222,7 +120,7 @@ void Font::openFace()
     FT_Library lib = library();
     if (!lib)
         return;
-    auto tryOpen = [&](const Match& m) -> bool {
+    auto tryOpen = [&](const FaceMatch& m) -> bool {
         FT_Face face = nullptr;
         if (FT_New_Face(lib, m.path.c_str(), m.index, &face) != 0)
             return false;
@@ -241,8 +139,8 @@ void Font::openFace()
             made->matrix.yy = static_cast<FT_Fixed>(m.matrix.yy * 65536.0);
             FT_Set_Transform(face, &made->matrix, nullptr);
         }
-        made->bold = m.embolden || m.weight >= FC_WEIGHT_BOLD || (face->style_flags & FT_STYLE_FLAG_BOLD);
-        made->italic = made->transform || m.slant != FC_SLANT_ROMAN || (face->style_flags & FT_STYLE_FLAG_ITALIC);
+        made->bold = m.embolden || m.bold || (face->style_flags & FT_STYLE_FLAG_BOLD);
+        made->italic = made->transform || m.italic || (face->style_flags & FT_STYLE_FLAG_ITALIC);
         for (int c = 0; c < 256; ++c)
             made->glyphIndex[c] = FT_Get_Char_Index(face, static_cast<FT_ULong>(c));
         face_ = std::move(made);
@@ -251,12 +149,12 @@ void Font::openFace()
         return true;
     };
 
-    Match m;
+    FaceMatch m;
     if (matchFace(request_.face, request_.bold, request_.italic, m) && tryOpen(m))
         return;
     if (matchFace("sans-serif", request_.bold, request_.italic, m) && tryOpen(m))
         return;
-    for (const Match& any : anyScalableFaces())
+    for (const FaceMatch& any : anyScalableFaces())
         if (tryOpen(any))
             return;
 }
@@ -469,25 +367,7 @@ bool fontSmoothingEnabled()
 {
     static const bool enabled = [] {
         std::lock_guard<std::mutex> guard(engineMutex());
-        if (!fontconfigReady())
-            return true;
-        FcPattern* pattern = FcPatternCreate();
-        if (!pattern)
-            return true;
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result = FcResultNoMatch;
-        FcBool antialias = FcTrue;
-        // The user's settings usually sit in rules that apply to the matched
-        // font, so ask the match, not the request.
-        if (FcPattern* font = FcFontMatch(nullptr, pattern, &result)) {
-            if (FcPatternGetBool(font, FC_ANTIALIAS, 0, &antialias) != FcResultMatch)
-                antialias = FcTrue;
-            FcPatternDestroy(font);
-        }
-        FcPatternDestroy(pattern);
-        return antialias == FcTrue;
+        return smoothingWanted();
     }();
     return enabled;
 }

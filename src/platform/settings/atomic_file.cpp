@@ -6,6 +6,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -29,10 +33,18 @@ bool writeAll(int fd, std::string_view bytes)
 void syncFolder(const std::filesystem::path& folder)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#ifdef __EMSCRIPTEN__
+    // The browser's files live in memory: what must outlast the page goes
+    // to its IndexedDB now, on the page's thread, behind the writes made so far.
+    MAIN_THREAD_ASYNC_EM_ASM({
+        if (Module.brixPersist)
+            Module.brixPersist();
+    });
+#endif
 }
 
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, int& error)

@@ -268,9 +268,14 @@ bool SettingsStore::ensureFolder(int& error) const
     for (const auto& part : folder_) {
         partial /= part;
         // Folders made for the user's settings are the user's alone.
+        // A folder that is there already may be refused with another error
+        // than EEXIST (the browser's file system answers "/" with EINVAL).
         if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
-            error = errno;
-            return false;
+            const int refused = errno;
+            if (::stat(partial.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+                error = refused;
+                return false;
+            }
         }
     }
     if (::stat(folder_.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {

@@ -169,6 +169,14 @@ const char* translate(const char* context, const char* text)
     return found == key.c_str() || std::string_view(found) == key ? text : found;
 }
 
+std::string translatePlural(const char* one, const char* many, unsigned long n)
+{
+    std::string text = chosenLanguage.empty() ? (n == 1 ? one : many) : dngettext(textDomain, one, many, n);
+    if (const size_t at = text.find("%d"); at != std::string::npos)
+        text.replace(at, 2, std::to_string(n));
+    return text;
+}
+
 std::string translateFilled(const char* pattern, std::initializer_list<std::string_view> values)
 {
     std::string text = translate(pattern);

@@ -51,6 +51,10 @@ const char* translate(const char* text);
 // The same with a context that tells apart words written alike.
 const char* translate(const char* context, const char* text);
 
+// The form of `one`/`many` for the count `n` in the player's language (its
+// catalogue's plural rule), with its "%d" replaced by n.
+std::string translatePlural(const char* one, const char* many, unsigned long n);
+
 // The word with its "%s" placeholders filled with `values`, in order (a
 // translation keeps the placeholders, so the order is the source's).
 std::string translateFilled(const char* text, std::initializer_list<std::string_view> values);

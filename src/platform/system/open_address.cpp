@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "platform/system/open_address.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+
+#include <filesystem>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -8,8 +13,30 @@
 #include <thread>
 
 extern char** environ;
+#endif
 
 namespace platform {
+
+#ifdef __EMSCRIPTEN__
+
+// A page starts no programs; the browser itself opens addresses.
+bool startProgram(const std::string&, const std::vector<std::string>&) { return false; }
+
+bool openAddress(const std::string& address, const ProgramStarter&)
+{
+    if (address.empty() || address.front() == '-')
+        return false;
+    // A file of ours (the manual) is served beside the page, under its own name.
+    std::string target = address;
+    if (target.starts_with("file://"))
+        target = std::filesystem::path(target.substr(7)).filename().string();
+    if (target.empty())
+        return false;
+    MAIN_THREAD_EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, target.c_str());
+    return true;
+}
+
+#else
 
 bool startProgram(const std::string& program, const std::vector<std::string>& arguments)
 {
@@ -38,5 +65,7 @@ bool openAddress(const std::string& address, const ProgramStarter& start)
         return false;
     return start("x-www-browser", { address }) || start("xdg-open", { address });
 }
+
+#endif
 
 } // namespace platform

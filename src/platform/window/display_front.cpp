@@ -145,7 +145,7 @@ void WindowSystem::refreshOutput(WindowId window)
         w->outputWidth = width;
         w->outputHeight = height;
         w->pixelsPerPoint = ratio > 0 ? ratio : 1;
-        const Placement next = fitPicture(w->surface->width(), w->surface->height(), width, height);
+        const Placement next = fitPicture(w->surface->width(), w->surface->height(), width, height, scaling_);
         if (!samePlacement(next, w->placement)) {
             w->placement = next;
             display_.expose(window);
@@ -180,6 +180,18 @@ Placement WindowSystem::placement(WindowId window) const
 double WindowSystem::pixelsPerPoint(WindowId window) const
 {
     return read(window, 1.0, [](const Window& w) { return w.pixelsPerPoint; });
+}
+
+void WindowSystem::setScalingMode(ScalingMode mode)
+{
+    std::vector<WindowId> windows;
+    {
+        std::lock_guard lock(mutex_);
+        scaling_ = mode;
+        windows = tree_.topLevels();
+    }
+    for (WindowId window : windows)
+        refreshOutput(window);
 }
 
 bool WindowSystem::setLetterboxColour(WindowId window, uint32_t argb)

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "platform/window/library_state.h"
 
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
 #include <link.h>
+#endif
 
 #include <cstring>
 #include <string>
@@ -12,6 +14,9 @@ namespace platform {
 
 void keepGlDriversLoaded()
 {
+#ifdef __EMSCRIPTEN__
+    // A page loads no drivers of its own.
+#else
     std::vector<std::string> drivers;
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void* found) {
@@ -25,6 +30,7 @@ void keepGlDriversLoaded()
         if (void* handle = dlopen(driver.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE))
             dlclose(handle);
     }
+#endif
 }
 
 } // namespace platform

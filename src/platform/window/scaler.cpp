@@ -343,7 +343,7 @@ Placement placeAtScale(int srcW, int srcH, int outW, int outH, int scale)
     return p;
 }
 
-Placement fitPicture(int srcW, int srcH, int outW, int outH)
+Placement fitPicture(int srcW, int srcH, int outW, int outH, ScalingMode mode)
 {
     if (srcW <= 0 || srcH <= 0 || outW <= 0 || outH <= 0)
         return placeAtScale(srcW, srcH, outW, outH, 1);
@@ -357,8 +357,13 @@ Placement fitPicture(int srcW, int srcH, int outW, int outH)
     else
         fitW = static_cast<int>((2LL * outH * srcW + srcH) / (2LL * srcH));
     const int scale = std::min(outW / srcW, outH / srcH);
-    // A sharp picture at least 90% the size of the fit beats a blurred one.
-    if (scale >= 1 && 10LL * scale * srcW >= 9LL * fitW)
+    // A sharp picture at least 85% the size of the fit beats a blurred one
+    // (4x on 3840x2160 fills 89%, 2x on 1920x1080 89%).
+    const long long sharpW = static_cast<long long>(scale) * srcW;
+    const bool sharp = mode == ScalingMode::sharp ? true
+        : mode == ScalingMode::smooth             ? sharpW >= fitW
+                                                  : 100 * sharpW >= 85LL * fitW;
+    if (scale >= 1 && sharp)
         return placeAtScale(srcW, srcH, outW, outH, scale);
     Placement p { .srcWidth = srcW, .srcHeight = srcH, .outWidth = outW, .outHeight = outH };
     p.filter = ScaleFilter::smooth;

@@ -42,11 +42,19 @@ struct Placement {
 // The picture at `scale` (>= 1; less counts as 1), centred (bars when the output is larger;
 // an output smaller than the picture shows its middle). Empty sizes give an empty placement.
 Placement placeAtScale(int srcW, int srcH, int outW, int outH, int scale);
+// How a fit chooses between a sharp integer scale and a smooth fit (the SCALING setting).
+enum class ScalingMode {
+    automatic,   // sharp when it fills at least 85% of the fit
+    sharp,       // the largest integer scale whenever the picture fits once
+    smooth,      // the smooth fit, unless an integer scale fills it exactly
+};
+
 // The picture fitted to an output, keeping its aspect, centred: the largest integer scale
-// when it fills at least 90% of the largest fit (for any output at least 4:3 wide, 90% of
-// the output's height), else a smooth fit of the largest size that fits (shrinking when
-// the output is smaller than the picture). Used for full screen and for a resized window.
-Placement fitPicture(int srcW, int srcH, int outW, int outH);
+// when the mode takes it (automatic: when it fills at least 85% of the largest fit, for
+// any output at least 4:3 wide 85% of the output's height), else a smooth fit of the
+// largest size that fits (shrinking when the output is smaller than the picture). Used
+// for full screen and for a resized window.
+Placement fitPicture(int srcW, int srcH, int outW, int outH, ScalingMode mode = ScalingMode::automatic);
 
 // Write the output pixels of `outRect` (output coordinates, clipped to placement.picture and
 // to `dst`) from the source. `dst` is the whole output surface; `src` is placement's size.

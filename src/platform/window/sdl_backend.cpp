@@ -4,6 +4,7 @@
 #include "platform/window/box_process.h"
 #include "platform/window/keys.h"
 #include "platform/window/library_state.h"
+#include "platform/window/native_display.h"
 #include "platform/window/sdl_handles.h"
 #include "platform/window/sdl_gamepad.h"
 #include "platform/window/sdl_keys.h"
@@ -11,9 +12,6 @@
 #include "platform/window/window_surface.h"
 #include "platform/window/x11_wait.h"
 
-#include <SDL_syswm.h>
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -25,6 +23,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -85,24 +84,6 @@ Way wayAsked()
     return Way::undecided;
 }
 
-Display* x11Display(SDL_Window* window)
-{
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return nullptr;
-    return info.info.x11.display;
-}
-
-unsigned long x11Window(SDL_Window* window)
-{
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return 0;
-    return info.info.x11.window;
-}
-
 bool isCloseRequest(const SDL_Event& event)
 {
     return event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
@@ -123,54 +104,6 @@ int noteClose(void* flag, SDL_Event* event)
     if (isCloseRequest(*event))
         static_cast<std::atomic<bool>*>(flag)->store(true);
     return 1;
-}
-
-// An X server without a window manager (a virtual one for tests and
-// automation) grants full screen to no one: SDL asks, nobody answers, and
-// the window stays as it was while SDL believes otherwise.
-bool x11WithoutWindowManager(SDL_Window* window)
-{
-    Display* display = x11Display(window);
-    if (!display)
-        return false;
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None)
-        return true;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, left = 0;
-    unsigned char* data = nullptr;
-    const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
-                           &format, &count, &left, &data)
-            == Success
-        && type == XA_WINDOW && count == 1;
-    if (data)
-        XFree(data);
-    return !found;
-}
-
-// Whether the display could be driven by a GPU at all, asked without loading
-// any GL driver: an X server renders directly for its clients only through
-// DRI2 or DRI3 (a virtual X server has neither); elsewhere a GPU shows up as
-// a render node.
-bool mightHaveGpu(SDL_Window* window)
-{
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)
-        return false;
-    if (std::strcmp(driver, "x11") == 0) {
-        Display* display = x11Display(window);
-        int opcode, event, error;
-        return display
-            && (XQueryExtension(display, "DRI3", &opcode, &event, &error)
-                || XQueryExtension(display, "DRI2", &opcode, &event, &error));
-    }
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ignored)) {
-        if (entry.path().filename().string().starts_with("renderD"))
-            return true;
-    }
-    return false;
 }
 
 // Whether an accelerated renderer is a real GPU and not a GL driver that
@@ -201,6 +134,12 @@ SDL_Rect sdlRect(const Rect& r) { return { r.left, r.top, r.width(), r.height() 
 
 class SdlBackend final : public WindowBackend {
 public:
+    ~SdlBackend() override
+    {
+        if (x11Wait_.displayLost())
+            abandonDisplay();
+    }
+
     SdlBackend()
         : video_(SDL_INIT_VIDEO)
     {
@@ -214,7 +153,7 @@ public:
         const char* driver = SDL_GetCurrentVideoDriver();
         if (!driver || std::strcmp(driver, "wayland") != 0)
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        way_ = wayAsked();
+        way_ = softwareOnly() ? Way::software : wayAsked();
     }
 
     bool ok() const { return video_.ok() && wakeEvent_ != static_cast<Uint32>(-1); }
@@ -256,6 +195,11 @@ public:
         if (it == windows_.end())
             return;
         bySdl_.erase(SDL_GetWindowID(it->second.window.get()));
+        if (x11Wait_.displayLost()) {
+            (void)it->second.texture.release();
+            (void)it->second.renderer.release();
+            (void)it->second.window.release();
+        }
         windows_.erase(it);
     }
 
@@ -357,7 +301,9 @@ public:
         if (!n)
             return false;
         SDL_Window* w = n->window.get();
-        if (on && !n->coveringScreen && x11WithoutWindowManager(w)) {
+        if (fullscreenByPage(on))
+            return true;
+        if (on && !n->coveringScreen && withoutWindowManager(w)) {
             // No one to ask: cover the screen ourselves, which the X server
             // does at once when no window manager stands between.
             SDL_Rect screen;
@@ -411,7 +357,16 @@ public:
                     translate(batch, i, sink);
         }
         gamepads_.repeat(now, sink);
+        // Closed as a session's end would close it, once.
+        if (x11Wait_.displayLost() && !lostReported_) {
+            lostReported_ = true;
+            NativeEvent quit;
+            quit.kind = NativeEvent::Kind::quitRequest;
+            sink.push_back(quit);
+        }
     }
+
+    bool displayLost() const override { return x11Wait_.displayLost(); }
 
     void waitEvents(int timeoutMs) override
     {
@@ -542,7 +497,7 @@ public:
     {
         Native* n = native(owner);
         const char* driver = SDL_GetCurrentVideoDriver();
-        const BoxRequest request { caption, text, buttons, icon, n ? x11Window(n->window.get()) : 0,
+        const BoxRequest request { caption, text, buttons, icon, n ? nativeWindowOf(n->window.get()) : 0,
             driver ? driver : "" };
         // Our windows' events go on being read while the box is up: a close
         // ends the box, and stays queued to close the program as any close does.
@@ -595,7 +550,7 @@ private:
 
     bool makeNative(Native& native, const std::string& title, const Rect& client, bool framed)
     {
-        const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | (framed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_BORDERLESS);
+        const Uint32 flags = nativeWindowFlags(framed);
         native.window.reset(
             SDL_CreateWindow(title.c_str(), client.left, client.top, client.width(), client.height(), flags));
         native.pictureWidth = client.width();
@@ -704,16 +659,32 @@ private:
         return stats;
     }
 
+    // None once the display went away: SDL would wait for ever on it (a
+    // hidden window's unmap is awaited), so every call on a window is then
+    // a call on no window.
     Native* native(WindowId id)
     {
         const auto it = windows_.find(static_cast<uint32_t>(id));
-        return it == windows_.end() ? nullptr : &it->second;
+        return it == windows_.end() || x11Wait_.displayLost() ? nullptr : &it->second;
     }
 
     const Native* native(WindowId id) const
     {
         const auto it = windows_.find(static_cast<uint32_t>(id));
-        return it == windows_.end() ? nullptr : &it->second;
+        return it == windows_.end() || x11Wait_.displayLost() ? nullptr : &it->second;
+    }
+
+    // What SDL holds of a dead display goes with the process, untouched.
+    void abandonDisplay()
+    {
+        for (auto& [id, n] : windows_) {
+            (void)n.texture.release();
+            (void)n.renderer.release();
+            (void)n.window.release();
+        }
+        for (CursorPtr& cursor : cursors_)
+            (void)cursor.release();
+        video_.abandon();
     }
 
     // Mouse positions come in screen units; our windows count in pixels.
@@ -810,6 +781,8 @@ private:
             return;
         }
         case SDL_TEXTINPUT: {
+            if (std::exchange(textOfKeyPending_, false))
+                return;
             // Text with no key before it: a character the layout types with
             // no key code of ours (a key remapped for it, an input method).
             // It comes as a press and release of the packet key.
@@ -848,6 +821,10 @@ private:
                 }
                 const bool plain = key.sym >= 0 && key.sym < 256 && key.sym != SDLK_DELETE;
                 out.layoutChar = plain ? key.sym : 0;
+                // Where a key's text may come in a later batch, that text
+                // is this key's, already typed through its character.
+                textOfKeyPending_ = out.text.empty() && plain && key.sym >= 32 && key.sym != 127
+                    && !(key.mod & (KMOD_CTRL | KMOD_ALT)) && keyTextMayComeLater();
             }
             sink.push_back(out);
             return;
@@ -939,6 +916,7 @@ private:
     sdl::Subsystem video_;                      // first in, last out
     sdl::Gamepads gamepads_;                    // after video: its events come through the video queue
     sdl::X11Wait x11Wait_;                      // after video: gone before SDL's display is
+    bool lostReported_ = false;
     std::vector<SDL_Event> batch_;              // of the last pump, kept for its storage
     Uint32 wakeEvent_ = static_cast<Uint32>(-1);
     Way way_ = Way::undecided;
@@ -949,6 +927,7 @@ private:
     NativeCursor* current_ = nullptr;
     uint32_t buttons_ = 0;
     int lossesToOurBox_ = 0;
+    bool textOfKeyPending_ = false;          // a key typed without its text, which may follow alone
 };
 
 // SDL falls back to its windowless drivers when no display answers; a game
@@ -968,19 +947,6 @@ bool isWindowlessDriverUnasked(const char* driver)
         begin = end + 1;
     }
     return true;
-}
-
-// With no X display, no Wayland display and no runtime folder, no driver
-// SDL would try for a window can open one; its probe of Wayland would
-// only print libwayland's own complaint before our message. A driver asked
-// for by name is left to SDL.
-bool nothingToOpen()
-{
-    const auto set = [](const char* name) {
-        const char* value = SDL_getenv(name);
-        return value && *value;
-    };
-    return !set("SDL_VIDEODRIVER") && !set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("XDG_RUNTIME_DIR");
 }
 
 } // namespace

@@ -36,15 +36,18 @@ public:
             SDL_QuitSubSystem(flags_);
         // SDL keeps some things (its D-Bus connection) until SDL_Quit; the
         // last subsystem to go takes them along.
-        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+        if (!abandoned_ && SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
             SDL_Quit();
     }
     Subsystem(const Subsystem&) = delete;
     Subsystem& operator=(const Subsystem&) = delete;
     bool ok() const { return ok_; }
+    // Left as it is at the end, SDL_Quit included: for a display that went away.
+    void abandon() { ok_ = false; abandoned_ = true; }
 
 private:
     Uint32 flags_;
+    bool abandoned_ = false;
     bool ok_;
 };
 

@@ -144,6 +144,10 @@ public:
 
     virtual MessageBoxResult messageBox(WindowId owner, const std::string& text, const std::string& caption,
         MessageBoxButtons buttons, MessageBoxIcon icon) = 0;
+
+    // The display went away under the program (its server killed): the
+    // backend then sends one quitRequest, and draws and shows nothing more.
+    virtual bool displayLost() const { return false; }
 };
 
 } // namespace platform

@@ -117,6 +117,7 @@ public:
     static WindowSystem* current();
 
     WindowBackend& backend() { return *backend_; }
+    bool displayLost() const { return backend_->displayLost(); }   // the display went away while the program ran
     bool isWindowThread() const { return std::this_thread::get_id() == windowThread_; }
 
     // Window classes.
@@ -202,6 +203,7 @@ public:
     Placement placement(WindowId window) const;                       // any thread
     double pixelsPerPoint(WindowId window) const;                     // output pixels per unit of screen coordinates
     bool setLetterboxColour(WindowId window, uint32_t argb);          // any thread
+    void setScalingMode(ScalingMode mode);                            // how every fit chooses; refits the windows
     // Cover the whole screen, picture fitted, without a mode switch; false
     // when the desktop refuses.
     bool setDesktopFullscreen(WindowId window, bool on);
@@ -278,6 +280,7 @@ private:
     std::unordered_map<SystemCursor, NativeCursor*> systemCursors_;
 
     DisplayFront display_;                                   // its exposed list and figures guarded by mutex_
+    ScalingMode scaling_ = ScalingMode::automatic;           // guarded by mutex_
     std::vector<DisplayFront::Target> presentTargets_;       // the window thread's, reused by every present
 };
 

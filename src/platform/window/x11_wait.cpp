@@ -77,7 +77,21 @@ void unchainSignals()
     }
 }
 
+// Xlib's own report of a lost server ("X connection to :0 broken") is left
+// out: the program says it in its own words as it ends.
+int quietIoError(Display*) { return 0; }
+
 } // namespace
+
+// Instead of Xlib's exit(): the display is marked dead and the window
+// thread woken, to close the program as the window manager's close would.
+void onDisplayLost(void* display, void* data)
+{
+    (void)display;
+    auto* wait = static_cast<X11Wait*>(data);
+    wait->displayLost_.store(true);
+    wait->wake();
+}
 
 X11Wait::~X11Wait()
 {
@@ -106,6 +120,8 @@ bool X11Wait::attach(SDL_Window* window)
     }
     display_ = info.info.x11.display;
     connection_ = connection;
+    XSetIOErrorHandler(quietIoError);
+    XSetIOErrorExitHandler(info.info.x11.display, [](Display* d, void* data) { onDisplayLost(d, data); }, this);
     devicesFd_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     if (devicesFd_ >= 0 && inotify_add_watch(devicesFd_, "/dev/input", IN_CREATE | IN_DELETE | IN_ATTRIB) < 0) {
         ::close(devicesFd_);
@@ -118,6 +134,8 @@ bool X11Wait::attach(SDL_Window* window)
 
 bool X11Wait::buffered() const
 {
+    if (displayLost_.load())
+        return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
     return XEventsQueued(static_cast<Display*>(display_), QueuedAlready) > 0
         || SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
 }
@@ -138,9 +156,12 @@ void X11Wait::wait(int timeoutMs, bool padsOpen)
     if (settling(now))
         cut(settlePollMs);
     cut(static_cast<int>(idlePumpMs));
-    XFlush(static_cast<Display*>(display_)); // requests SDL made since its last pump reach the server before we sleep on the answer
+    const bool lost = displayLost_.load();
+    if (!lost)
+        XFlush(static_cast<Display*>(display_)); // requests SDL made since its last pump reach the server before we sleep on the answer
     const int wakeFd = wakeFd_.load();
-    pollfd fds[3] = { { connection_, POLLIN, 0 }, { wakeFd, POLLIN, 0 }, { devicesFd_, POLLIN, 0 } };
+    // A dead connection is not watched: it would wake the wait at once, for ever.
+    pollfd fds[3] = { { lost ? -1 : connection_, POLLIN, 0 }, { wakeFd, POLLIN, 0 }, { devicesFd_, POLLIN, 0 } };
     const int ready = ::poll(fds, devicesFd_ >= 0 ? 3 : 2, timeoutMs);
     if (ready < 0) {
         readable_ = true; // interrupted: a signal may have left SDL a quit to send

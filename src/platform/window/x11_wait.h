@@ -50,6 +50,12 @@ public:
     bool takePumpNeed(bool padsOpen);
     bool wake();                                         // any thread; false before attach (SDL's wake-up then)
 
+    // The X server went away (killed, its connection cut): Xlib's exit is
+    // turned into this flag, every Xlib call after it does nothing, and the
+    // wait no longer watches the dead connection. The program then ends as
+    // an orderly close would. Any thread.
+    bool displayLost() const { return displayLost_.load(); }
+
 private:
     bool buffered() const;
     bool settling(uint32_t now) const { return static_cast<int32_t>(settleUntil_ - now) > 0; }
@@ -62,6 +68,9 @@ private:
     uint32_t settleUntil_ = 0;
     uint32_t lastPump_ = 0;
     std::atomic<bool> woken_ { false };
+    std::atomic<bool> displayLost_ { false };
+
+    friend void onDisplayLost(void*, void*);
 };
 
 } // namespace platform::sdl

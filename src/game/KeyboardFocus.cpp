@@ -1,59 +1,58 @@
 // SPDX-License-Identifier: MIT
 // Where the keyboard's focus can be: which screen shows, the targets on it
-// in the order the arrows and Tab go through them, its main target, and the
-// focus kept on a target that is still there.
+// in the order the arrows and Tab go through them, its main target, the
+// focus kept on a target that is still there, and where a key presses.
 
-#include "game/BrixfallCanvas.h"
+#include "game/KeyboardFocus.h"
 
 namespace brix {
 
 // ---- Where the focus can be
 
-BrixfallCanvas::FocusScreen BrixfallCanvas::focusScreen() const
+FocusScreen KeyboardFocus::screenFor(Game::State state) const
 {
-    const Screen& s = screen_;
-    if (shows(s.optionsDialog.get()))
+    const brix::Screen& s = screen_;
+    if (visible(s.optionsDialog.get()))
         return FocusScreen::options;
-    if (shows(s.instructionsDialog.get()))
+    if (visible(s.instructionsDialog.get()))
         return FocusScreen::instructions;
-    if (HighScoreSprite* scores = s.scoresDialog.get(); shows(scores))
+    if (HighScoreSprite* scores = s.scoresDialog.get(); visible(scores))
         return scores->isEntering() ? FocusScreen::nameEntry : FocusScreen::scoresTable;
-    const State state = this->state();
     switch (state) {
-    case State::quitDialog:
+    case Game::State::quitDialog:
         return FocusScreen::quit;
-    case State::paused:
+    case Game::State::paused:
         return FocusScreen::paused;
-    case State::title:
+    case Game::State::title:
         return FocusScreen::title;
-    case State::levelComplete:
+    case Game::State::levelComplete:
         return FocusScreen::levelComplete;
     default:
-        return isPausable(state) ? FocusScreen::play : FocusScreen::none;
+        return Game::isPausable(state) ? FocusScreen::play : FocusScreen::none;
     }
 }
 
-std::vector<BrixfallCanvas::FocusTarget> BrixfallCanvas::focusTargets(FocusScreen screen) const
+std::vector<KeyboardFocus::Target> KeyboardFocus::targets(FocusScreen screen) const
 {
-    std::vector<FocusTarget> targets;
-    collectFocusTargets(screen, targets);
+    std::vector<Target> targets;
+    collect(screen, targets);
     return targets;
 }
 
-void BrixfallCanvas::collectFocusTargets(FocusScreen screen, std::vector<FocusTarget>& targets) const
+void KeyboardFocus::collect(FocusScreen screen, std::vector<Target>& targets) const
 {
-    const Screen& s = screen_;
+    const brix::Screen& s = screen_;
     targets.clear();
     switch (screen) {
     case FocusScreen::none:
         break;
     case FocusScreen::title:
-        if (shows(s.titlePanel.get()))
+        if (visible(s.titlePanel.get()))
             addButtonTarget(targets, s.playButton.get());
         addSidePanelTargets(targets);
         break;
     case FocusScreen::play:
-        if (FancyContainer* board = s.board.container.get(); shows(board))
+        if (FancyContainer* board = s.board.container.get(); visible(board))
             targets.push_back({ board, TargetKind::board, screenBounds(board, nullptr) });
         addSidePanelTargets(targets);
         break;
@@ -86,22 +85,22 @@ void BrixfallCanvas::collectFocusTargets(FocusScreen screen, std::vector<FocusTa
     }
 }
 
-lang::Rectangle BrixfallCanvas::screenBounds(const Sprite* sprite, const Sprite* parent)
+lang::Rectangle KeyboardFocus::screenBounds(const Sprite* sprite, const Sprite* parent)
 {
     const int dx = parent ? parent->getX() : 0;
     const int dy = parent ? parent->getY() : 0;
     return lang::Rectangle(sprite->getX() + dx, sprite->getY() + dy, sprite->getWidth(), sprite->getHeight());
 }
 
-void BrixfallCanvas::addButtonTarget(std::vector<FocusTarget>& targets, ButtonSprite* button, const Sprite* parent)
+void KeyboardFocus::addButtonTarget(std::vector<Target>& targets, ButtonSprite* button, const Sprite* parent)
 {
-    if (enabled(button) && button->isVisible())
+    if (button && button->getState() != 0 && button->isVisible())
         targets.push_back({ button, TargetKind::button, screenBounds(button, parent) });
 }
 
-void BrixfallCanvas::addSidePanelTargets(std::vector<FocusTarget>& targets) const
+void KeyboardFocus::addSidePanelTargets(std::vector<Target>& targets) const
 {
-    const Screen& s = screen_;
+    const brix::Screen& s = screen_;
     for (ButtonSprite* b : { s.startButton.get(), s.pauseButton.get(), s.resumeButton.get(), s.optionsButton.get(),
              s.instructionsButton.get(), s.quitButton.get() })
         addButtonTarget(targets, b);
@@ -109,7 +108,7 @@ void BrixfallCanvas::addSidePanelTargets(std::vector<FocusTarget>& targets) cons
         addButtonTarget(targets, s.linkButton.get());
 }
 
-void BrixfallCanvas::addOptionsTargets(std::vector<FocusTarget>& targets) const
+void KeyboardFocus::addOptionsTargets(std::vector<Target>& targets) const
 {
     OptionsSprite* d = screen_.optionsDialog.get();
     if (!d)
@@ -132,7 +131,7 @@ void BrixfallCanvas::addOptionsTargets(std::vector<FocusTarget>& targets) const
     addButtonTarget(targets, d->getCloseButton(), d);
 }
 
-void BrixfallCanvas::addScoresTargets(std::vector<FocusTarget>& targets) const
+void KeyboardFocus::addScoresTargets(std::vector<Target>& targets) const
 {
     HighScoreSprite* d = screen_.scoresDialog.get();
     if (!d)
@@ -145,15 +144,15 @@ void BrixfallCanvas::addScoresTargets(std::vector<FocusTarget>& targets) const
     addButtonTarget(targets, d->getCloseButton(), d);
 }
 
-Sprite* BrixfallCanvas::mainFocus(FocusScreen screen, const std::vector<FocusTarget>& targets) const
+Sprite* KeyboardFocus::mainFocus(FocusScreen screen, const std::vector<Target>& targets) const
 {
-    const Screen& s = screen_;
+    const brix::Screen& s = screen_;
     Sprite* wanted = nullptr;
     switch (screen) {
     case FocusScreen::none:
         break;
     case FocusScreen::title:
-        wanted = shows(s.titlePanel.get()) ? static_cast<Sprite*>(s.playButton.get()) : s.startButton.get();
+        wanted = visible(s.titlePanel.get()) ? static_cast<Sprite*>(s.playButton.get()) : s.startButton.get();
         break;
     case FocusScreen::play:
         wanted = s.board.container.get();
@@ -180,24 +179,24 @@ Sprite* BrixfallCanvas::mainFocus(FocusScreen screen, const std::vector<FocusTar
         wanted = s.scoresDialog ? s.scoresDialog->getOkButton() : nullptr;
         break;
     }
-    for (const FocusTarget& t : targets)
+    for (const Target& t : targets)
         if (t.sprite == wanted)
             return wanted;
     return targets.empty() ? nullptr : targets.front().sprite;
 }
 
-const BrixfallCanvas::FocusTarget* BrixfallCanvas::focusedTarget(const std::vector<FocusTarget>& targets) const
+const KeyboardFocus::Target* KeyboardFocus::focusedIn(const std::vector<Target>& targets) const
 {
-    for (const FocusTarget& t : targets)
+    for (const Target& t : targets)
         if (t.sprite == focus_)
             return &t;
     return nullptr;
 }
 
-void BrixfallCanvas::syncFocus()
+void KeyboardFocus::sync(Game::State state)
 {
-    const FocusScreen now = focusScreen();
-    collectFocusTargets(now, shownTargets_);
+    const FocusScreen now = screenFor(state);
+    collect(now, shownTargets_);
     if (now != focusScreen_) {
         focusScreen_ = now;
         focusMoved_ = false;
@@ -207,13 +206,13 @@ void BrixfallCanvas::syncFocus()
     // A button switched off under the focus gives it back to the main one,
     // and a main button that comes on later (Continue, after the level's
     // banner) takes it while the player has not moved it.
-    if (!focusedTarget(shownTargets_) || !focusMoved_)
+    if (!focusedIn(shownTargets_) || !focusMoved_)
         focus_ = mainFocus(now, shownTargets_);
 }
 
-void BrixfallCanvas::moveFocus(int step)
+void KeyboardFocus::move(int step)
 {
-    const std::vector<FocusTarget> targets = focusTargets(focusScreen_);
+    const std::vector<Target> targets = this->targets(focusScreen_);
     if (targets.empty())
         return;
     const int count = static_cast<int>(targets.size());
@@ -224,6 +223,66 @@ void BrixfallCanvas::moveFocus(int step)
     index = ((index + step) % count + count) % count;
     focus_ = targets[static_cast<size_t>(index)].sprite;
     focusMoved_ = true;
+}
+
+
+// ---- What a key presses, as the mouse would
+
+std::optional<KeyboardFocus::Click> KeyboardFocus::pressOf(const Target& target)
+{
+    if (target.kind != TargetKind::button)
+        return std::nullopt;
+    const int x = target.rect.x + target.rect.width / 2;
+    return Click { x, target.rect.y + target.rect.height / 2, x };
+}
+
+std::optional<KeyboardFocus::Click> KeyboardFocus::nudgeOf(const Target& target, int steps) const
+{
+    // A drag of the thumb by that many positions: the dialog keeps it on its track.
+    const OptionsSprite* options = screen_.optionsDialog.get();
+    if (!options || !target.sprite)
+        return std::nullopt;
+    const int x = options->getX() + target.sprite->getX() + target.sprite->getWidth() / 2;
+    const int y = options->getY() + target.sprite->getY() + target.sprite->getHeight() / 2;
+    return Click { x, y, x + steps };
+}
+
+std::optional<KeyboardFocus::Click> KeyboardFocus::backOf(FocusScreen screen) const
+{
+    const brix::Screen& s = screen_;
+    ButtonSprite* back = nullptr;
+    Sprite* parent = nullptr;
+    switch (screen) {
+    case FocusScreen::quit:
+        back = s.quitBackButton.get();
+        break;
+    case FocusScreen::instructions:
+        back = s.instructionsDialog ? s.instructionsDialog->getCloseButton() : nullptr;
+        parent = s.instructionsDialog.get();
+        break;
+    case FocusScreen::options:
+        back = s.optionsDialog ? s.optionsDialog->getCloseButton() : nullptr;
+        parent = s.optionsDialog.get();
+        break;
+    case FocusScreen::scoresTable:
+        back = s.scoresDialog ? s.scoresDialog->getCloseButton() : nullptr;
+        parent = s.scoresDialog.get();
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (screen == FocusScreen::instructions && !back && s.instructionsDialog) {
+        // A one-page dialog has no buttons: any press closes it.
+        const InstructDialog& d = *s.instructionsDialog;
+        const int x = d.getX() + d.getWidth() / 2;
+        return Click { x, d.getY() + d.getHeight() / 2, x };
+    }
+    if (!back || back->getState() == 0)
+        return std::nullopt;
+    const int dx = parent ? parent->getX() : 0;
+    const int dy = parent ? parent->getY() : 0;
+    const int x = dx + back->getX() + back->getWidth() / 2;
+    return Click { x, dy + back->getY() + back->getHeight() / 2, x };
 }
 
 } // namespace brix

@@ -1,0 +1,313 @@
+// SPDX-License-Identifier: MIT
+// The game in headless chromium, as a player meets it: the title comes up,
+// Play by mouse, clicks remove groups and the score moves, keyboard play,
+// pause and resume, a game ended and a name entered, a reload that keeps the
+// table, and the replay downloaded from the page checked by the desktop game.
+//
+// Usage: node browser.mjs <page address> <desktop brixfall> <output folder> [--measure SECONDS]
+// With --measure it also plays SECONDS at three clicks a second and prints the
+// tick period, the audio underruns and the browser's CPU time (Linux /proc).
+import { chromium } from 'playwright-core';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+
+const [address, desktopGame, out, ...rest] = process.argv.slice(2);
+const measureSeconds = rest[0] === '--measure' ? Number(rest[1] || 20) : 0;
+mkdirSync(out, { recursive: true });
+
+const home = '/home/web_user';
+const settingsFile = home + '/.config/Orbelwick/TandrifelBrixfall.reg';
+
+function fail(message) {
+  throw new Error(message);
+}
+
+function findChromium() {
+  if (process.env.BRIX_CHROMIUM)
+    return process.env.BRIX_CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    const found = spawnSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).stdout.trim();
+    if (found)
+      return found;
+  }
+  fail('no chromium on PATH (set BRIX_CHROMIUM)');
+}
+
+const browser = await chromium.launch({
+  executablePath: findChromium(),
+  // No connections of the browser's own: this machine reaches none.
+  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--autoplay-policy=user-gesture-required'],
+});
+const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, acceptDownloads: true });
+const page = await context.newPage();
+const log = [];
+page.on('console', (message) => log.push(`${message.type()}: ${message.text()}`));
+page.on('pageerror', (error) => log.push(`page error: ${error.message}`));
+
+let step = 'start';
+const shot = (name) => page.screenshot({ path: path.join(out, name + '.png') });
+
+// The picture's own pixels, in game coordinates.
+const rgb = (x, y) => page.evaluate(([px, py]) => {
+  const canvas = document.getElementById('canvas');
+  return Array.from(canvas.getContext('2d').getImageData(px, py, 1, 1).data.slice(0, 3));
+}, [x, y]);
+const regionSum = (x, y, w, h) => page.evaluate(([px, py, pw, ph]) => {
+  const data = document.getElementById('canvas').getContext('2d').getImageData(px, py, pw, ph).data;
+  let sum = 0;
+  for (let i = 0; i < data.length; i += 4)
+    sum = (sum * 31 + data[i] * 3 + data[i + 1] * 5 + data[i + 2] * 7) % 1000000007;
+  return sum;
+}, [x, y, w, h]);
+const families = {
+  green: ([r, g, b]) => g > r + 30 && g > b + 10,
+  orange: ([r, g, b]) => r > 150 && r > g + 20 && g > b + 30,
+  light: ([r, g, b]) => r > 110 && g > 110 && b > 110,
+  dark: ([r, g, b]) => r < 70 && g < 80 && b < 110,
+  red: ([r, g, b]) => r > g + 60 && r > b + 60,
+};
+async function waitFor(what, x, y, family, seconds = 20) {
+  step = what;
+  const until = Date.now() + seconds * 1000;
+  for (;;) {
+    const colour = await rgb(x, y);
+    if (families[family](colour))
+      return;
+    if (Date.now() > until) {
+      await shot('failed');
+      fail(`${what}: (${x}, ${y}) is ${colour}, not ${family}`);
+    }
+    await page.waitForTimeout(100);
+  }
+}
+async function click(x, y) {
+  const box = await page.locator('#canvas').boundingBox();
+  const scale = box.width / 640;
+  await page.mouse.click(box.x + (x + 0.5) * scale, box.y + (y + 0.5) * scale);
+}
+const score = () => regionSum(400, 95, 210, 40);
+const readSettings = () => page.evaluate((file) => {
+  try {
+    return Module.FS.readFile(file, { encoding: 'utf8' });
+  } catch (e) {
+    return '';
+  }
+}, settingsFile);
+
+async function reachTitle() {
+  const started = Date.now();
+  step = 'the first picture';
+  while (!(await page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    const context = window.Module && Module.SDL2 && canvas.getContext('2d');
+    if (!context)
+      return false;
+    const d = context.getImageData(320, 240, 1, 1).data;
+    return d[0] + d[1] + d[2] > 0;
+  }))) {
+    if (Date.now() - started > 30000)
+      fail('no picture within 30 s');
+    await page.waitForTimeout(20);
+  }
+  // The page's clock counts from the navigation.
+  const firstPicture = await page.evaluate(() => performance.now());
+  // The loading screen ends at a click once the game is loaded.
+  const until = Date.now() + 30000;
+  while (!families.green(await rgb(200, 344))) {
+    if (Date.now() > until)
+      fail('no title within 30 s');
+    await click(630, 10);
+    await page.waitForTimeout(100);
+  }
+  return { firstPicture, title: await page.evaluate(() => performance.now()) };
+}
+
+const results = {};
+try {
+  await page.goto(address);
+  const reached = await reachTitle();
+  results.firstPictureMs = Math.round(reached.firstPicture);
+  results.titleAfterClickMs = Math.round(reached.title);
+  await shot('title');
+
+  // Play by mouse; clicks on the board remove groups and score.
+  await click(200, 344);
+  await waitFor('play', 454, 250, 'orange');
+  await page.waitForTimeout(1000);
+  const before = await score();
+  for (const [x, y] of [[60, 420], [100, 400], [180, 410], [260, 420], [320, 400], [140, 380], [200, 380],
+    [240, 400], [300, 380], [80, 390]]) {
+    await click(x, y);
+    await page.waitForTimeout(300);
+  }
+  await shot('playing');
+  step = 'the score after clicks';
+  if (await score() === before)
+    fail('ten clicks on the board did not change the score');
+
+  // Keyboard play: the cursor moves with the arrows, Space removes a group.
+  step = 'keyboard play';
+  const keyed = await score();
+  // The cursor walks the board row by row, a snake's way, until a press
+  // of Space lands on a group.
+  await page.keyboard.press('ArrowDown'); // the first press shows the cursor
+  let moved = false;
+  for (let i = 0; i < 160 && !moved; ++i) {
+    await page.keyboard.press('Space');
+    await page.waitForTimeout(120);
+    moved = (await score()) !== keyed;
+    await page.keyboard.press(i % 10 === 9 ? 'ArrowUp' : Math.floor(i / 10) % 2 ? 'ArrowLeft' : 'ArrowRight');
+  }
+  if (!moved)
+    fail('the cursor walked the board and no press of Space changed the score');
+
+  // Pause, and any key resumes.
+  await page.keyboard.press('p');
+  await waitFor('the pause', 454, 250, 'light');
+  if (!families.dark(await rgb(150, 100)))
+    fail('the board is not covered while paused');
+  await shot('paused');
+  await page.keyboard.press('Space');
+  await waitFor('the resume', 454, 250, 'orange');
+
+  // End the game from the quit dialog; the score asks for a name.
+  await click(558, 350);
+  await waitFor('the quit dialog', 110, 318, 'red');
+  await click(200, 261);
+  await page.waitForTimeout(1000);
+  step = 'the name';
+  await page.keyboard.type('webplayer', { delay: 40 });
+  await page.keyboard.press('Enter');
+  await page.waitForTimeout(1000);
+  await shot('table');
+  const persisted = await page.evaluate(() => Module.brixPersisted());
+  step = 'the table stored';
+  const stored = await readSettings();
+  if (!stored.includes('"webplayer"'))
+    fail('the settings hold no entry for the name entered');
+  const until = Date.now() + 10000;
+  while ((await page.evaluate(() => Module.brixPersisted())) <= persisted && Date.now() < until)
+    await page.waitForTimeout(100);
+
+  // The replay, downloaded from the page, checks out on the desktop.
+  step = 'the replay download';
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  const replay = path.join(out, download.suggestedFilename());
+  await download.saveAs(replay);
+  const verdict = spawnSync(desktopGame, ['--replay', replay, '--verify'], { encoding: 'utf8' });
+  results.verify = (verdict.stdout + verdict.stderr).trim();
+  if (verdict.status !== 0 || !/ match\b/.test(verdict.stdout))
+    fail(`the downloaded replay does not verify (status ${verdict.status}): ${results.verify}`);
+
+  // A reload keeps the table.
+  step = 'the reload';
+  await page.reload();
+  await reachTitle();
+  step = 'the table after the reload';
+  if (!(await readSettings()).includes('"webplayer"'))
+    fail('after a reload the settings hold no entry for the name entered');
+  await shot('after-reload');
+
+  if (measureSeconds > 0)
+    results.measure = await measure(measureSeconds);
+  results.underruns = await page.evaluate(() => Module.brixAudioUnderruns());
+  console.log(JSON.stringify(results, null, 2));
+  console.log('web: title, mouse play, keyboard play, pause, name entry, reload, replay verified');
+} catch (error) {
+  // What the player's folder held, for the report.
+  const files = await page.evaluate((top) => {
+    const found = [];
+    const walk = (dir) => {
+      for (const name of Module.FS.readdir(dir)) {
+        if (name === '.' || name === '..')
+          continue;
+        const full = dir + '/' + name;
+        if (Module.FS.isDir(Module.FS.stat(full).mode))
+          walk(full);
+        else
+          found.push(full);
+      }
+    };
+    try {
+      walk(top);
+    } catch (e) {
+      found.push(String(e));
+    }
+    return found;
+  }, home).catch(() => []);
+  log.push('files: ' + files.join(' '));
+  await shot('failed').catch(() => {});
+  writeFileSync(path.join(out, 'console.txt'), log.join('\n') + '\n');
+  console.error(`web test failed at ${step}: ${error.message}`);
+  console.error(log.slice(-30).join('\n'));
+  await browser.close();
+  process.exit(1);
+}
+writeFileSync(path.join(out, 'console.txt'), log.join('\n') + '\n');
+await browser.close();
+
+// Plays `seconds` at three clicks a second and reports the tick period
+// (requestAnimationFrame's clock), underruns and the browser's CPU time.
+async function measure(seconds) {
+  await click(200, 344);
+  await waitFor('play for the measure', 454, 250, 'orange');
+  const cpuBefore = browserCpuSeconds();
+  const underrunsBefore = await page.evaluate(() => Module.brixAudioUnderruns());
+  await page.evaluate(() => {
+    window.brixFrames = [];
+    const note = (time) => {
+      window.brixFrames.push(time);
+      requestAnimationFrame(note);
+    };
+    requestAnimationFrame(note);
+  });
+  const started = Date.now();
+  const spots = [[60, 420], [100, 400], [180, 410], [260, 420], [320, 400], [140, 380]];
+  for (let i = 0; Date.now() - started < seconds * 1000; ++i) {
+    await click(...spots[i % spots.length]);
+    await page.waitForTimeout(333);
+  }
+  const wall = (Date.now() - started) / 1000;
+  const cpu = browserCpuSeconds() - cpuBefore;
+  const frames = await page.evaluate(() => window.brixFrames);
+  const periods = frames.slice(1).map((t, i) => t - frames[i]);
+  const mean = periods.reduce((a, b) => a + b, 0) / periods.length;
+  const deviation = Math.sqrt(periods.reduce((a, b) => a + (b - mean) * (b - mean), 0) / periods.length);
+  return {
+    seconds: wall,
+    browserCpuPercent: (100 * cpu) / wall,
+    framePeriodMs: { mean, deviation, count: periods.length },
+    underruns: (await page.evaluate(() => Module.brixAudioUnderruns())) - underrunsBefore,
+  };
+}
+
+// User and system time of every process of the browser, in seconds.
+function browserCpuSeconds() {
+  const pid = browser.process ? browser.process().pid : null;
+  if (!pid)
+    return 0;
+  const ticks = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim());
+  const children = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry))
+      continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      children.set(Number(entry), { parent: Number(fields[1]), time: Number(fields[11]) + Number(fields[12]) });
+    } catch (e) {
+      // gone meanwhile
+    }
+  }
+  let total = 0;
+  const visit = (id) => {
+    total += children.get(id) ? children.get(id).time : 0;
+    for (const [child, info] of children)
+      if (info.parent === id)
+        visit(child);
+  };
+  visit(pid);
+  return total / ticks;
+}
