@@ -372,10 +372,18 @@ TEST_F(GameFlowTest, TheBonusClockStandsStillWhilePausedOrInADialog)
     tick();
     EXPECT_EQ(screen().rowsDisplay->getValue(), 14);
 
+    EXPECT_TRUE(screen().secondsLabel->isVisible()) << "the rows box counts seconds";
+
     // The rest of the stage runs its fifteen seconds, and the level panel follows.
     ASSERT_TRUE(tickUntilState(State::levelComplete, 15 * 31));
     EXPECT_TRUE(screen().timeUpBanner->isVisible());
     EXPECT_EQ(canvas_->levels().level(), 5);
+    // The next level's panel no longer names the stage, and its rows are rows.
+    ASSERT_TRUE(tickUntil([&] { return screen().levelPanel->isVisible(); }, Game::panelDelay + Game::bonusOverCountdown + 1));
+    EXPECT_FALSE(screen().bonusBanner->isVisible());
+    pressOn(screen().continueButton.get());
+    ASSERT_TRUE(tickUntilState(State::playing));
+    EXPECT_FALSE(screen().secondsLabel->isVisible());
 }
 
 TEST_F(GameFlowTest, TheQuitDialogOffersToEndTheGameOnlyDuringOne)
