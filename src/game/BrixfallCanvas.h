@@ -126,14 +126,14 @@ protected:
 
 private:
     // The game's view
-    void showPart(GamePart part, bool on) override;
-    void setButtonState(GameButton button, int state) override;
-    void showButton(GameButton button, bool on) override;
-    void showLevelPanel(bool on, int message) override;
-    void setLevelNumber(int level) override;
-    void resetGlows() override;
-    void enterScore(const std::string& replayName, int level, int score) override;
-    void enableOptionsScores(bool on) override;
+    void showPart(GamePart part, bool on) override { screen_.showPart(part, on); }
+    void setButtonState(GameButton button, int state) override { screen_.setButtonState(button, state); }
+    void showButton(GameButton button, bool on) override { screen_.showButton(button, on); }
+    void showLevelPanel(bool on, int message) override { screen_.showLevelPanel(on, message); }
+    void setLevelNumber(int level) override { screen_.setLevelNumber(level); }
+    void resetGlows() override { screen_.resetGlows(); }
+    void enterScore(const std::string& name, int level, int score) override { screen_.enterScore(name, level, score); }
+    void enableOptionsScores(bool on) override { screen_.enableOptionsScores(on); }
     void openLink() override;
     void beforeStep() override;
     void afterStep() override;

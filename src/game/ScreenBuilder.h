@@ -183,6 +183,15 @@ struct Screen {
     Sprite* part(GamePart part) const;
     ButtonSprite* button(GameButton button) const;
     Game::ScreenState gameState() const;                 // which parts and buttons it has and shows
+    // What the game shows, on these sprites (GameView's calls).
+    void showPart(GamePart part, bool on);
+    void setButtonState(GameButton button, int state);
+    void showButton(GameButton button, bool on);
+    void showLevelPanel(bool on, int message);
+    void setLevelNumber(int level);
+    void resetGlows();
+    void enterScore(const std::string& replayName, int level, int score);
+    void enableOptionsScores(bool on);
     // The colour of the bars beside the picture when it is scaled: the
     // average of the backdrop's outermost pixels, so the picture seems to
     // run on; 0 without a backdrop picture.
