@@ -146,7 +146,11 @@ std::string initLanguage(std::string_view requested, const std::string& localeDi
                                        std::getenv("LC_MESSAGES"), std::getenv("LANG")),
         availableLanguages());
     if (chosenLanguage.empty()) {
-        // English: the words as written; gettext is never asked.
+        // English: the words as written; gettext is never asked. A choice
+        // made against the desktop's language is passed on to the programs
+        // we start (the message boxes' process reads LANGUAGE again).
+        if (!requested.empty())
+            setenv("LANGUAGE", "en", 1);
         return chosenLanguage;
     }
     if (ownCatalogue) {
