@@ -7,6 +7,7 @@ list(JOIN BRIX_LINGUAS " " BRIX_LINGUAS_TEXT)
 find_program(BRIX_XGETTEXT xgettext REQUIRED)
 find_program(BRIX_MSGFMT msgfmt REQUIRED)
 find_program(BRIX_MSGMERGE msgmerge REQUIRED)
+find_program(BRIX_MSGCAT msgcat REQUIRED)
 
 # The compiled catalogues sit beside the program as an installed game has
 # them under share/locale.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/AssetLoader.h"
 
+#include "platform/system/paths.h"
 #include "platform/system/thread_name.h"
 #include "resources/ByteArrayInputStream.h"
 #include "resources/FileInputStream.h"
@@ -9,8 +10,18 @@
 #include "runtime/Exception.h"
 #include "shell/User.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <exception>
+#include <filesystem>
+#include <mutex>
+#include <set>
 #include <thread>
 
 namespace brix {
@@ -33,6 +44,32 @@ lang::Ref<Image> imageFor(const lang::String& name, const lang::String& programD
     return lang::make<Image>(name.startsWith("+") ? name : inDirectory(programDirectory, name));
 }
 
+// Why a picture file could not be shown, in words for the player.
+std::string unusableBecause(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::strerror(errno);
+    struct stat status {};
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    ::close(fd);
+    return regular ? "not a GIF, PNG or JPEG picture the game can read" : "not a regular file";
+}
+
+// Said once a run for each setting, however often its picture is asked for.
+void tellUnusable(std::string_view key, const std::string& path)
+{
+    static std::mutex guard;
+    static std::set<std::string, std::less<>> told;
+    {
+        std::lock_guard<std::mutex> lock(guard);
+        if (!told.emplace(key).second)
+            return;
+    }
+    std::fprintf(stderr, "brixfall: %s: %s; the standard %.*s is shown\n", path.c_str(), unusableBecause(path).c_str(),
+        static_cast<int>(key.size()), key.data());
+}
+
 } // namespace
 
 lang::String inDirectory(const lang::String& directory, const lang::String& name)
@@ -44,6 +81,19 @@ lang::String inDirectory(const lang::String& directory, const lang::String& name
     return lang::String::concat(lang::String::concat(directory, "/"), name);
 }
 
+std::string chosenPicturePath(const std::string& name, const std::string& programDirectory)
+{
+    if (name.starts_with('/'))
+        return name;
+    if (const std::vector<std::string> folders = platform::dataDirectories(); !folders.empty()) {
+        const std::string own = platform::joinPath(folders.front(), name);
+        std::error_code ignored;
+        if (std::filesystem::exists(own, ignored))
+            return own;
+    }
+    return platform::joinPath(programDirectory, name);
+}
+
 lang::Ref<Image> loadNamedImage(const lang::String& name, const lang::String& programDirectory, const User* user)
 {
     if (name.startsWith("@")) {
@@ -51,10 +101,16 @@ lang::Ref<Image> loadNamedImage(const lang::String& name, const lang::String& pr
         const lang::String item = lang::String::concat("+", key);
         if (user) {
             const lang::String chosen = user->getString(key, item);
-            if (!chosen.isEmpty()) {
+            if (chosen.startsWith("+")) {
                 lang::Ref<Image> image = imageFor(chosen, programDirectory);
                 if (image->isLoaded())
                     return image;
+            } else if (!chosen.isEmpty()) {
+                const std::string path = chosenPicturePath(std::string(chosen.view()), std::string(programDirectory.view()));
+                lang::Ref<Image> image = lang::make<Image>(lang::String(path.c_str()));
+                if (image->isLoaded())
+                    return image;
+                tellUnusable(key.view(), path);
             }
         }
         return imageFor(item, programDirectory);

@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace lang {
@@ -37,8 +38,14 @@ constexpr int32_t maxImagePackSize = 10000000;
 // already ends in one; an empty directory leaves the name as it is.
 lang::String inDirectory(const lang::String& directory, const lang::String& name);
 
+// Where a picture named in the settings is looked for: an absolute path as
+// it is; any other name in the player's own data folder
+// ($XDG_DATA_HOME/brixfall) when it is there, else beside the game's data.
+std::string chosenPicturePath(const std::string& name, const std::string& programDirectory);
+
 // The image for one name (loaded or not). user may be null: "@" names then
-// go straight to their item.
+// go straight to their item. A picture the settings name that cannot be
+// shown is said once a run on standard error, and the item stands in.
 lang::Ref<Image> loadNamedImage(const lang::String& name, const lang::String& programDirectory, const User* user);
 
 // Appends the images of a pack; a missing or damaged pack adds nothing, an

@@ -12,13 +12,6 @@
 
 namespace brix {
 
-namespace {
-
-constexpr int fullAlpha = 128;
-constexpr int gameOverFadeTicks = 10;
-
-} // namespace
-
 BrixfallCanvas::BrixfallCanvas() { tickPeriod_ = gameTickPeriod; }
 
 BrixfallCanvas::~BrixfallCanvas()
@@ -241,95 +234,38 @@ void BrixfallCanvas::updateGroupPreview()
     points->setVisible(true);
 }
 
+void BrixfallCanvas::updateReplayBanner()
+{
+    TextSprite* banner = screen_.replayBanner.get();
+    if (!banner)
+        return;
+    const bool on = game_->isPlayingBack();
+    // Made again only when it changes: a watch's tick allocates nothing.
+    const int shown = !on ? -1 : game_->isPlaybackHeld() ? 0 : game_->playbackSpeed();
+    if (on && shown != replayBannerShows_) {
+        lang::String text("Replay  ");
+        if (shown == 0) {
+            text.append("held");
+        } else {
+            text.append(static_cast<int32_t>(shown));
+            text.append('x');
+        }
+        banner->setText(text);
+    }
+    replayBannerShows_ = shown;
+    banner->setVisible(on);
+}
+
 void BrixfallCanvas::afterStep()
 {
     updateGroupPreview();
+    updateReplayBanner();
     // The sprites step at the game's tick, which a new game starts again.
     frameCount_ = game_->ticks();
     GameCanvas::tick();
 }
 
-// ---- What the game shows
-
-void BrixfallCanvas::showPart(GamePart part, bool on)
-{
-    Sprite* sprite = screen_.part(part);
-    if (!sprite)
-        return;
-    switch (part) {
-    case GamePart::board:
-        if (screen_.backdrop) {
-            // The backdrop need not paint what the board covers.
-            const lang::Rectangle bounds(sprite->getX(), sprite->getY(), sprite->getWidth(), sprite->getHeight());
-            screen_.backdrop->setExclude(on ? &bounds : nullptr);
-        }
-        break;
-    case GamePart::bonusIntro:
-        // Its animation runs only while it shows.
-        if (on)
-            sprite->resume();
-        sprite->setVisible(on);
-        if (!on)
-            sprite->suspend();
-        return;
-    case GamePart::gameOverBanner:
-        if (on) {
-            screen_.gameOverBanner->setColorScales(0, 128, 128, 128);
-            screen_.gameOverBanner->fadeTo(fullAlpha, gameOverFadeTicks);
-        }
-        break;
-    default:
-        break;
-    }
-    sprite->setVisible(on);
-}
-
-void BrixfallCanvas::setButtonState(GameButton button, int state)
-{
-    if (ButtonSprite* sprite = screen_.button(button))
-        sprite->setState(state);
-}
-
-void BrixfallCanvas::showButton(GameButton button, bool on)
-{
-    if (ButtonSprite* sprite = screen_.button(button))
-        sprite->setVisible(on);
-}
-
-void BrixfallCanvas::showLevelPanel(bool on, int message)
-{
-    if (screen_.levelNumber)
-        screen_.levelNumber->setVisible(on);
-    const int i = message - Game::firstMessage;
-    if (i >= 0 && i < static_cast<int>(screen_.levelMessages.size()))
-        if (Sprite* sprite = screen_.levelMessages[static_cast<size_t>(i)].get())
-            sprite->setVisible(on);
-}
-
-void BrixfallCanvas::setLevelNumber(int level)
-{
-    if (screen_.levelNumber)
-        screen_.levelNumber->setValue(level);
-}
-
-void BrixfallCanvas::resetGlows()
-{
-    for (const auto& glow : screen_.glows)
-        if (glow)
-            glow->setColorScales(255, 128, 128, 128);
-}
-
-void BrixfallCanvas::enterScore(const std::string& replayName, int level, int score)
-{
-    screen_.scoresDialog->setPendingReplay(lang::String(replayName.c_str()));
-    screen_.scoresDialog->enterScore(level, score);
-}
-
-void BrixfallCanvas::enableOptionsScores(bool on)
-{
-    if (ButtonSprite* scores = screen_.optionsDialog ? screen_.optionsDialog->getScoresButton() : nullptr)
-        scores->setState(on ? 1 : 0);
-}
+// ---- The link
 
 std::string BrixfallCanvas::manualAddress(const std::string& gameFolder)
 {

@@ -126,14 +126,14 @@ protected:
 
 private:
     // The game's view
-    void showPart(GamePart part, bool on) override;
-    void setButtonState(GameButton button, int state) override;
-    void showButton(GameButton button, bool on) override;
-    void showLevelPanel(bool on, int message) override;
-    void setLevelNumber(int level) override;
-    void resetGlows() override;
-    void enterScore(const std::string& replayName, int level, int score) override;
-    void enableOptionsScores(bool on) override;
+    void showPart(GamePart part, bool on) override { screen_.showPart(part, on); }
+    void setButtonState(GameButton button, int state) override { screen_.setButtonState(button, state); }
+    void showButton(GameButton button, bool on) override { screen_.showButton(button, on); }
+    void showLevelPanel(bool on, int message) override { screen_.showLevelPanel(on, message); }
+    void setLevelNumber(int level) override { screen_.setLevelNumber(level); }
+    void resetGlows() override { screen_.resetGlows(); }
+    void enterScore(const std::string& name, int level, int score) override { screen_.enterScore(name, level, score); }
+    void enableOptionsScores(bool on) override { screen_.enableOptionsScores(on); }
     void openLink() override;
     void beforeStep() override;
     void afterStep() override;
@@ -149,6 +149,7 @@ private:
     bool click(std::optional<KeyboardFocus::Click> at);       // a press and a release, queued like the mouse's
     void updateKeyboardMarks();                                // every tick: the ring, the cursor, the danger glow
     void updateGroupPreview();                                 // every tick, after the rules: the group a click would remove
+    void updateReplayBanner();                                 // every tick: "Replay" with the speed while one plays
 
     static bool shows(const Sprite* sprite) { return sprite && sprite->isVisible(); }
     static bool hits(const Sprite* sprite, int x, int y) { return shows(sprite) && sprite->contains(x, y); }
@@ -159,6 +160,7 @@ private:
     std::unique_ptr<BoardDisplay> display_;
     std::unique_ptr<GroupPreview> preview_;
     bool showGroup_ = true;                                    // SHOWGROUP
+    int replayBannerShows_ = -1;                               // the speed the banner says, 0 held, -1 none
     Screen screen_;
     DialogOwner* dialogOwner_ = nullptr;
     ReplayLibrary* replayLibrary_ = nullptr;

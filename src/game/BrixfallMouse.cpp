@@ -79,8 +79,8 @@ GamePress BrixfallCanvas::describePress(int x, int y)
 void BrixfallCanvas::onPress(int x, int y)
 {
     lang::Synchronized guard(*this);
-    // The game played back takes no press of the player's.
-    if (!game_ || !game_->isBuilt() || game_->isPlayingBack())
+    // A watch takes the presses of its own buttons and dialogs; the game decides.
+    if (!game_ || !game_->isBuilt())
         return;
     game_->press(describePress(x, y));
 }

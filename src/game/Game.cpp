@@ -91,8 +91,13 @@ void Game::tick()
     // A watch from the command line stays on its last picture (the game-over
     // banner still fades in) until the watcher leaves.
     const bool heldAtEnd = playbackDone_ && playbackEndsProgram_ && state_ != State::gameOver;
-    if (playback_ && (playbackHeld_ || heldAtEnd))
+    if (playback_ && (playbackHeld_ || heldAtEnd)) {
+        // The rules stand still; what shows over them (a dialog, the
+        // buttons, the replay's banner) still changes.
+        if (built_)
+            view_.afterStep();
         return;
+    }
     if (playback_ && !playbackDone_) {
         for (int i = 0; i < playbackSpeed_ && playback_ && !playbackDone_; ++i)
             tickOnce();
@@ -413,11 +418,20 @@ void Game::endGame()
         finishRecording();
     // A game played back is not the player's: it offers no score.
     const bool offerScore = !scoresClosed_ && !playback_;
+    // A watch chosen from the high-score table ends back in it.
+    const bool backToTable = playback_ && watchFromTable_ && present(GamePart::scoresDialog);
     playback_.reset();
+    watchFromTable_ = false;
+    watchDialog_ = false;
     state_ = State::title;
     show(GamePart::bonusBanner, false);
     show(GamePart::gameOverBanner, false);
-    if (!offerScore) {
+    if (backToTable) {
+        dialogState_ = State::title;
+        board_->fillBoard(false);
+        showBoard(false);
+        showScores(true);
+    } else if (!offerScore) {
         showScores(false);
         board_->fillBoard(false);
         showBoard(true);

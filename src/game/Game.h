@@ -226,6 +226,11 @@ public:
     bool playbackEndsProgram() const { return playbackEndsProgram_; }
     void stopPlayback();                       // back to the title; no score is offered
     bool watchKey(int key);                    // 1, 2, 4, P and Escape while a replay plays
+    // A watch is driven by the mouse too: Pause and Resume hold it, Quit
+    // ends it (back to the table it was chosen from, or out of the program
+    // for a watch from the command line), Help and Options open with the
+    // watch held until they close.
+    bool watchDialogOpen() const { return watchDialog_; }
     bool isRecording() const { return recording_.has_value(); }
     void finishRecording();                    // the game so far goes to the library
     ReplayEnd gameSoFar() const;
@@ -340,6 +345,10 @@ private:
     void applyInput(const ReplayInput& input);
     void applyDueInputs();
     void checkPlaybackEnd();
+    void pressDuringWatch(const GamePress& press);
+    void holdWatch(bool held);                 // the pause and resume buttons follow
+    void endWatch();
+    void closeWatchDialog();
 
     GameView& view_;
     LevelView* levelView_ = nullptr;
@@ -382,6 +391,9 @@ private:
     int playbackSpeed_ = 1;
     bool playbackHeld_ = false;
     bool playbackEndsProgram_ = false;
+    bool watchFromTable_ = false;              // the watch goes back to the high-score table
+    bool watchDialog_ = false;                 // help or options opened during a watch
+    bool heldBeforeDialog_ = false;
     int pushesAtStart_ = 0;
 };
 

@@ -10,9 +10,13 @@ using Answer = GamePress::Answer;
 
 void Game::press(const GamePress& press)
 {
-    // The game played back takes no press of the player's.
-    if (!built_ || playback_)
+    if (!built_)
         return;
+    // The game played back takes no press of the player's: only the watch's own.
+    if (playback_) {
+        pressDuringWatch(press);
+        return;
+    }
     pressInGame(press);
     noteHeld();
 }
@@ -139,7 +143,7 @@ bool Game::pressDialogs(const GamePress& press)
         if (press.answer == Answer::scoresReplay && state_ == State::title && replayLibrary_) {
             view_.playSound(Sound::dialogButton);
             if (const auto replay = replayLibrary_->find(press.chosenReplay))
-                startPlayback(*replay);
+                watchFromTable_ = startPlayback(*replay);
             return true;
         }
         if (press.answer == Answer::scoresClosed) {

@@ -78,6 +78,8 @@ bool Game::startPlayback(const Replay& replay)
         show(GamePart::titlePanel, false);
     }
     newGame(replay.startLevel, replay.seed);
+    // A watch can be held by its pause button from its first tick.
+    showButtons(ButtonSet::pause);
     applyDueInputs();
     checkPlaybackEnd();
     return true;
@@ -161,6 +163,68 @@ void Game::checkPlaybackEnd()
     }
 }
 
+void Game::pressDuringWatch(const GamePress& press)
+{
+    if (watchDialog_) {
+        // The dialog took the press; only its closing matters here.
+        if ((shows(GamePart::instructionsDialog) && press.answer == GamePress::Answer::instructionsClosed)
+            || (shows(GamePart::optionsDialog) && press.answer == GamePress::Answer::optionsClose)) {
+            view_.playSound(Sound::dialogButton);
+            closeWatchDialog();
+        }
+        return;
+    }
+    if (pressed(GameButton::quit, press)) {
+        view_.playSound(Sound::mainButton);
+        endWatch();
+    } else if (pressed(GameButton::pause, press) || pressed(GameButton::resume, press)) {
+        view_.playSound(Sound::mainButton);
+        holdWatch(!playbackHeld_);
+    } else if (pressed(GameButton::instructions, press) || pressed(GameButton::options, press)) {
+        view_.playSound(Sound::mainButton);
+        view_.stopSound(Sound::buttonHover);
+        heldBeforeDialog_ = playbackHeld_;
+        playbackHeld_ = true;
+        watchDialog_ = true;
+        if (pressed(GameButton::options, press)) {
+            // The table cannot open over a game that is not the player's.
+            view_.enableOptionsScores(false);
+            show(GamePart::optionsDialog, true);
+        } else {
+            show(GamePart::instructionsDialog, true);
+        }
+    }
+}
+
+void Game::holdWatch(bool held)
+{
+    playbackHeld_ = held;
+    if (held)
+        showButtons(ButtonSet::resume);
+    else if (state_ != State::paused)
+        showButtons(ButtonSet::pause);
+}
+
+void Game::endWatch()
+{
+    if (watchDialog_)
+        closeWatchDialog();
+    if (playbackEndsProgram_)
+        view_.requestExit();
+    else
+        stopPlayback();
+}
+
+void Game::closeWatchDialog()
+{
+    // The instructions hide themselves when their close is pressed; hiding
+    // them again does no harm.
+    show(GamePart::instructionsDialog, false);
+    show(GamePart::optionsDialog, false);
+    watchDialog_ = false;
+    playbackHeld_ = heldBeforeDialog_;
+}
+
 bool Game::watchKey(int key)
 {
     switch (key) {
@@ -171,13 +235,14 @@ bool Game::watchKey(int key)
         return true;
     case 'P':
     case 'p':
-        playbackHeld_ = !playbackHeld_;
+        if (!watchDialog_)
+            holdWatch(!playbackHeld_);
         return true;
     case keyEscape:
-        if (playbackEndsProgram_)
-            view_.requestExit();
+        if (watchDialog_)
+            closeWatchDialog();
         else
-            stopPlayback();
+            endWatch();
         return true;
     default:
         return true;

@@ -24,6 +24,9 @@ namespace brix {
 
 namespace {
 
+constexpr int fullAlpha = 128;
+constexpr int gameOverFadeTicks = 10;
+
 template <class T>
 lang::Ref<T> cloneOf(const T& prototype)
 {
@@ -62,6 +65,12 @@ Screen ScreenBuilder::build(const ScreenSources& sources)
         screen.groupPoints = lang::make<TextSprite>(font.get(), Color(255, 226, 120), Color(10, 20, 48), true, false);
         screen.groupPoints->setAlignment(1);
         screen.groupPoints->setVisible(false);
+        auto bannerFont = lang::make<Font>("Arial", Font::BOLD, 20);
+        screen.replayBanner = lang::make<TextSprite>(bannerFont.get(), Color(255, 215, 94), Color(10, 20, 48), true, false);
+        screen.replayBanner->setAlignment(1);
+        screen.replayBanner->setVisible(false);
+        if (const FancyContainer* board = screen.board.container.get())
+            screen.replayBanner->setLocation(board->getX() + board->getWidth() / 2, board->getY() + 34);
     }
     if (const Sprite* panel = screen.sidePanelFrame ? screen.sidePanelFrame.get() : screen.decoration20.get())
         screen.soundSign.build(panel->getX(), panel->getY(), screen.sidePanelFrame ? panel->getHeight() : 464);
@@ -499,6 +508,86 @@ uint32_t Screen::edgeColour() const
     return 0xFF000000u | static_cast<uint32_t>((red / count) << 16 | (green / count) << 8 | blue / count);
 }
 
+void Screen::showPart(GamePart part, bool on)
+{
+    Sprite* sprite = this->part(part);
+    if (!sprite)
+        return;
+    switch (part) {
+    case GamePart::board:
+        if (backdrop) {
+            // The backdrop need not paint what the board covers.
+            const lang::Rectangle bounds(sprite->getX(), sprite->getY(), sprite->getWidth(), sprite->getHeight());
+            backdrop->setExclude(on ? &bounds : nullptr);
+        }
+        break;
+    case GamePart::bonusIntro:
+        // Its animation runs only while it shows.
+        if (on)
+            sprite->resume();
+        sprite->setVisible(on);
+        if (!on)
+            sprite->suspend();
+        return;
+    case GamePart::gameOverBanner:
+        if (on) {
+            gameOverBanner->setColorScales(0, 128, 128, 128);
+            gameOverBanner->fadeTo(fullAlpha, gameOverFadeTicks);
+        }
+        break;
+    default:
+        break;
+    }
+    sprite->setVisible(on);
+}
+
+void Screen::setButtonState(GameButton button, int state)
+{
+    if (ButtonSprite* sprite = this->button(button))
+        sprite->setState(state);
+}
+
+void Screen::showButton(GameButton button, bool on)
+{
+    if (ButtonSprite* sprite = this->button(button))
+        sprite->setVisible(on);
+}
+
+void Screen::showLevelPanel(bool on, int message)
+{
+    if (levelNumber)
+        levelNumber->setVisible(on);
+    const int i = message - Game::firstMessage;
+    if (i >= 0 && i < static_cast<int>(levelMessages.size()))
+        if (Sprite* sprite = levelMessages[static_cast<size_t>(i)].get())
+            sprite->setVisible(on);
+}
+
+void Screen::setLevelNumber(int level)
+{
+    if (levelNumber)
+        levelNumber->setValue(level);
+}
+
+void Screen::resetGlows()
+{
+    for (const auto& glow : glows)
+        if (glow)
+            glow->setColorScales(255, 128, 128, 128);
+}
+
+void Screen::enterScore(const std::string& replayName, int level, int score)
+{
+    scoresDialog->setPendingReplay(lang::String(replayName.c_str()));
+    scoresDialog->enterScore(level, score);
+}
+
+void Screen::enableOptionsScores(bool on)
+{
+    if (ButtonSprite* scores = optionsDialog ? optionsDialog->getScoresButton() : nullptr)
+        scores->setState(on ? 1 : 0);
+}
+
 void Screen::fileInto(SpriteArray& list) const
 {
     auto file = [&](int index, Sprite* sprite) {
@@ -546,6 +635,7 @@ void Screen::fileInto(SpriteArray& list) const
     file(entry::titlePanel, titlePanel.get());
     file(entry::playButton, playButton.get());
     file(entry::decoration82, decoration82.get());
+    file(entry::replayBanner, replayBanner.get());
     file(entry::groupPoints, groupPoints.get());
     file(entry::soundMark, soundSign.mark());
     file(entry::soundCue, soundSign.cue());

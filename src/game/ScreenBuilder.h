@@ -84,6 +84,7 @@ constexpr int levelNumber = 56;
 constexpr int titlePanel = 80;
 constexpr int playButton = 81;
 constexpr int decoration82 = 82;
+constexpr int replayBanner = 57;         // "Replay" and the speed, over the board while a replay plays
 constexpr int groupPoints = 79;          // the points of the group a click would remove, beside it
 constexpr int soundMark = 83;            // the speaker shown while the sound is off, over the dialogs
 constexpr int soundCue = 84;             // the word a sound switch shows for a moment
@@ -164,6 +165,7 @@ struct Screen {
     lang::Ref<ButtonSprite> playButton;
     lang::Ref<OutlineSprite> focusRing;                   // drawn by the program, hidden until the keyboard moves it
     SoundSign soundSign;                                  // drawn by the program too, in the side panel's corner
+    lang::Ref<TextSprite> replayBanner;                   // drawn by the program: shown while a replay plays
     lang::Ref<TextSprite> groupPoints;                    // the group preview's points, hidden until a group is lit
 
     int clearPopupX = 0;
@@ -179,6 +181,15 @@ struct Screen {
     Sprite* part(GamePart part) const;
     ButtonSprite* button(GameButton button) const;
     Game::ScreenState gameState() const;                 // which parts and buttons it has and shows
+    // What the game shows, on these sprites (GameView's calls).
+    void showPart(GamePart part, bool on);
+    void setButtonState(GameButton button, int state);
+    void showButton(GameButton button, bool on);
+    void showLevelPanel(bool on, int message);
+    void setLevelNumber(int level);
+    void resetGlows();
+    void enterScore(const std::string& replayName, int level, int score);
+    void enableOptionsScores(bool on);
     // The colour of the bars beside the picture when it is scaled: the
     // average of the backdrop's outermost pixels, so the picture seems to
     // run on; 0 without a backdrop picture.

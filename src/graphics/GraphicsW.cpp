@@ -30,6 +30,15 @@ std::vector<platform::Point> pointsOf(const Polygon& polygon)
     return points;
 }
 
+// A sample truncated toward zero, except that one a rounding error away from
+// a whole number is that number: the sum of the weights is 1 only up to the
+// last bit, and that bit differs where doubles are computed wider (x87).
+long long truncatedSample(double v)
+{
+    const double whole = std::round(v);
+    return static_cast<long long>(std::abs(v - whole) < 1e-7 ? whole : std::trunc(v));
+}
+
 // The Bezier curve of the control points (x, y pairs) sampled at t = 0, 1/50,
 // ... while t < 1, each sample scaled and truncated.
 std::vector<platform::Point> curveSamples(const int32_t* points, int count, int scale)
@@ -47,8 +56,7 @@ std::vector<platform::Point> curveSamples(const int32_t* points, int count, int 
             x += weight * points[2 * i];
             y += weight * points[2 * i + 1];
         }
-        samples.push_back({ clampToInt(static_cast<long long>(std::trunc(x * scale))),
-            clampToInt(static_cast<long long>(std::trunc(y * scale))) });
+        samples.push_back({ clampToInt(truncatedSample(x * scale)), clampToInt(truncatedSample(y * scale)) });
     }
     return samples;
 }

@@ -12,8 +12,11 @@ game=$1
 version=$2
 out=$3
 rm -rf "$out"
-mkdir -p "$out/runtime" "$out/config"
-chmod 700 "$out/runtime"
+mkdir -p "$out/config"
+# The runtime folder is the place of Wayland's socket, whose path has room
+# for 108 bytes: not under the build folder, which may be deep.
+runtime=$(mktemp -d)
+trap 'rm -rf "$runtime"' EXIT
 printf 'brixfall-replay 9 game=1.10 seed=1 level=1 board=14x10\n' >"$out/future.replay"
 printf 'brixfall-replay 2 game=1.10 rules=2 seed=1 level=1 board=14x10\n5 end 0 1 0 00000000\n' >"$out/rules.replay"
 printf 'brixfall-replay 2 game=1.10 rules=1 seed=1 level=1 board=17x12\n5 end 0 1 0 00000000\n' >"$out/board.replay"
@@ -59,7 +62,7 @@ for entry in "${cases[@]}"; do
     if [[ $environment == nodisplay ]]; then
         # No X server, no Wayland compositor (not even the default socket),
         # no driver asked for.
-        envs+=(-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$out/runtime")
+        envs+=(-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$runtime")
     elif [[ $environment == dummy ]]; then
         # SDL's windowless driver: a message box goes to standard error only.
         envs+=(SDL_VIDEODRIVER=dummy)

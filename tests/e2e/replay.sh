@@ -51,11 +51,14 @@ xdotool key --window "$wid" Return
 sleep 1
 screenshot table
 # The table's first row knows its replay: a click on it plays the game back
-# (the pause button is up again), Escape goes back to the title.
+# (the pause button is up again), Escape goes back to the table (its red
+# Clear button), and Close from there to the title.
 xdotool mousemove --window "$wid" --sync 200 112 click 1
 wait_for "the game played back from the table" 50 shows table-watch 454 250 orange
 xdotool key --window "$wid" Escape
-wait_for "the title after the watch" 50 shows after-watch 200 344 green
+wait_for "the table after the watch" 50 shows after-watch 66 384 red
+xdotool mousemove --window "$wid" --sync 288 390 click 1
+wait_for "the title after the table" 50 shows after-table 200 344 green
 grep -q '"SCOREREPLAY0"="game-' "$XDG_CONFIG_HOME/Orbelwick/TandrifelBrixfall.reg" || fail "the entry does not name its replay"
 # Quit Brixfall.
 xdotool mousemove --window "$wid" --sync 558 350 click 1

@@ -17,6 +17,8 @@ inside_xvfb() {
         command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
     done
     mkdir -p "$out"
+    # Started from a Wayland desktop, the game would go there instead.
+    unset WAYLAND_DISPLAY
     export BRIX_E2E_INSIDE_X=1
     exec timeout "$seconds" xvfb-run -a -s "-screen 0 ${BRIX_E2E_SCREEN:-1024x768x24} -nolisten tcp" "$@"
 }

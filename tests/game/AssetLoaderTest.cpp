@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 using namespace brix;
@@ -113,6 +115,57 @@ TEST_F(AssetLoaderTest, NamesFindItemsFilesAndSettings)
 
     EXPECT_EQ(inDirectory("/a/b/", "c"), "/a/b/c");
     EXPECT_EQ(inDirectory("/a/b", "c"), "/a/b/c");
+}
+
+TEST_F(AssetLoaderTest, AChosenPictureIsAnAbsolutePathOrANameInThePlayersOwnDataFolderFirst)
+{
+    const std::filesystem::path own = settings_.home() / "share" / "brixfall";
+    std::filesystem::create_directories(own);
+    std::filesystem::create_directories(settings_.home() / "other");
+    const char* previous = std::getenv("XDG_DATA_HOME");
+    const std::string saved = previous ? previous : "";
+    ::setenv("XDG_DATA_HOME", (settings_.home() / "share").c_str(), 1);
+    writeFile("game.gif", redGif(2));
+    writeFile("share/brixfall/both.gif", redGif(2));
+    writeFile("both.gif", redGif(1));
+    writeFile("other/wide.gif", redGif(2));
+    const std::string data = settings_.home().string();
+
+    EXPECT_EQ(chosenPicturePath("/srv/pictures/x.png", data), "/srv/pictures/x.png");
+    EXPECT_EQ(chosenPicturePath("both.gif", data), (own / "both.gif").string()) << "the player's own folder first";
+    EXPECT_EQ(chosenPicturePath("game.gif", data), data + "/game.gif") << "then beside the game's data";
+
+    User& user = *settings_.user();
+    user.setString("pic", (settings_.home() / "other" / "wide.gif").c_str());
+    EXPECT_EQ(loadNamedImage("@pic", dir_, &user)->getWidth(), 2) << "an absolute path is not joined to the data folder";
+
+    // Missing, not a file, not a picture: said once per setting (the item
+    // standing in is checked above).
+    writeFile("text.gif", { 'n', 'o' });
+    const struct {
+        const char* key;
+        std::string chosen;
+        const char* reason;
+    } unusable[] = {
+        { "gone", "/nonexistent/x.gif", "No such file or directory" },
+        { "folder", data, "not a regular file" },
+        { "text", "text.gif", "not a GIF, PNG or JPEG picture the game can read" },
+    };
+    for (const auto& c : unusable) {
+        user.setString(c.key, c.chosen.c_str());
+        ::testing::internal::CaptureStderr();
+        const lang::String name = lang::String::concat(lang::String("@"), c.key);
+        loadNamedImage(name, dir_, &user);
+        loadNamedImage(name, dir_, &user);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        EXPECT_NE(said.find("brixfall: "), std::string::npos) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << "once: " << said;
+    }
+    if (previous)
+        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(AssetLoaderTest, APackGivesItsImagesInOrder)

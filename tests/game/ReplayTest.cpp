@@ -305,17 +305,70 @@ TEST_F(ReplayGameTest, TheHighScoreTableWatchesAnEntrysReplay)
     EXPECT_FALSE(scores.isVisible());
     EXPECT_EQ(canvas->state(), State::getReady);
 
-    // The watcher's keys: faster, held, and Escape back to the title, no score offered.
+    // The watcher's keys: faster, held, and Escape back to the table, no score offered.
+    const TextSprite& banner = *canvas->screen().replayBanner;
     key(*canvas, '4');
     canvas->tick();
-    EXPECT_EQ(canvas->frameCount(), 4);
+    EXPECT_EQ(canvas->game()->ticks(), 4);
+    EXPECT_TRUE(banner.isVisible());
+    EXPECT_EQ(banner.getText(), "Replay  4x");
     key(*canvas, 'p');
     canvas->tick();
-    EXPECT_EQ(canvas->frameCount(), 4);
+    EXPECT_EQ(canvas->game()->ticks(), 4);
+    EXPECT_EQ(banner.getText(), "Replay  held");
     key(*canvas, BrixfallCanvas::keyEscape);
     EXPECT_FALSE(canvas->game()->isPlayingBack());
     EXPECT_EQ(canvas->state(), State::title);
-    EXPECT_FALSE(scores.isVisible());
+    EXPECT_TRUE(scores.isVisible()) << "back where the watch was chosen";
+    EXPECT_FALSE(scores.isEntering());
+    canvas->tick();
+    EXPECT_FALSE(banner.isVisible());
+    EXPECT_EQ(settings->getScore(1), -1);
+
+    // The same by mouse alone: Pause holds, Resume goes on, Help and Options
+    // open over the held watch and give it back, Quit ends it in the table.
+    const Screen& s = canvas->screen();
+    auto click = [&](const Sprite* sprite) {
+        ASSERT_TRUE(sprite && sprite->isVisible());
+        canvas->onPress(sprite->getX() + sprite->getWidth() / 2, sprite->getY() + sprite->getHeight() / 2);
+    };
+    canvas->onPress(scores.getX() + 150, y + 1);
+    ASSERT_TRUE(canvas->game()->isPlayingBack());
+    canvas->tick();
+    const int ticks = canvas->game()->ticks();
+    ASSERT_GT(ticks, 0);
+    click(s.pauseButton.get());
+    canvas->tick();
+    EXPECT_EQ(canvas->game()->ticks(), ticks) << "held";
+    EXPECT_TRUE(s.resumeButton->isVisible());
+    click(s.resumeButton.get());
+    canvas->tick();
+    EXPECT_EQ(canvas->game()->ticks(), ticks + 1) << "going on";
+    struct Dialog {
+        const Sprite* button;
+        FancyContainer* dialog;
+        ButtonSprite* close;
+    };
+    const Dialog dialogs[] = {
+        { s.instructionsButton.get(), s.instructionsDialog.get(), s.instructionsDialog->getCloseButton() },
+        { s.optionsButton.get(), s.optionsDialog.get(), s.optionsDialog->getCloseButton() },
+    };
+    for (const Dialog& d : dialogs) {
+        click(d.button);
+        EXPECT_TRUE(d.dialog->isVisible());
+        const int before = canvas->game()->ticks();
+        canvas->tick();
+        EXPECT_EQ(canvas->game()->ticks(), before) << "held under the dialog";
+        canvas->onPress(d.dialog->getX() + d.close->getX() + d.close->getWidth() / 2,
+            d.dialog->getY() + d.close->getY() + d.close->getHeight() / 2);
+        EXPECT_FALSE(d.dialog->isVisible());
+        canvas->tick();
+        EXPECT_EQ(canvas->game()->ticks(), before + 1) << "the watch goes on after the dialog";
+        EXPECT_TRUE(canvas->game()->isPlayingBack());
+    }
+    click(s.quitButton.get());
+    EXPECT_FALSE(canvas->game()->isPlayingBack());
+    EXPECT_TRUE(scores.isVisible());
     EXPECT_EQ(settings->getScore(1), -1);
 }
 

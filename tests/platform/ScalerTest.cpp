@@ -405,7 +405,9 @@ TEST_F(ScalerLoopsTest, ForcingClampsToWhatTheProcessorHas)
     EXPECT_EQ(simd::chosen(), simd::Set::plain);
     simd::force(simd::Set::avx2);
     EXPECT_EQ(simd::chosen(), simd::widest());
+#if defined(__SSE2__)
     EXPECT_NE(simd::chosen(), simd::Set::plain);
+#endif
 }
 
 TEST_F(ScalerLoopsTest, VectorLoopsMatchThePlainOnesAtTheGamesScales)

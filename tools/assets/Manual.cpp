@@ -111,7 +111,9 @@ game, and quit. In <b>Options</b> you set the volume of the sound effects and of
 starts at (1, 4 or 8), and full-screen mode. The high-score table keeps the eight best results; type your name
 (up to ten letters, digits, spaces, <kbd>-</kbd>, <kbd>.</kbd> or <kbd>_</kbd>: the name turns amber when it is
 full) when you reach it and press <kbd>Return</kbd>. With no name typed, the result takes the name you gave last,
-or "Player".</p>
+or "Player". A row of the table can be clicked to watch that game again: "Replay" stands over the board, the
+<b>Pause</b> button holds the watch, <b>Help</b> and <b>Options</b> open with it held, and <b>Quit</b> (or
+<kbd>Esc</kbd>) takes you back to the table.</p>
 
 <h2>Where settings and scores are kept</h2>
 <p>Settings and the high-score table are kept in one file,

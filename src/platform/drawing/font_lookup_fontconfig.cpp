@@ -4,23 +4,17 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include <cstdlib>
-
 namespace platform {
 
 namespace {
 
 bool fontconfigReady()
 {
-    // fontconfig keeps its configuration until FcFini; handing it back at
-    // exit keeps leak checkers quiet. Nothing of ours holds fontconfig
-    // objects beyond a single lookup.
-    static const bool ready = [] {
-        if (FcInit() != FcTrue)
-            return false;
-        std::atexit(FcFini);
-        return true;
-    }();
+    // fontconfig keeps its configuration, reachable from its globals, to the
+    // end of the process. It is not handed back with FcFini at exit: other
+    // libraries of the process use fontconfig too (libdecor's title bars on
+    // Wayland), and FcFini under their feet aborts the exit on an assertion.
+    static const bool ready = FcInit() == FcTrue;
     return ready;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/window/sdl_gamepad.h"
 #include "platform/window/sdl_keys.h"
 #include "platform/window/software_present.h"
+#include "platform/window/video_driver.h"
 #include "platform/window/window_surface.h"
 #include "platform/window/x11_wait.h"
 
@@ -969,10 +970,13 @@ std::unique_ptr<WindowBackend> createSdlBackend(std::string* error)
             *error = "no display";
         return nullptr;
     }
+    const SessionFacts session = sessionFacts();
+    if (const std::string drivers = preferredVideoDrivers(session); !drivers.empty())
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     auto backend = std::make_unique<SdlBackend>();
     if (!backend->ok()) {
         if (error)
-            *error = SDL_GetError();
+            *error = noDisplayReason(session);
         return nullptr;
     }
     if (isWindowlessDriverUnasked(SDL_GetCurrentVideoDriver())) {
