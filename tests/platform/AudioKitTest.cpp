@@ -87,3 +87,19 @@ TEST(AudioKitRules, TheAlternateOutputIsAnotherAudibleDriver)
     EXPECT_EQ(AudioKit::alternateDrivers(compiledIn, "dummy"), (List { "pulseaudio", "alsa", "sndio", "pipewire" }));
     EXPECT_EQ(AudioKit::alternateDrivers({ "alsa", "dummy" }, "alsa"), List {});
 }
+
+// After sleepAfterMs of silence the device closes; the next sound opens it
+// again and is heard to its end, and the kit counts as started throughout.
+TEST_F(KitTest, SilenceClosesTheDeviceAndTheNextSoundOpensItAgain)
+{
+    ASSERT_TRUE(kit.start({}));
+    const auto bytes = audiotest::wav(audiotest::constant(2000, 1, 1000), 1, mixRate);
+    const SampleId sample = kit.mixer().loadSample(bytes.data(), bytes.size());
+    ASSERT_TRUE(audiotest::eventually([&] { return kit.isAsleep(); }));
+    EXPECT_TRUE(kit.isStarted());
+    EXPECT_EQ(kit.driver(), "dummy");
+    const int channel = kit.mixer().playSample(anyChannel, sample);
+    ASSERT_GE(channel, 0);
+    EXPECT_FALSE(kit.isAsleep());
+    EXPECT_TRUE(audiotest::eventually([&] { return !kit.mixer().isPlaying(channel); }));
+}

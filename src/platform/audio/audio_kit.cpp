@@ -18,12 +18,6 @@ namespace platform {
 
 namespace {
 
-// SDL's audio thread: mix straight into the device buffer.
-void SDLCALL feed(void* mixer, Uint8* stream, int length)
-{
-    static_cast<AudioMixer*>(mixer)->mix(reinterpret_cast<int16_t*>(stream), length / 4);
-}
-
 // In a browser the device's callback runs on the page's own thread, which
 // must never wait for the mixer's lock: a game thread holding it may itself
 // be waiting for the page. There the mixer runs ahead on a thread of its own.
@@ -48,11 +42,67 @@ bool isSilentDriver(const std::string& name)
 
 } // namespace
 
-AudioKit::AudioKit() = default;
+AudioKit::AudioKit()
+{
+    mixer_.setSoundStartHook([this] { wake(); });
+}
 
 AudioKit::~AudioKit()
 {
     close();
+}
+
+void SDLCALL AudioKit::feed(void* userdata, Uint8* stream, int length)
+{
+    AudioKit& kit = *static_cast<AudioKit*>(userdata);
+    const int frames = length / 4;
+    kit.mixer_.mix(reinterpret_cast<int16_t*>(stream), frames);
+    if (kit.mixer_.isSounding()) {
+        kit.silentFrames_.store(0);
+        return;
+    }
+    const int threshold = sleepAfterMs * mixRate / 1000;
+    const int before = kit.silentFrames_.fetch_add(frames);
+    if (before < threshold && before + frames >= threshold) {
+        std::lock_guard guard(kit.silenceMutex_);
+        kit.silenceChanged_.notify_all();
+    }
+}
+
+void AudioKit::wake()
+{
+    std::lock_guard guard(deviceMutex_);
+    silentFrames_.store(0);
+    if (asleep_ && openDevice(driver_.c_str(), bufferFrames_))
+        asleep_ = false;
+}
+
+bool AudioKit::isAsleep() const
+{
+    std::lock_guard guard(deviceMutex_);
+    return asleep_;
+}
+
+void AudioKit::sleeper()
+{
+    const int threshold = sleepAfterMs * mixRate / 1000;
+    for (;;) {
+        {
+            std::unique_lock lock(silenceMutex_);
+            silenceChanged_.wait(lock, [&] { return stopSleeper_ || silentFrames_.load() >= threshold; });
+            if (stopSleeper_)
+                return;
+        }
+        std::lock_guard guard(deviceMutex_);
+        // Looked at again under the device's lock, which a starting sound takes first.
+        if (!asleep_ && device_ && silentFrames_.load() >= threshold) {
+            // Returns once the callback has finished for good; the audio
+            // subsystem stays up, so that opening again is quick.
+            SDL_CloseAudioDevice(device_.exchange(0));
+            asleep_ = true;
+        }
+        silentFrames_.store(0);
+    }
 }
 
 int AudioKit::bufferFramesFor(int milliseconds)
@@ -103,7 +153,7 @@ bool AudioKit::openDevice(const char* driver, int frames)
     wanted.channels = 2;
     wanted.samples = static_cast<Uint16>(frames);
     wanted.callback = feed;
-    wanted.userdata = &mixer_;
+    wanted.userdata = this;
     if (mixAhead) {
         // Two device buffers ahead: one being played, one ready.
         relay_ = std::make_unique<AudioRelay>([this](int16_t* out, int count) { mixer_.mix(out, count); }, 2 * frames);
@@ -115,9 +165,12 @@ bool AudioKit::openDevice(const char* driver, int frames)
     // No changes allowed: SDL converts to whatever the hardware takes, so the
     // callback always sees 22050 Hz 16-bit stereo.
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &granted, 0);
+    // The subsystem was initialised once more for this opening; a device
+    // woken from sleep keeps the first one's.
+    if (device == 0 || asleep_)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
     if (device == 0) {
         relay_.reset();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     if (relay_) {
@@ -135,40 +188,67 @@ void AudioKit::releaseThreadState() { SDL_TLSCleanup(); }
 
 bool AudioKit::start(const AudioStartOptions& options)
 {
-    if (device_)
+    std::lock_guard guard(deviceMutex_);
+    if (started_)
         return true;
     const int frames = bufferFramesFor(options.bufferMilliseconds);
-    if (!options.alternateOutput)
-        return openDevice(nullptr, frames);
-
-    std::string defaultDriver = lastDefaultDriver_;
-    if (defaultDriver.empty() && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        if (const char* current = SDL_GetCurrentAudioDriver())
-            defaultDriver = current;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    bool opened = false;
+    if (!options.alternateOutput) {
+        opened = openDevice(nullptr, frames);
+    } else {
+        std::string defaultDriver = lastDefaultDriver_;
+        if (defaultDriver.empty() && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+            if (const char* current = SDL_GetCurrentAudioDriver())
+                defaultDriver = current;
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+        std::vector<std::string> compiledIn;
+        for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i)
+            compiledIn.emplace_back(SDL_GetAudioDriver(i));
+        for (const std::string& driver : alternateDrivers(compiledIn, defaultDriver)) {
+            if ((opened = openDevice(driver.c_str(), frames)))
+                break;
+        }
     }
-    std::vector<std::string> compiledIn;
-    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i)
-        compiledIn.emplace_back(SDL_GetAudioDriver(i));
-    for (const std::string& driver : alternateDrivers(compiledIn, defaultDriver)) {
-        if (openDevice(driver.c_str(), frames))
-            return true;
+    if (!opened)
+        return false;
+    started_ = true;
+    silentFrames_.store(0);
+    if (!mixAhead) {
+        {
+            std::lock_guard lock(silenceMutex_);
+            stopSleeper_ = false;
+        }
+        sleeper_ = std::thread([this] { sleeper(); });
     }
-    return false;
+    return true;
 }
 
 void AudioKit::close()
 {
-    if (device_) {
-        // Returns once the callback has finished for good.
-        SDL_CloseAudioDevice(device_);
-        device_ = 0;
+    if (sleeper_.joinable()) {
+        {
+            std::lock_guard lock(silenceMutex_);
+            stopSleeper_ = true;
+        }
+        silenceChanged_.notify_all();
+        sleeper_.join();
+    }
+    {
+        std::lock_guard guard(deviceMutex_);
+        if (const uint32_t device = device_.exchange(0)) {
+            // Returns once the callback has finished for good.
+            SDL_CloseAudioDevice(device);
+        }
         playingRelay.store(nullptr);
         relay_.reset();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (started_)
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        started_ = false;
+        asleep_ = false;
+        driver_.clear();
+        bufferFrames_ = 0;
     }
-    driver_.clear();
-    bufferFrames_ = 0;
     mixer_.reset();
 }
 

@@ -6,6 +6,13 @@
 // it and frees every sound. The mixer can be used while the kit is stopped
 // (it simply is not heard).
 //
+// Silence sleeps: once the mixer has had nothing sounding for sleepAfterMs,
+// a thread of the kit's closes the device (SDL's audio thread would go on
+// mixing silence, waking 20 times a second); the next sound that starts
+// opens it again, on the caller's thread, before it is mixed. The kit counts
+// as started all the while. (Not in a browser, where the mixer runs ahead
+// of the device on a thread of its own.)
+//
 // Output choice. The default start lets SDL pick its driver (SDL_AUDIODRIVER
 // still applies). The alternate start, the stand-in for the design's
 // waveform-audio output, tries SDL's other drivers in SDL's own order: every
@@ -15,8 +22,13 @@
 
 #include "platform/audio/audio_mixer.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -33,6 +45,7 @@ public:
     static constexpr int defaultBufferFrames = 1024;    // about 46 ms
     static constexpr int minBufferFrames = 128;
     static constexpr int maxBufferFrames = 16384;
+    static constexpr int sleepAfterMs = 3000;
 
     AudioKit();
     ~AudioKit();                                        // closes
@@ -43,7 +56,8 @@ public:
     // On failure nothing stays open, so a later start may succeed.
     bool start(const AudioStartOptions& options);
     void close();                                       // device closed, every sound stopped, everything freed
-    bool isStarted() const { return device_ != 0; }
+    bool isStarted() const { return started_; }
+    bool isAsleep() const;                              // started, the device closed for silence
     const std::string& driver() const { return driver_; } // of the open device; empty when stopped
     int bufferFrames() const { return bufferFrames_; }   // as the device granted it
 
@@ -61,10 +75,21 @@ public:
 
 private:
     bool openDevice(const char* driver, int frames);   // null driver: SDL's choice
+    static void feed(void* kit, uint8_t* stream, int length);
+    void wake();                                        // a sound starts: the device again, when asleep
+    void sleeper();                                     // the thread that closes the device after silence
 
     AudioMixer mixer_;
     std::unique_ptr<AudioRelay> relay_; // where the device's callback must not mix itself
-    uint32_t device_ = 0;
+    std::atomic<uint32_t> device_ { 0 };
+    std::atomic<bool> started_ { false };
+    bool asleep_ = false;                               // guarded by deviceMutex_, as are the device's opening and closing
+    mutable std::mutex deviceMutex_;
+    std::atomic<int> silentFrames_ { 0 };               // mixed in a row with nothing sounding
+    std::mutex silenceMutex_;                           // for silenceChanged_ and stopSleeper_ only: the callback takes it
+    std::condition_variable silenceChanged_;
+    bool stopSleeper_ = false;
+    std::thread sleeper_;
     std::string driver_;
     std::string lastDefaultDriver_;
     int bufferFrames_ = 0;

@@ -381,6 +381,18 @@ int AudioMixer::effectsVolume() const
     return state_->effects;
 }
 
+bool AudioMixer::isSounding() const
+{
+    std::lock_guard lock(state_->mutex);
+    for (const Channel& c : state_->channels)
+        if (c.busy && !c.paused)
+            return true;
+    for (const auto& [id, song] : state_->songs)
+        if (song->playing && !song->paused)
+            return true;
+    return false;
+}
+
 int AudioMixer::busyChannelCount() const
 {
     std::lock_guard lock(state_->mutex);
@@ -423,6 +435,7 @@ void AudioMixer::setSampleLoop(SampleId sample, LoopMode mode)
 
 int AudioMixer::playSample(int channel, SampleId sample)
 {
+    soundStarts();
     std::lock_guard lock(state_->mutex);
     Sample* s = State::find(state_->samples, sample.value);
     if (!s)
@@ -458,6 +471,7 @@ StreamId AudioMixer::openStream(const void* bytes, size_t length, LoopMode mode)
 
 int AudioMixer::playStream(int channel, StreamId stream)
 {
+    soundStarts();
     std::lock_guard lock(state_->mutex);
     Stream* s = State::find(state_->streams, stream.value);
     if (!s)
@@ -495,6 +509,8 @@ void AudioMixer::stopChannel(int channel)
 
 void AudioMixer::setPaused(int channel, bool paused)
 {
+    if (!paused)
+        soundStarts();
     std::lock_guard lock(state_->mutex);
     if (Channel* c = state_->channel(channel); c && c->busy)
         c->paused = paused;
@@ -590,6 +606,7 @@ void AudioMixer::freeSong(SongId song) { state_->remove(state_->songs, song.valu
 
 void AudioMixer::playSong(SongId song)
 {
+    soundStarts();
     std::lock_guard lock(state_->mutex);
     if (Song* s = State::find(state_->songs, song.value)) {
         s->player->restart();
@@ -609,6 +626,8 @@ void AudioMixer::stopSong(SongId song)
 
 void AudioMixer::setSongPaused(SongId song, bool paused)
 {
+    if (!paused)
+        soundStarts();
     std::lock_guard lock(state_->mutex);
     if (Song* s = State::find(state_->songs, song.value); s && s->playing)
         s->paused = paused;

@@ -34,6 +34,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -73,6 +74,10 @@ public:
     void setEffectsVolume(int level);                       // 0..255 (clamped); samples and streams only
     int effectsVolume() const;
     int busyChannelCount() const;                           // channels holding a sound, paused ones included
+    bool isSounding() const;                                // a channel or a song playing and not paused
+    // Called on the caller's thread before anything starts or resumes to
+    // sound (the kit wakes a sleeping device with it); set before any play.
+    void setSoundStartHook(std::function<void()> hook) { soundStart_ = std::move(hook); }
 
     // Samples: decoded whole and converted to mixRate at load.
     SampleId loadSample(const std::string& path);           // null id when missing, unreadable, empty or too long
@@ -120,8 +125,15 @@ public:
     double songPosition(SongId song) const;                 // seconds from the start; 0 for an unknown song
 
 private:
+    void soundStarts() const
+    {
+        if (soundStart_)
+            soundStart_();
+    }
+
     struct State;
     std::unique_ptr<State> state_;
+    std::function<void()> soundStart_;
 };
 
 } // namespace platform
