@@ -90,7 +90,8 @@ const std::vector<OptionSpec>& optionTable()
                 return std::string();
             } },
         { "help", nullptr, N_("show this help and exit"),
-            [](CommandLine& line, std::string_view) { return finishWith(line, CommandLine::Outcome::exitOk, usageText()); } },
+            [](CommandLine& line, std::string_view) { return finishWith(line, CommandLine::Outcome::exitOk, usageText()); },
+            'h' },
         { "language", N_("CODE"), N_("show the game in the language CODE (de, fr, pt_BR, ...; en: English)"),
             [](CommandLine& line, std::string_view value) {
                 if (value.empty())
@@ -101,7 +102,8 @@ const std::vector<OptionSpec>& optionTable()
         { "version", nullptr, N_("show the version and exit"),
             [](CommandLine& line, std::string_view) {
                 return finishWith(line, CommandLine::Outcome::exitOk, versionText() + "\n");
-            } },
+            },
+            'V' },
     };
     return table;
 }
@@ -114,7 +116,8 @@ std::string usageText()
     std::vector<std::string> lefts;
     size_t width = 0;
     for (const OptionSpec& option : optionTable()) {
-        std::string left = std::string("  --") + option.name;
+        std::string left = (option.shortName ? std::string("  -") + option.shortName + ", --" : std::string("      --"))
+            + option.name;
         if (option.valueName)
             left += std::string(" ") + translate(option.valueName);
         // Columns count characters: a translated value name may not be ASCII.
@@ -156,8 +159,20 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
             + platform::translateFilled(N_("Try '%s --help'."), { commandName }) + "\n";
         return line;
     };
+    const auto& table = optionTable();
+    bool windowed = false;
+    bool fullscreen = false;
     for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
+        std::string_view argument = argv[i];
+        std::string longForm;
+        if (argument.size() == 2 && argument[0] == '-') {
+            const auto option = std::find_if(
+                table.begin(), table.end(), [c = argument[1]](const OptionSpec& o) { return o.shortName && o.shortName == c; });
+            if (option != table.end()) {
+                longForm = std::string("--") + option->name;
+                argument = longForm;
+            }
+        }
         if (argument.size() < 3 || argument.substr(0, 2) != "--") {
             if (argument.starts_with("-"))
                 return fail(platform::translateFilled(N_("unknown option '%s'"), { argument }));
@@ -169,7 +184,6 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
             attached = name.substr(equals + 1);
             name = name.substr(0, equals);
         }
-        const auto& table = optionTable();
         const auto option
             = std::find_if(table.begin(), table.end(), [name](const OptionSpec& o) { return name == o.name; });
         if (option == table.end())
@@ -188,9 +202,15 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
         }
         if (std::string error = option->apply(line, value); !error.empty())
             return fail(error);
+        windowed = windowed || name == "windowed";
+        fullscreen = fullscreen || name == "fullscreen";
         if (line.outcome == CommandLine::Outcome::exitOk)
             return line;
     }
+    if (windowed && fullscreen)
+        return fail(platform::translateFilled(N_("%s and %s cannot be given together"), { "--windowed", "--fullscreen" }));
+    if (line.options.seed && !line.options.replay.empty())
+        return fail(platform::translateFilled(N_("%s and %s cannot be given together"), { "--seed", "--replay" }));
     if (line.options.verify && line.options.replay.empty())
         return fail(platform::translateFilled(N_("%s needs %s"), { "--verify", std::string("--replay ") + translate("FILE") }));
     return line;

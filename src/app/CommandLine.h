@@ -42,6 +42,7 @@ struct OptionSpec {
     const char* valueName;                         // untranslated; shown translated
     const char* help;                              // untranslated; shown translated
     std::string (*apply)(CommandLine& line, std::string_view value);
+    char shortName = 0;                            // "-h" for 'h'; 0 for none
 };
 
 const std::vector<OptionSpec>& optionTable();

@@ -71,7 +71,13 @@ std::string settingsLanguage()
 // start when it cannot, or "".
 std::string dataFileProblem(const std::string& dataDirectory)
 {
-    const std::string found = platform::searchDataFile(dataFileName, dataDirectory);
+    std::string notRegular;
+    const std::string found = platform::searchDataFile(dataFileName, dataDirectory, &notRegular);
+    if (found.empty() && !notRegular.empty()) {
+        return platform::translateFilled(
+            N_("%s cannot start: its data file %s is not a regular file. Installing the game again restores it."),
+            { programName, notRegular });
+    }
     std::string reason;
     try {
         brix::ResourceFile* file
@@ -123,6 +129,16 @@ void openLanguagePack()
     }
 }
 
+// A line for the terminal with the program's name once: a text that begins
+// with it ("Brixfall cannot start: ...") goes as it is.
+void tellTerminal(const std::string& text)
+{
+    if (text.starts_with(std::string(programName) + " "))
+        std::fprintf(stderr, "%s\n", text.c_str());
+    else
+        std::fprintf(stderr, "%s: %s\n", commandName, text.c_str());
+}
+
 // Opens the data file; says why when it cannot: in a box (which also tells
 // the terminal) or, when quiet, on standard error only.
 bool openDataFile(platform::WindowSystem& system, const std::string& dataDirectory, bool quiet)
@@ -133,7 +149,7 @@ bool openDataFile(platform::WindowSystem& system, const std::string& dataDirecto
         return true;
     }
     if (quiet)
-        std::fprintf(stderr, "%s: %s\n", programName, problem.c_str());
+        tellTerminal(problem);
     else
         system.messageBox(platform::WindowId::none, problem, programName, platform::MessageBoxButtons::ok,
             platform::MessageBoxIcon::error);
@@ -146,11 +162,14 @@ int verifyReplay(const brix::RunOptions& options)
 {
     // The rules alone: no window system, no sprite, no image.
     if (const std::string problem = dataFileProblem(options.dataDirectory); !problem.empty()) {
-        std::fprintf(stderr, "%s: %s\n", programName, problem.c_str());
+        tellTerminal(problem);
         return brix::ReplayVerdict::unreadable;
     }
     const brix::ReplayVerdict verdict = brix::verifyReplayFile(options.replay);
-    std::fprintf(verdict.code == brix::ReplayVerdict::unreadable ? stderr : stdout, "%s\n", verdict.line.c_str());
+    if (verdict.code == brix::ReplayVerdict::unreadable)
+        std::fprintf(stderr, "%s: %s\n", commandName, verdict.line.c_str());
+    else
+        std::printf("%s\n", verdict.line.c_str());
     brix::currentResourceFile = nullptr;
     return verdict.code;
 }

@@ -34,8 +34,14 @@ Try 'brixfall --help'.|-|--no-such"
 Try 'brixfall --help'.|-|--windowed=yes"
     "missing value|2||brixfall: option '--data-dir' needs a value (DIR)
 Try 'brixfall --help'.|-|--data-dir"
-    "a short option|2||brixfall: unknown option '-h'
-Try 'brixfall --help'.|-|-h"
+    "help, short|0|*||-|-h"
+    "version, short|0|Brixfall $version||-|-V"
+    "an unknown short option|2||brixfall: unknown option '-x'
+Try 'brixfall --help'.|-|-x"
+    "a window and full screen|2||brixfall: --windowed and --fullscreen cannot be given together
+Try 'brixfall --help'.|-|--fullscreen --windowed"
+    "a seed for a replay|2||brixfall: --seed and --replay cannot be given together
+Try 'brixfall --help'.|-|--seed 3 --replay $out/future.replay"
     "a plain argument|2||brixfall: unexpected argument 'play'
 Try 'brixfall --help'.|-|play"
     "no display|1||brixfall: cannot open a window: no display|nodisplay|--windowed"
@@ -44,15 +50,15 @@ Try 'brixfall --help'.|-|--seed 12x"
     "verify without a replay|2||brixfall: --verify needs --replay FILE
 Try 'brixfall --help'.|-|--verify"
     "no display and no runtime folder|1||brixfall: cannot open a window: no display|noruntime|--windowed"
-    "verify a missing replay|2||$out/none.replay cannot be opened (No such file or directory)|-|--replay $out/none.replay --verify"
-    "verify a FIFO|2||$out/fifo.replay is not a regular file|-|--replay $out/fifo.replay --verify"
-    "verify a folder|2||$out/folder.replay is not a regular file|-|--replay $out/folder.replay --verify"
+    "verify a missing replay|2||brixfall: $out/none.replay cannot be opened (No such file or directory)|-|--replay $out/none.replay --verify"
+    "verify a FIFO|2||brixfall: $out/fifo.replay is not a regular file|-|--replay $out/fifo.replay --verify"
+    "verify a folder|2||brixfall: $out/folder.replay is not a regular file|-|--replay $out/folder.replay --verify"
     "watch a missing replay|2||Brixfall: The replay cannot be watched: $out/none.replay cannot be opened (No such file or directory)|dummy|--replay $out/none.replay"
     "watch a damaged replay|2||Brixfall: The replay cannot be watched: $out/future.replay: line 1: format version 9 is not 1 to 2|dummy|--replay $out/future.replay"
     "watch another rules version|2||Brixfall: The replay cannot be watched: $out/rules.replay: recorded with rules version 2; this game plays version 1|dummy|--replay $out/rules.replay"
     "watch a replay of another board|2||Brixfall: The replay cannot be watched: $out/board.replay: line 1: board 17x12 is not this game's 14x10|dummy|--replay $out/board.replay"
-    "verify another rules version|2||$out/rules.replay: recorded with rules version 2; this game plays version 1|-|--replay $out/rules.replay --verify"
-    "verify needs no display|2||$out/future.replay: line 1: format version 9 is not 1 to 2|nodisplay|--verify --replay $out/future.replay"
+    "verify another rules version|2||brixfall: $out/rules.replay: recorded with rules version 2; this game plays version 1|-|--replay $out/rules.replay --verify"
+    "verify needs no display|2||brixfall: $out/future.replay: line 1: format version 9 is not 1 to 2|nodisplay|--verify --replay $out/future.replay"
 )
 
 failed=0
@@ -90,7 +96,7 @@ done
 # The help names every option the program takes.
 "$game" --help >"$out/help.txt"
 for option in --windowed --fullscreen --data-dir --seed --replay --verify --help --version; do
-    grep -q -- "^  $option" "$out/help.txt" || { echo "FAIL: the help does not list $option"; failed=1; }
+    grep -qE -- "^  (-[a-zA-Z], |    )$option" "$out/help.txt" || { echo "FAIL: the help does not list $option"; failed=1; }
 done
 [[ ! -e "$out/config/Orbelwick" ]] || { echo "FAIL: a run that did not play touched the settings"; failed=1; }
 [[ $failed -eq 0 ]] && echo "command line: ${#cases[@]} cases as expected"

@@ -92,6 +92,14 @@ grep -q "visitUrl = \"file://$configured/share/doc/brixfall/Brixfall.html\"" "$b
 LANGUAGE=de "$prefix/$bindir/brixfall" --help | grep -q '^Aufruf: brixfall' \
     || fail "the installed program's --help is not German with LANGUAGE=de"
 
+# scripts/uninstall takes everything away again, folders included, from a
+# copy of the prefix (the run below plays the installed game).
+cp -a "$prefix" "$out/uninstalled"
+sed "s|^$prefix/|$out/uninstalled/|" "$out/install_manifest.txt" >"$out/uninstall_manifest.txt"
+"$here/../../scripts/uninstall" "$out/uninstall_manifest.txt" >/dev/null
+left=$(find "$out/uninstalled" -mindepth 1)
+[[ -z $left ]] || fail "the uninstall left: $left"
+
 # Installed for one user, as under ~/.local: the data is found through
 # XDG_DATA_HOME alone.
 cd "$out/elsewhere"

@@ -23,6 +23,7 @@ run() {
     local said
     said=$(grep -c "cannot start" "$out/stderr.txt" || true)
     [[ $said -eq 1 ]] || { echo "FAIL ($1): the message came $said times"; cat "$out/stderr.txt"; exit 1; }
+    ! grep -q "Brixfall: Brixfall" "$out/stderr.txt" || { echo "FAIL ($1): the name twice"; cat "$out/stderr.txt"; exit 1; }
     [[ ! -e "$out/config/Orbelwick" ]] || { echo "FAIL ($1): settings were touched"; exit 1; }
 }
 
@@ -46,4 +47,18 @@ for kind in empty short negative garbage; do
     grep -q "$data was found but could not be read" "$out/stderr.txt" \
         || { echo "FAIL ($kind): not reported as found and unreadable"; cat "$out/stderr.txt"; exit 1; }
 done
-echo "missing data: reported, exit 1; damaged data (empty, short, negative, garbage): reported with its path, exit 1"
+
+# There, but no file to read: a folder, a FIFO (an open would wait for a
+# writer), a device.
+for kind in folder fifo device; do
+    rm -rf "$data"
+    case $kind in
+        folder) mkdir "$data" ;;
+        fifo) mkfifo "$data" ;;
+        device) ln -s /dev/zero "$data" ;;
+    esac
+    run "$kind"
+    grep -q "$data is not a regular file" "$out/stderr.txt" \
+        || { echo "FAIL ($kind): not reported as no regular file"; cat "$out/stderr.txt"; exit 1; }
+done
+echo "missing data: reported, exit 1; damaged data (empty, short, negative, garbage) and no regular file (folder, FIFO, device): reported with its path, exit 1"

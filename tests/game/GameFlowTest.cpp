@@ -1,100 +1,90 @@
 // SPDX-License-Identifier: MIT
-// The flow of a game through BrixfallCanvas, without threads or a window:
-// the test ticks the canvas itself, presses where the sprites are, and sends
-// keys, with a clock and a pointer of its own.
+// The flow of a game through the Game alone, with no canvas, sprite or
+// window: the test ticks it, gives it presses described by the button under
+// them and the dialogs' answers, and reads what it shows from the game and
+// from a view that writes down what it was told.
 
 #include "ScreenData.h"
-#include "TempSettings.h"
 
-#include "build/BuildSettings.h"
-#include "game/BrixfallCanvas.h"
-#include "shell/AudioClip.h"
-#include "shell/Event.h"
-#include "shell/User.h"
+#include "game/Game.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 
 using namespace brix;
 using brix::test::ScreenData;
-using State = BrixfallCanvas::State;
+using State = Game::State;
+using Part = GamePart;
+using Button = GameButton;
+using Answer = GamePress::Answer;
 
 namespace {
 
-constexpr const char* descriptionFile = "flow.dat";
-
-// The game with the world around it replaced: sounds are written down, the
-// clock and the pointer are the test's, the browser is a list of addresses.
-class TestCanvas final : public BrixfallCanvas {
+// What the game reports, written down: sounds, the score entry, the options
+// dialog's score button, exits, links, and the rows display.
+class RecordingView final : public NoGameView, public LevelView {
 public:
-    void markStarted() { started_ = true; }
-    uint32_t tickCount() const override { return now; }
-    bool pointerInside() override { return pointerIn; }
-    void openAddress(const std::string& address) override { opened.push_back(address); }
-    void showCursor(bool hand) override { handCursor = hand; }
-    void playSound(Sound sound) override
-    {
-        if (isSoundOn())
-            played.push_back(sound);
-    }
-    void loopSound(Sound sound) override
-    {
-        if (isSoundOn())
-            looped.push_back(sound);
-    }
+    void playSound(Sound sound) override { played.push_back(sound); }
+    void loopSound(Sound sound) override { looped.push_back(sound); }
     void stopSound(Sound sound) override { stopped.push_back(sound); }
+    void enterScore(const std::string&, int level, int score) override { entered.push_back({ level, score }); }
+    void enableOptionsScores(bool on) override { optionsScores = on; }
+    void openLink() override { ++links; }
+
+    void showNewGame(int, int) override { }
+    void showRows(int value) override { rows = value; }
+    void showLevel(int) override { }
+    void showPopup(int, int, int) override { }
+    void showClearBonus(int) override { }
+    void showTimeUp() override { }
+    void hideHover() override { }
+    void showSparkle(int, int) override { }
+    void dropAway(bool) override { }
 
     int playedCount(Sound sound) const { return static_cast<int>(std::count(played.begin(), played.end(), sound)); }
-    void forgetSounds()
-    {
-        played.clear();
-        looped.clear();
-        stopped.clear();
-    }
 
-    uint32_t now = 10000;
-    bool pointerIn = true;
-    bool handCursor = false;
-    std::vector<std::string> opened;
     std::vector<Sound> played;
     std::vector<Sound> looped;
     std::vector<Sound> stopped;
+    std::vector<std::pair<int, int>> entered;
+    bool optionsScores = true;
+    int links = 0;
+    int rows = -1;
 };
 
 class GameFlowTest : public ::testing::Test {
 protected:
-    void SetUp() override { build(ScreenData::Options {}); }
-
-    void build(const ScreenData::Options& options)
+    GameFlowTest()
     {
-        data_ = std::make_unique<ScreenData>(options);
-        canvas_ = lang::make<TestCanvas>();
-        ASSERT_TRUE(test::buildGame(*canvas_, *data_, settings_.home(), settings_.user(), descriptionFile));
-        canvas_->markStarted();
+        // Every part and button there, the board and the side panel's buttons
+        // showing, as a built screen has them.
+        Game::ScreenState screen;
+        screen.present.fill(true);
+        screen.shown[static_cast<size_t>(Part::board)] = true;
+        for (Button button : { Button::instructions, Button::options, Button::quit, Button::link }) {
+            screen.buttonShown[static_cast<size_t>(button)] = true;
+            screen.buttonState[static_cast<size_t>(button)] = 1;
+        }
+        screen.titleColours = data_.options.titleColours;
+        screen.layout = data_.layout;
+        game_ = std::make_unique<Game>(data_.geometry, view_);
+        game_->setLevelView(&view_);
+        game_->screenBuilt(screen);
     }
 
-    const Screen& screen() const { return canvas_->screen(); }
-    State state() const { return canvas_->state(); }
-
+    State state() const { return game_->state(); }
+    bool shows(Part part) const { return game_->shows(part); }
     void tick(int ticks = 1)
     {
-        for (int i = 0; i < ticks; ++i) {
-            canvas_->tick();
-            canvas_->now += BrixfallCanvas::gameTickPeriod;
-        }
+        for (int i = 0; i < ticks; ++i)
+            game_->tick();
     }
-    // Ticks until the condition holds; false when it never did.
     bool tickUntil(const std::function<bool()>& condition, int limit = 2000)
     {
-        for (int i = 0; i < limit; ++i) {
-            if (condition())
-                return true;
+        for (int i = 0; i < limit && !condition(); ++i)
             tick();
-        }
         return condition();
     }
     bool tickUntilState(State wanted, int limit = 2000)
@@ -102,133 +92,115 @@ protected:
         return tickUntil([&] { return state() == wanted; }, limit);
     }
 
-    void pressOn(const Sprite* sprite)
+    void press(Button button)
     {
-        ASSERT_TRUE(sprite);
-        canvas_->onPress(sprite->getX() + 2, sprite->getY() + 2);
+        GamePress press;
+        press.over.set(static_cast<size_t>(button));
+        press.overPauseArt = button == Button::pause;
+        press.startLevel = startLevel_;
+        press.seed = 4242;
+        game_->press(press);
     }
-    // A button of a dialog stands in the dialog's coordinates.
-    void pressIn(const Sprite* dialog, const Sprite* child)
+    // A press the dialog that shows answered.
+    void answer(Answer answer)
     {
-        ASSERT_TRUE(dialog && child);
-        canvas_->onPress(dialog->getX() + child->getX() + 2, dialog->getY() + child->getY() + 2);
-    }
-    bool key(int code)
-    {
-        auto event = lang::make<Event>(Event::KEY_PRESS, canvas_.get());
-        event->key = code;
-        return canvas_->keyDown(*event, code);
+        GamePress press;
+        press.answer = answer;
+        game_->press(press);
     }
 
     void startGame()
     {
         ASSERT_EQ(state(), State::title);
-        pressOn(screen().playButton.get());
+        press(Button::play);
         ASSERT_EQ(state(), State::getReady);
         ASSERT_TRUE(tickUntilState(State::playing));
     }
-
     // Plays the level to its end: every row but the last counted at once,
     // the last one pushed by the board, whose upper rows have been cleared.
-    void finishLevel()
-    {
-        test::leaveOneRowToPush(*canvas_);
-        ASSERT_TRUE(tickUntilState(State::levelEndFill));
-    }
-
     void reachLevelComplete()
     {
         startGame();
-        finishLevel();
+        test::leaveOneRowToPush(*game_);
+        ASSERT_TRUE(tickUntilState(State::levelEndFill));
         ASSERT_TRUE(tickUntilState(State::levelComplete));
     }
-
     // Fills the playing rows in a pattern no click can remove from, so that
     // the next push overflows.
     void fillToTheTop()
     {
-        Board& board = *canvas_->board();
+        Board& board = game_->board();
         for (int r = 1; r < board.rows(); ++r)
             for (int c = 0; c < board.columns(); ++c)
                 board.setCell(c, r, (c + r) % 2);
     }
 
-    test::TempSettings settings_;
-    std::unique_ptr<ScreenData> data_;
-    lang::Ref<TestCanvas> canvas_;
+    ScreenData data_;
+    RecordingView view_;
+    std::unique_ptr<Game> game_;
+    int startLevel_ = 1;
 };
 
 } // namespace
 
-TEST_F(GameFlowTest, TheScreenStartsOnTheTitleWithAFullBoard)
+TEST_F(GameFlowTest, TheGameStartsOnTheTitleWithAFullBoard)
 {
     EXPECT_EQ(state(), State::title);
-    EXPECT_TRUE(screen().titlePanel->isVisible());
-    EXPECT_EQ(screen().playButton->getState(), 1);
-    EXPECT_TRUE(screen().startButton->isVisible());
-    EXPECT_FALSE(screen().pauseButton->isVisible());
-    EXPECT_FALSE(screen().resumeButton->isVisible());
-    EXPECT_FALSE(screen().quitEndButton->isVisible()) << "the quit dialog's buttons go with it";
-    const Board& board = *canvas_->board();
+    EXPECT_TRUE(shows(Part::titlePanel));
+    EXPECT_TRUE(game_->buttonEnabled(Button::play));
+    EXPECT_TRUE(game_->buttonShows(Button::start));
+    EXPECT_FALSE(game_->buttonShows(Button::pause));
+    EXPECT_FALSE(game_->buttonShows(Button::resume));
+    EXPECT_FALSE(game_->buttonShows(Button::quitEnd)) << "the quit dialog's buttons go with it";
+    const Board& board = game_->board();
     for (int r = 1; r < board.rows(); ++r)
         for (int c = 0; c < board.columns(); ++c)
             EXPECT_TRUE(CellValue::isBlock(board.cell(c, r))) << c << "," << r;
-    EXPECT_EQ(canvas_->levels().colourCount(), data_->options.titleColours);
+    EXPECT_EQ(game_->levels().colourCount(), data_.options.titleColours);
 }
 
 TEST_F(GameFlowTest, PlayLeadsThroughGetReadyIntoPlaying)
 {
-    pressOn(screen().playButton.get());
+    press(Button::play);
     EXPECT_EQ(state(), State::getReady);
-    EXPECT_FALSE(screen().titlePanel->isVisible());
-    EXPECT_EQ(canvas_->levels().level(), 1);
-    EXPECT_EQ(canvas_->looped.back(), Sound::firstLevelMusic);
+    EXPECT_FALSE(shows(Part::titlePanel));
+    EXPECT_EQ(game_->levels().level(), 1);
+    EXPECT_EQ(view_.looped.back(), Sound::firstLevelMusic);
     // The blocks rise for 4 ticks per filled row; a beep every 4 ticks.
-    const int beepsBefore = canvas_->playedCount(Sound::push);
-    const int countdown = canvas_->game()->countdown();
-    EXPECT_EQ(countdown, 4 * canvas_->levels().fillHeight());
+    const int beepsBefore = view_.playedCount(Sound::push);
+    const int countdown = game_->countdown();
+    EXPECT_EQ(countdown, 4 * game_->levels().fillHeight());
     ASSERT_TRUE(tickUntilState(State::playing));
-    EXPECT_EQ(canvas_->playedCount(Sound::push) - beepsBefore, countdown / 4 - 1);
-    EXPECT_TRUE(screen().pauseButton->isVisible());
-    EXPECT_EQ(screen().pauseButton->getState(), 1);
-    EXPECT_FALSE(screen().startButton->isVisible());
+    EXPECT_EQ(view_.playedCount(Sound::push) - beepsBefore, countdown / 4 - 1);
+    EXPECT_TRUE(game_->buttonShows(Button::pause));
+    EXPECT_TRUE(game_->buttonEnabled(Button::pause));
+    EXPECT_FALSE(game_->buttonShows(Button::start));
 }
 
-TEST_F(GameFlowTest, PPausesAndAnyKeyButEscapeResumes)
+TEST_F(GameFlowTest, APauseHidesTheBoardAndStopsTheMusicAndTheResumeBringsThemBack)
 {
     startGame();
-    canvas_->forgetSounds();
-    EXPECT_TRUE(key('P'));
+    view_.played.clear();
+    view_.stopped.clear();
+    press(Button::pause);
     EXPECT_EQ(state(), State::paused);
-    EXPECT_EQ(canvas_->game()->pausedState(), State::playing);
-    EXPECT_FALSE(screen().board.container->isVisible());
-    EXPECT_TRUE(screen().pauseCover->isVisible());
-    EXPECT_TRUE(screen().pausedLabel->isVisible());
-    EXPECT_EQ(canvas_->playedCount(Sound::musicStopJingle), 1);
-    EXPECT_EQ(canvas_->stopped, std::vector<Sound> { Sound::firstLevelMusic });
-    EXPECT_TRUE(screen().resumeButton->isVisible());
-    EXPECT_EQ(screen().resumeButton->getState(), 1);
-    EXPECT_FALSE(screen().pauseButton->isVisible());
+    EXPECT_EQ(game_->pausedState(), State::playing);
+    EXPECT_FALSE(shows(Part::board));
+    EXPECT_TRUE(shows(Part::pauseCover));
+    EXPECT_TRUE(shows(Part::pausedLabel));
+    EXPECT_EQ(view_.playedCount(Sound::musicStopJingle), 1);
+    EXPECT_EQ(view_.stopped, (std::vector<Sound> { Sound::buttonHover, Sound::firstLevelMusic }));
+    EXPECT_TRUE(game_->buttonShows(Button::resume));
+    EXPECT_FALSE(game_->buttonShows(Button::pause));
 
-    EXPECT_FALSE(key(BrixfallCanvas::keyEscape)) << "Escape is the frame's";
-    EXPECT_EQ(state(), State::paused);
-
-    EXPECT_TRUE(key('x'));
+    press(Button::resume);
     EXPECT_EQ(state(), State::playing);
-    EXPECT_TRUE(screen().board.container->isVisible());
-    EXPECT_FALSE(screen().pauseCover->isVisible());
-    EXPECT_FALSE(screen().pausedLabel->isVisible());
-    EXPECT_EQ(canvas_->looped.back(), Sound::firstLevelMusic);
-    EXPECT_TRUE(screen().pauseButton->isVisible());
-    EXPECT_FALSE(screen().resumeButton->isVisible());
-
-    // The pause and resume buttons do the same.
-    pressOn(screen().pauseButton.get());
-    EXPECT_EQ(state(), State::paused);
-    pressOn(screen().resumeButton.get());
-    EXPECT_EQ(state(), State::playing);
-    EXPECT_TRUE(key(BrixfallCanvas::keyF2));
-    EXPECT_EQ(state(), State::paused);
+    EXPECT_TRUE(shows(Part::board));
+    EXPECT_FALSE(shows(Part::pauseCover));
+    EXPECT_FALSE(shows(Part::pausedLabel));
+    EXPECT_EQ(view_.looped.back(), Sound::firstLevelMusic);
+    EXPECT_TRUE(game_->buttonShows(Button::pause));
+    EXPECT_FALSE(game_->buttonShows(Button::resume));
 }
 
 // The quit dialog's glass shows no "Paused" behind it, whether it was
@@ -236,192 +208,201 @@ TEST_F(GameFlowTest, PPausesAndAnyKeyButEscapeResumes)
 TEST_F(GameFlowTest, ThePausedLabelHidesUnderTheQuitDialog)
 {
     startGame();
-    const Sprite& label = *screen().pausedLabel;
-    pressOn(screen().quitButton.get());
+    press(Button::quit);
     ASSERT_EQ(state(), State::quitDialog);
-    EXPECT_FALSE(label.isVisible()) << "opened from play";
-    pressOn(screen().quitBackButton.get());
+    EXPECT_FALSE(shows(Part::pausedLabel)) << "opened from play";
+    press(Button::quitBack);
     EXPECT_EQ(state(), State::playing);
-    EXPECT_FALSE(label.isVisible());
-    key('p');
-    ASSERT_TRUE(label.isVisible());
-    pressOn(screen().quitButton.get());
-    EXPECT_FALSE(label.isVisible()) << "opened while paused";
-    pressOn(screen().quitBackButton.get());
+    EXPECT_FALSE(shows(Part::pausedLabel));
+    game_->togglePause();
+    ASSERT_TRUE(shows(Part::pausedLabel));
+    press(Button::quit);
+    EXPECT_FALSE(shows(Part::pausedLabel)) << "opened while paused";
+    press(Button::quitBack);
     EXPECT_EQ(state(), State::paused);
-    EXPECT_TRUE(label.isVisible()) << "back to the pause";
+    EXPECT_TRUE(shows(Part::pausedLabel)) << "back to the pause";
 }
 
 TEST_F(GameFlowTest, MinimisingPausesOnlyWhatCanBePaused)
 {
-    canvas_->suspend();
+    game_->pauseIfPausable();
     EXPECT_EQ(state(), State::title);
-    EXPECT_FALSE(screen().pausedLabel->isVisible());
+    EXPECT_FALSE(shows(Part::pausedLabel));
 
     startGame();
-    canvas_->suspend();
+    game_->pauseIfPausable();
     EXPECT_EQ(state(), State::paused);
-    canvas_->suspend();
+    game_->pauseIfPausable();
     EXPECT_EQ(state(), State::paused) << "a second minimise leaves it paused";
 }
 
 TEST_F(GameFlowTest, TheLevelCompleteStateCannotBePausedAndResumesIntoItsPanel)
 {
     reachLevelComplete();
-    EXPECT_FALSE(screen().levelPanel->isVisible());
-    key('P');
-    canvas_->suspend();
+    EXPECT_FALSE(shows(Part::levelPanel));
+    game_->togglePause();
+    game_->pauseIfPausable();
     EXPECT_EQ(state(), State::levelComplete);
-    EXPECT_FALSE(screen().pausedLabel->isVisible());
+    EXPECT_FALSE(shows(Part::pausedLabel));
 
-    ASSERT_TRUE(tickUntil([&] { return screen().levelPanel->isVisible(); }, Game::panelDelay + 1));
-    EXPECT_EQ(screen().levelNumber->getValue(), 2);
-    EXPECT_TRUE(screen().levelMessages[1]->isVisible()) << "the first level panel shows the second message";
-    EXPECT_EQ(screen().continueButton->getState(), 1);
+    ASSERT_TRUE(tickUntil([&] { return shows(Part::levelPanel); }, Game::panelDelay + 1));
+    EXPECT_EQ(game_->messageIndex(), Game::firstMessage + 1) << "the first level panel shows the second message";
+    EXPECT_TRUE(game_->buttonEnabled(Button::proceed));
 
     // The instructions close the panel and bring it back on the first tick after them.
-    pressOn(screen().instructionsButton.get());
-    ASSERT_TRUE(screen().instructionsDialog->isVisible());
-    EXPECT_FALSE(screen().levelPanel->isVisible());
+    press(Button::instructions);
+    ASSERT_TRUE(shows(Part::instructionsDialog));
+    EXPECT_FALSE(shows(Part::levelPanel));
     EXPECT_EQ(state(), State::levelComplete);
-    pressIn(screen().instructionsDialog.get(), screen().instructionsDialog->getCloseButton());
-    EXPECT_FALSE(screen().instructionsDialog->isVisible());
+    answer(Answer::instructionsClosed);
+    EXPECT_FALSE(shows(Part::instructionsDialog));
     EXPECT_EQ(state(), State::levelComplete);
-    EXPECT_TRUE(canvas_->game()->panelWait());
+    EXPECT_TRUE(game_->panelWait());
     tick();
-    EXPECT_TRUE(screen().levelPanel->isVisible());
+    EXPECT_TRUE(shows(Part::levelPanel));
 
-    pressOn(screen().continueButton.get());
+    press(Button::proceed);
     EXPECT_EQ(state(), State::nextLevel);
-    EXPECT_FALSE(screen().levelPanel->isVisible());
+    EXPECT_FALSE(shows(Part::levelPanel));
     ASSERT_TRUE(tickUntilState(State::getReady));
-    EXPECT_EQ(screen().levelDisplay->getValue(), 2);
-    EXPECT_EQ(screen().rowsDisplay->getValue(), 30);
+    EXPECT_EQ(game_->levels().level(), 2);
+    EXPECT_EQ(view_.rows, 30);
     ASSERT_TRUE(tickUntilState(State::playing));
 }
 
 TEST_F(GameFlowTest, TheOptionsScoresButtonIsOffOnlyOverALevelsEnd)
 {
     reachLevelComplete();
-    OptionsSprite& options = *screen().optionsDialog;
-    pressOn(screen().optionsButton.get());
+    press(Button::options);
     ASSERT_EQ(state(), State::optionsDialog);
-    EXPECT_EQ(options.getScoresButton()->getState(), 0);
-    pressIn(&options, options.getCloseButton());
-    ASSERT_FALSE(options.isVisible());
-    ASSERT_TRUE(tickUntil([&] { return screen().levelPanel->isVisible(); }, Game::panelDelay + 1));
-    pressOn(screen().continueButton.get());
+    EXPECT_FALSE(view_.optionsScores);
+    answer(Answer::optionsClose);
+    ASSERT_FALSE(shows(Part::optionsDialog));
+    ASSERT_TRUE(tickUntil([&] { return shows(Part::levelPanel); }, Game::panelDelay + 1));
+    press(Button::proceed);
     ASSERT_TRUE(tickUntilState(State::playing));
 
-    // In the next level's play the table can open again.
-    pressOn(screen().optionsButton.get());
+    // In the next level's play the table can open again, over the paused game.
+    press(Button::options);
     ASSERT_EQ(state(), State::optionsDialog);
-    EXPECT_EQ(options.getScoresButton()->getState(), 1);
-    pressIn(&options, options.getScoresButton());
-    EXPECT_TRUE(screen().scoresDialog->isVisible());
+    EXPECT_TRUE(view_.optionsScores);
+    answer(Answer::optionsScores);
+    EXPECT_FALSE(shows(Part::optionsDialog));
+    EXPECT_TRUE(shows(Part::scoresDialog));
+    EXPECT_EQ(state(), State::paused);
+    answer(Answer::scoresClosed);
+    EXPECT_FALSE(shows(Part::scoresDialog));
+    EXPECT_EQ(state(), State::playing);
 }
 
 TEST_F(GameFlowTest, ALevelEndsWithTheFillTheDropAndThePanel)
 {
     startGame();
-    canvas_->forgetSounds();
-    finishLevel();
-    EXPECT_TRUE(screen().levelCompleteBanner->isVisible());
-    EXPECT_EQ(screen().pauseButton->getState(), 0);
-    EXPECT_EQ(canvas_->playedCount(Sound::levelComplete), 1);
+    view_.played.clear();
+    test::leaveOneRowToPush(*game_);
+    ASSERT_TRUE(tickUntilState(State::levelEndFill));
+    EXPECT_TRUE(shows(Part::levelCompleteBanner));
+    EXPECT_FALSE(game_->buttonEnabled(Button::pause));
+    EXPECT_EQ(view_.playedCount(Sound::levelComplete), 1);
     ASSERT_TRUE(tickUntilState(State::levelEndDrop));
     // Rows 4 and up were empty when the last row came up: ten cells each, and a row bonus each.
-    const int emptyRows = canvas_->board()->rows() - 4;
-    EXPECT_EQ(canvas_->playedCount(Sound::sparkle), emptyRows * canvas_->board()->columns());
-    EXPECT_EQ(canvas_->playedCount(Sound::emptyRowBonus), emptyRows);
-    EXPECT_EQ(canvas_->game()->countdown(), Game::transitionTicks);
+    const int emptyRows = game_->board().rows() - 4;
+    EXPECT_EQ(view_.playedCount(Sound::sparkle), emptyRows * game_->board().columns());
+    EXPECT_EQ(view_.playedCount(Sound::emptyRowBonus), emptyRows);
+    EXPECT_EQ(game_->countdown(), Game::transitionTicks);
     tick(Game::transitionTicks);
     EXPECT_EQ(state(), State::levelComplete);
     tick(Game::panelDelay);
-    EXPECT_FALSE(screen().levelCompleteBanner->isVisible());
-    EXPECT_TRUE(screen().levelPanel->isVisible());
+    EXPECT_FALSE(shows(Part::levelCompleteBanner));
+    EXPECT_TRUE(shows(Part::levelPanel));
 }
 
 TEST_F(GameFlowTest, TheBonusClockStandsStillWhilePausedOrInADialog)
 {
-    settings_.user()->setInt("STARTLEVEL", 4);
+    startLevel_ = 4;
     reachLevelComplete();
-    ASSERT_TRUE(canvas_->levels().bonusPending()) << "level 4 earns a bonus stage";
+    ASSERT_TRUE(game_->levels().bonusPending()) << "level 4 earns a bonus stage";
     ASSERT_TRUE(tickUntilState(State::bonusIntro));
-    EXPECT_TRUE(screen().bonusIntro->isVisible());
-    EXPECT_TRUE(screen().bonusBanner->isVisible());
-    EXPECT_TRUE(canvas_->levels().inBonusStage());
-    EXPECT_EQ(canvas_->looped.back(), Sound::bonusMusic);
+    EXPECT_TRUE(shows(Part::bonusIntro));
+    EXPECT_TRUE(shows(Part::bonusBanner));
+    EXPECT_TRUE(game_->levels().inBonusStage());
+    EXPECT_EQ(view_.looped.back(), Sound::bonusMusic);
     ASSERT_TRUE(tickUntilState(State::playing));
-    EXPECT_FALSE(screen().bonusIntro->isVisible());
+    EXPECT_FALSE(shows(Part::bonusIntro));
 
     tick(35);     // a second of play
-    EXPECT_EQ(screen().rowsDisplay->getValue(), 14);
-    key('p');
+    EXPECT_EQ(view_.rows, 14);
+    game_->togglePause();
     tick(600);    // twenty seconds of pause
-    key('p');
+    game_->togglePause();
     tick();
     EXPECT_EQ(state(), State::playing);
-    EXPECT_EQ(screen().rowsDisplay->getValue(), 14);
+    EXPECT_EQ(view_.rows, 14);
 
-    pressOn(screen().optionsButton.get());
+    press(Button::options);
     EXPECT_EQ(state(), State::optionsDialog);
     tick(600);
-    pressIn(screen().optionsDialog.get(), screen().optionsDialog->getCloseButton());
+    answer(Answer::optionsClose);
     EXPECT_EQ(state(), State::playing);
     tick();
-    EXPECT_EQ(screen().rowsDisplay->getValue(), 14);
+    EXPECT_EQ(view_.rows, 14);
 
     // The rest of the stage runs its fifteen seconds, and the level panel follows.
     ASSERT_TRUE(tickUntilState(State::levelComplete, 15 * 31));
-    EXPECT_TRUE(screen().timeUpBanner->isVisible());
-    EXPECT_EQ(canvas_->levels().level(), 5);
+    EXPECT_TRUE(shows(Part::timeUpBanner));
+    EXPECT_EQ(game_->levels().level(), 5);
 }
 
 TEST_F(GameFlowTest, TheQuitDialogOffersToEndTheGameOnlyDuringOne)
 {
-    pressOn(screen().quitButton.get());
+    press(Button::quit);
     EXPECT_EQ(state(), State::quitDialog);
-    EXPECT_TRUE(screen().quitBackdrop->isVisible());
-    EXPECT_EQ(screen().quitProgramButton->getState(), 1);
-    EXPECT_EQ(screen().quitBackButton->getState(), 1);
-    EXPECT_EQ(screen().quitEndButton->getState(), 0);
-    EXPECT_FALSE(screen().titlePanel->isVisible());
+    EXPECT_TRUE(shows(Part::quitDialog));
+    EXPECT_TRUE(game_->buttonEnabled(Button::quitProgram));
+    EXPECT_TRUE(game_->buttonEnabled(Button::quitBack));
+    EXPECT_FALSE(game_->buttonEnabled(Button::quitEnd));
+    EXPECT_FALSE(shows(Part::titlePanel));
 
-    pressOn(screen().quitBackButton.get());
+    press(Button::quitBack);
     EXPECT_EQ(state(), State::title);
-    EXPECT_FALSE(screen().quitBackdrop->isVisible());
-    EXPECT_FALSE(screen().quitBackButton->isVisible());
-    EXPECT_TRUE(screen().titlePanel->isVisible());
+    EXPECT_FALSE(shows(Part::quitDialog));
+    EXPECT_FALSE(game_->buttonShows(Button::quitBack));
+    EXPECT_TRUE(shows(Part::titlePanel));
 
     startGame();
-    pressOn(screen().quitButton.get());
+    press(Button::quit);
     EXPECT_EQ(state(), State::quitDialog);
-    EXPECT_EQ(canvas_->game()->dialogState(), State::playing);
-    EXPECT_EQ(screen().quitEndButton->getState(), 1);
-    EXPECT_TRUE(screen().pauseCover->isVisible()) << "the game is paused behind the dialog";
+    EXPECT_EQ(game_->dialogState(), State::playing);
+    EXPECT_TRUE(game_->buttonEnabled(Button::quitEnd));
+    EXPECT_TRUE(shows(Part::pauseCover)) << "the game is paused behind the dialog";
 
-    pressOn(screen().quitEndButton.get());
+    press(Button::quitEnd);
     EXPECT_EQ(state(), State::title);
-    EXPECT_TRUE(screen().scoresDialog->isVisible());
-    EXPECT_FALSE(screen().pauseCover->isVisible());
-    EXPECT_FALSE(screen().resumeButton->isVisible());
+    EXPECT_TRUE(shows(Part::scoresDialog));
+    EXPECT_EQ(view_.entered.size(), 1u) << "the ended game is offered a place in the table";
+    EXPECT_FALSE(shows(Part::pauseCover));
+    EXPECT_FALSE(game_->buttonShows(Button::resume));
 }
 
 TEST_F(GameFlowTest, BackToTheGameFromTheQuitDialogResumesIt)
 {
     startGame();
-    pressOn(screen().quitButton.get());
-    pressOn(screen().quitBackButton.get());
+    press(Button::quit);
+    press(Button::quitBack);
     EXPECT_EQ(state(), State::playing);
-    EXPECT_TRUE(screen().board.container->isVisible());
-    EXPECT_FALSE(screen().quitBackdrop->isVisible());
+    EXPECT_TRUE(shows(Part::board));
+    EXPECT_FALSE(shows(Part::quitDialog));
 
     // The resume button, pressed while the dialog is up, resumes too.
-    pressOn(screen().quitButton.get());
-    pressOn(screen().resumeButton.get());
+    press(Button::quit);
+    press(Button::resume);
     EXPECT_EQ(state(), State::playing);
-    EXPECT_FALSE(screen().quitBackdrop->isVisible());
+    EXPECT_FALSE(shows(Part::quitDialog));
+
+    // The program's end is the view's to make.
+    press(Button::quit);
+    press(Button::quitProgram);
+    EXPECT_EQ(state(), State::quitDialog);
 }
 
 TEST_F(GameFlowTest, AGameOverShowsTheScoresAndThenAFreshBoardBehindTheTitle)
@@ -429,25 +410,25 @@ TEST_F(GameFlowTest, AGameOverShowsTheScoresAndThenAFreshBoardBehindTheTitle)
     startGame();
     fillToTheTop();
     ASSERT_TRUE(tickUntilState(State::gameOver));
-    EXPECT_TRUE(screen().gameOverBanner->isVisible());
-    EXPECT_EQ(canvas_->playedCount(Sound::danger), 1);
-    EXPECT_EQ(screen().pauseButton->getState(), 0);
+    EXPECT_TRUE(shows(Part::gameOverBanner));
+    EXPECT_EQ(view_.playedCount(Sound::danger), 1);
+    EXPECT_FALSE(game_->buttonEnabled(Button::pause));
 
     tick(Game::gameOverWait);
     EXPECT_EQ(state(), State::title);
-    HighScoreSprite& scores = *screen().scoresDialog;
-    EXPECT_TRUE(scores.isVisible());
-    EXPECT_FALSE(screen().board.container->isVisible());
-    EXPECT_FALSE(screen().gameOverBanner->isVisible());
-    EXPECT_FALSE(screen().titlePanel->isVisible());
+    EXPECT_TRUE(shows(Part::scoresDialog));
+    ASSERT_EQ(view_.entered.size(), 1u);
+    EXPECT_EQ(view_.entered[0], (std::pair { game_->levels().level(), game_->levels().score() }));
+    EXPECT_FALSE(shows(Part::board));
+    EXPECT_FALSE(shows(Part::gameOverBanner));
+    EXPECT_FALSE(shows(Part::titlePanel));
 
-    // The table's close button: the dialog puts it at (185, 353) of itself.
-    canvas_->onPress(scores.getX() + 190, scores.getY() + 358);
-    EXPECT_FALSE(scores.isVisible());
-    EXPECT_TRUE(screen().board.container->isVisible());
-    EXPECT_TRUE(screen().titlePanel->isVisible());
-    EXPECT_EQ(screen().playButton->getState(), 1);
-    const Board& board = *canvas_->board();
+    answer(Answer::scoresClosed);
+    EXPECT_FALSE(shows(Part::scoresDialog));
+    EXPECT_TRUE(shows(Part::board));
+    EXPECT_TRUE(shows(Part::titlePanel));
+    EXPECT_TRUE(game_->buttonEnabled(Button::play));
+    const Board& board = game_->board();
     int filled = 0;
     for (int r = 1; r < board.rows(); ++r)
         for (int c = 0; c < board.columns(); ++c)
@@ -455,163 +436,42 @@ TEST_F(GameFlowTest, AGameOverShowsTheScoresAndThenAFreshBoardBehindTheTitle)
     EXPECT_GT(filled, 0);
 
     startGame();
-    EXPECT_EQ(canvas_->levels().score(), 0);
+    EXPECT_EQ(game_->levels().score(), 0);
 }
 
-TEST_F(GameFlowTest, F3SwitchesSoundInEveryStateAndSDoesNothing)
+// The inputs that act on the board act only while playing; the link pauses.
+TEST_F(GameFlowTest, BoardInputsActOnlyWhilePlaying)
 {
-    const SoundSign& sign = screen().soundSign;
-    const auto toggles = [&](const char* where) {
-        SCOPED_TRACE(where);
-        const bool before = canvas_->isSoundOn();
-        EXPECT_TRUE(key(BrixfallCanvas::keyF3));
-        EXPECT_NE(canvas_->isSoundOn(), before);
-        // Each switch shows which way it went; the speaker stays while it is off.
-        EXPECT_EQ(sign.mark()->isVisible(), !canvas_->isSoundOn());
-        EXPECT_TRUE(sign.cue()->isVisible());
-        EXPECT_EQ(sign.cue()->getText(), canvas_->isSoundOn() ? "Sound on" : "Sound off");
-        EXPECT_TRUE(key(BrixfallCanvas::keyF3));
-        EXPECT_EQ(canvas_->isSoundOn(), before);
-        EXPECT_EQ(sign.mark()->isVisible(), !before);
-    };
-    toggles("title");
-    pressOn(screen().optionsButton.get());
-    toggles("options");
-    pressIn(screen().optionsDialog.get(), screen().optionsDialog->getCloseButton());
-    pressOn(screen().playButton.get());
-    toggles("get ready");
+    press(Button::play);
+    game_->levelSkip('4');
+    EXPECT_EQ(game_->levels().level(), 1) << "not during get ready";
+    const int pushes = game_->board().pushCount();
+    game_->pushIncoming();
+    EXPECT_EQ(game_->board().pushCount(), pushes);
     ASSERT_TRUE(tickUntilState(State::playing));
-    toggles("playing");
-    key('p');
-    toggles("paused");
-    EXPECT_EQ(state(), State::paused) << "F3 does not resume";
-    pressOn(screen().quitButton.get());
-    toggles("quit dialog");
 
-    EXPECT_FALSE(key('S'));
-    EXPECT_FALSE(key('s'));
-    EXPECT_TRUE(canvas_->isSoundOn());
-    tick(SoundSign::cueTicks);
-    EXPECT_FALSE(sign.cue()->isVisible()) << "the word goes after a moment";
-    EXPECT_FALSE(sign.mark()->isVisible());
-
-    // Sound switched on again during play brings the music back.
-    pressOn(screen().quitBackButton.get());
-    ASSERT_EQ(state(), State::paused) << "back to where the dialog was opened";
-    key('x');
-    ASSERT_EQ(state(), State::playing);
-    key(BrixfallCanvas::keyF3);
-    canvas_->forgetSounds();
-    key(BrixfallCanvas::keyF3);
-    ASSERT_FALSE(canvas_->looped.empty());
-    EXPECT_EQ(canvas_->looped.back(), canvas_->levels().levelMusic());
-}
-
-TEST_F(GameFlowTest, TheLinkPausesTheGameAndOpensTheAddress)
-{
-    settings_.user()->setString("VISITURL", "https://example.org/brixfall");
-    startGame();
-    ASSERT_TRUE(screen().linkEnabled);
-    pressOn(screen().linkButton.get());
-    EXPECT_EQ(state(), State::paused);
-    EXPECT_EQ(canvas_->opened, std::vector<std::string> { "https://example.org/brixfall" });
-}
-
-// Without a VISITURL the link opens the manual: where the build put it, where
-// an installation put it, or (moved to another prefix) where it stands from
-// the data folder.
-TEST_F(GameFlowTest, WithoutAnAddressTheLinkFindsTheManual)
-{
-    const std::string installed = std::string(build::visitUrl).substr(std::string("file://").size());
-    if (std::filesystem::exists(installed))
-        GTEST_SKIP() << "an installed manual at " << installed << " would be found first";
-    namespace fs = std::filesystem;
-    const fs::path prefix = settings_.home() / "prefix";
-    const fs::path data = prefix / "share" / "brixfall";
-    const fs::path moved = (data / build::manualFromData).lexically_normal();
-    fs::create_directories(data);
-    EXPECT_EQ(BrixfallCanvas::manualAddress(data.string()), build::visitUrl) << "no manual anywhere";
-
-    fs::create_directories(moved.parent_path());
-    std::ofstream(moved) << "manual";
-    EXPECT_EQ(BrixfallCanvas::manualAddress(data.string()), "file://" + moved.string());
-
-    std::ofstream(data / build::manualName) << "manual";
-    EXPECT_EQ(BrixfallCanvas::manualAddress(data.string()), "file://" + (data / build::manualName).string())
-        << "the one beside the data file comes first";
-
-    // The game looks from its own folder.
-    std::ofstream(settings_.home() / build::manualName) << "manual";
-    startGame();
-    pressOn(screen().linkButton.get());
-    EXPECT_EQ(canvas_->opened, std::vector<std::string> { "file://" + (settings_.home() / build::manualName).string() });
-}
-
-TEST_F(GameFlowTest, LevelSkipKeysWorkOnlyWhilePlaying)
-{
-    pressOn(screen().playButton.get());
-    EXPECT_FALSE(key('4')) << "not during get ready";
-    ASSERT_TRUE(tickUntilState(State::playing));
-    EXPECT_TRUE(key('4'));
-    EXPECT_EQ(canvas_->levels().level(), 4);
-    EXPECT_TRUE(key('4')) << "handled even when already past";
-    EXPECT_EQ(canvas_->levels().level(), 4);
-    EXPECT_EQ(screen().levelDisplay->getValue(), 4);
-}
-
-TEST_F(GameFlowTest, ClicksOnTheBoardRemoveGroupsWhilePlaying)
-{
-    startGame();
-    Board& board = *canvas_->board();
-    const BoardGeometry& g = board.geometry();
+    Board& board = game_->board();
     // Three of colour 2 in row 1, nothing of that colour around them.
     for (int c = 0; c < board.columns(); ++c) {
         board.setCell(c, 0, CellValue::empty);
         board.setCell(c, 1, c < 3 ? 2 : 1);
         board.setCell(c, 2, 0);
     }
-    const int before = canvas_->levels().score();
-    canvas_->onPress(g.boardLeft + 5, g.rowZeroTop - g.cellSize + 5);
-    EXPECT_EQ(canvas_->levels().score() - before, 3);
-    EXPECT_GT(canvas_->playedCount(Sound::removal), 0);
-}
+    const int before = game_->levels().score();
+    game_->clickCell({ 1, 1 });
+    EXPECT_EQ(game_->levels().score() - before, 3);
+    EXPECT_GT(view_.playedCount(Sound::removal), 0);
+    game_->clickCell({ -1, 1 });
+    game_->clickCell({ 1, board.rows() });
+    EXPECT_EQ(game_->levels().score() - before, 3) << "a cell off the board is no click";
 
-TEST_F(GameFlowTest, HoveringAButtonLightsItsGlowAndTheHandCursor)
-{
-    ButtonSprite& options = *screen().optionsButton;
-    canvas_->onPointer(options.getX() + 2, options.getY() + 2);
-    EXPECT_EQ(canvas_->hoveredButton(), &options);
-    EXPECT_EQ(options.getState(), 2);
-    EXPECT_TRUE(canvas_->handCursor);
-    EXPECT_EQ(screen().glows[1]->getFrameStep(), 1);
-    EXPECT_EQ(canvas_->looped.back(), Sound::buttonHover);
+    game_->levelSkip('4');
+    EXPECT_EQ(game_->levels().level(), 4);
 
-    canvas_->onPointer(0, 470);
-    EXPECT_EQ(canvas_->hoveredButton(), nullptr);
-    EXPECT_EQ(options.getState(), 1);
-    EXPECT_FALSE(canvas_->handCursor);
-    EXPECT_EQ(screen().glows[1]->getFrameStep(), 0);
-    EXPECT_EQ(canvas_->stopped.back(), Sound::buttonHover);
-
-    // A pointer that leaves the canvas puts the button back on the next tick.
-    canvas_->onPointer(options.getX() + 2, options.getY() + 2);
-    canvas_->pointerIn = false;
-    tick();
-    EXPECT_EQ(canvas_->hoveredButton(), nullptr);
-    EXPECT_EQ(options.getState(), 1);
-}
-
-TEST_F(GameFlowTest, TheOptionsScoresButtonOpensTheTableOverAPausedGame)
-{
-    startGame();
-    pressOn(screen().optionsButton.get());
-    ASSERT_EQ(state(), State::optionsDialog);
-    pressIn(screen().optionsDialog.get(), screen().optionsDialog->getScoresButton());
-    EXPECT_FALSE(screen().optionsDialog->isVisible());
-    EXPECT_TRUE(screen().scoresDialog->isVisible());
+    press(Button::link);
+    EXPECT_EQ(view_.links, 1);
     EXPECT_EQ(state(), State::paused);
-    const HighScoreSprite& scores = *screen().scoresDialog;
-    canvas_->onPress(scores.getX() + 190, scores.getY() + 358);
-    EXPECT_FALSE(scores.isVisible());
-    EXPECT_EQ(state(), State::playing);
+    game_->clickCell({ 0, 1 });
+    game_->levelSkip('8');
+    EXPECT_EQ(game_->levels().level(), 4) << "nothing acts on the paused board";
 }

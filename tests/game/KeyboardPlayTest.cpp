@@ -217,7 +217,7 @@ TEST_F(KeyboardPlayTest, KeysAndButtonsDoWhatTheMouseWould)
     };
     auto levelComplete = [&] {
         startGame();
-        test::leaveOneRowToPush(*canvas_);
+        test::leaveOneRowToPush(*canvas_->game());
         ASSERT_TRUE(tickUntilState(State::levelComplete));
         for (int i = 0; i < 60 && !screen().continueButton->getState(); ++i)
             tick();

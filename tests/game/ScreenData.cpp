@@ -282,14 +282,14 @@ bool buildGame(BrixfallCanvas& canvas, const ScreenData& data, const std::filesy
     return canvas.isLoaded();
 }
 
-void leaveOneRowToPush(BrixfallCanvas& canvas)
+void leaveOneRowToPush(Game& game)
 {
-    Board& board = *canvas.board();
+    Board& board = game.board();
     for (int r = 3; r < board.rows(); ++r)
         for (int c = 0; c < board.columns(); ++c)
             board.setCell(c, r, CellValue::empty);
-    while (canvas.levels().rowsLeft() > 1)
-        canvas.levels().rowPushed();
+    while (game.levels().rowsLeft() > 1)
+        game.levels().rowPushed();
 }
 
 } // namespace brix::test

@@ -17,6 +17,7 @@
 
 namespace brix {
 class BrixfallCanvas;
+class Game;
 class User;
 }
 
@@ -69,6 +70,6 @@ bool buildGame(BrixfallCanvas& canvas, const ScreenData& data, const std::filesy
 // Brings a game in play to its level's end: every row but the last counted
 // at once, the last one left for the board to push, with the upper rows
 // cleared so that the push does not overflow.
-void leaveOneRowToPush(BrixfallCanvas& canvas);
+void leaveOneRowToPush(Game& game);
 
 } // namespace brix::test

@@ -91,10 +91,14 @@ TEST(PathsTest, AFolderGivenFirstIsSearchedBeforeTheOthers)
     environment.set("XDG_DATA_DIRS", (root / "nowhere").string());
     const fs::path before = fs::current_path();
     fs::current_path(root);
+    fs::create_directories(root / "given/folder.dat");
+    fs::create_directories(root / "share/brixfall/shadowed.dat");
+    std::ofstream(root / "given/shadowed.dat") << "x";
     struct Case {
         const char* name;
         std::string first;
         std::string expected;
+        std::string notRegular = {};
     } cases[] = {
         { "first.dat", (root / "given").string(), (root / "given/first.dat").string() },
         // A relative folder is taken from the current one, and the result is absolute.
@@ -103,9 +107,17 @@ TEST(PathsTest, AFolderGivenFirstIsSearchedBeforeTheOthers)
         { "only-installed.dat", "given", (root / "share/brixfall/only-installed.dat").string() },
         { "first.dat", "", (root / "share/brixfall/first.dat").string() },
         { "missing.dat", "given", "" },
+        // There but a folder: not found, and said where.
+        { "folder.dat", "given", "", (root / "given/folder.dat").string() },
+        // A regular file anywhere on the way wins over a folder elsewhere.
+        { "shadowed.dat", "given", (root / "given/shadowed.dat").string() },
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(platform::searchDataFile(c.name, c.first), c.expected) << c.name << " with folder '" << c.first << "'";
+    for (const Case& c : cases) {
+        std::string notRegular = "stale";
+        EXPECT_EQ(platform::searchDataFile(c.name, c.first, &notRegular), c.expected)
+            << c.name << " with folder '" << c.first << "'";
+        EXPECT_EQ(notRegular, c.notRegular) << c.name;
+    }
     fs::current_path(before);
     fs::remove_all(root);
 }

@@ -508,6 +508,7 @@ TEST_F(WindowSystemTest, MessageBoxesWrapTheirTextAndReachTheTerminalOnce)
         for (size_t at = printed.find("cannot start"); at != std::string::npos; at = printed.find("cannot start", at + 1))
             ++count;
         EXPECT_EQ(count, c.printed) << c.what << ": " << printed;
+        EXPECT_EQ(printed.find("Brixfall: Brixfall"), std::string::npos) << "the name once: " << printed;
         EXPECT_EQ(headless->messageBoxes().back().text, wrapped) << c.what;
     }
 }

@@ -55,12 +55,30 @@ static bool isRegularFile(const fs::path& path)
     return fs::is_regular_file(path, error);
 }
 
-std::string searchDataFile(const std::string& name, const std::string& firstDirectory)
+// There, but no regular file (following links, as opening it would).
+static bool isThereButNotRegular(const fs::path& path)
 {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    return !error && fs::exists(status) && !fs::is_regular_file(status);
+}
+
+std::string searchDataFile(const std::string& name, const std::string& firstDirectory, std::string* notRegular)
+{
+    if (notRegular)
+        notRegular->clear();
+    const auto remember = [notRegular](const std::string& candidate) {
+        if (notRegular && notRegular->empty() && isThereButNotRegular(candidate))
+            *notRegular = candidate;
+    };
     if (name.empty())
         return {};
-    if (fs::path(name).is_absolute())
-        return isRegularFile(name) ? name : std::string();
+    if (fs::path(name).is_absolute()) {
+        if (isRegularFile(name))
+            return name;
+        remember(name);
+        return {};
+    }
 
     std::vector<std::string> directories;
     std::error_code error;
@@ -79,8 +97,12 @@ std::string searchDataFile(const std::string& name, const std::string& firstDire
 
     for (const std::string& directory : directories) {
         const std::string candidate = joinPath(directory, name);
-        if (isRegularFile(candidate))
+        if (isRegularFile(candidate)) {
+            if (notRegular)
+                notRegular->clear();
             return candidate;
+        }
+        remember(candidate);
     }
     return {};
 }

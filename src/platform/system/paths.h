@@ -26,7 +26,10 @@ std::vector<std::string> dataDirectories();
 // current directory, then each data directory. Returns the path of the first
 // regular file found, or "" when there is none. A non-empty
 // `firstDirectory` (the player's --data-dir) is tried before all of them.
-std::string searchDataFile(const std::string& name, const std::string& firstDirectory = {});
+// When none is found, `notRegular` (if given) gets the first place where the
+// name is there but is no regular file (a folder, a device, a FIFO), or "".
+std::string searchDataFile(const std::string& name, const std::string& firstDirectory = {},
+    std::string* notRegular = nullptr);
 
 // Joins a directory and a name with one "/" (none added when the directory
 // already ends in one, or is empty).

@@ -1,15 +1,24 @@
 # SPDX-License-Identifier: MIT
 # files.json: what the page loads before the game starts, with each file's
-# size, so that its loading bar knows the bytes to come.
+# size, so that its loading bar knows the bytes to come. A language's files
+# name their language: the page loads those of the player's language alone.
 #   cmake -DWEB_DIR=<folder> -P Manifest.cmake
 cmake_minimum_required(VERSION 3.25)
 file(GLOB fonts RELATIVE ${WEB_DIR} ${WEB_DIR}/fonts/*.ttf)
 file(GLOB_RECURSE catalogues RELATIVE ${WEB_DIR} ${WEB_DIR}/locale/*.mo)
 list(SORT catalogues)
 set(entries)
-foreach(name brixfall.wasm TDBrixfall.dat instructions.bin ${fonts} ${catalogues})
+file(GLOB packs RELATIVE ${WEB_DIR} ${WEB_DIR}/TDBrixfall.*.dat)
+list(SORT packs)
+foreach(name brixfall.wasm TDBrixfall.dat instructions.bin ${fonts} ${packs} ${catalogues})
   file(SIZE ${WEB_DIR}/${name} size)
-  list(APPEND entries "  {\"name\": \"${name}\", \"size\": ${size}}")
+  set(language "")
+  if(name MATCHES "^TDBrixfall\\.(.+)\\.dat$")
+    set(language ", \"language\": \"${CMAKE_MATCH_1}\"")
+  elseif(name MATCHES "^locale/([^/]+)/")
+    set(language ", \"language\": \"${CMAKE_MATCH_1}\"")
+  endif()
+  list(APPEND entries "  {\"name\": \"${name}\", \"size\": ${size}${language}}")
 endforeach()
 list(JOIN entries ",\n" body)
 file(WRITE ${WEB_DIR}/files.json "[\n${body}\n]\n")

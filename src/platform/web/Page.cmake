@@ -33,6 +33,9 @@ set(brix_page_sources ${CMAKE_CURRENT_LIST_DIR}/index.html ${CMAKE_CURRENT_LIST_
 set(brix_web_data
   ${BRIX_NATIVE_DATA_DIR}/TDBrixfall.dat ${BRIX_NATIVE_DATA_DIR}/instructions.bin
   ${BRIX_NATIVE_DATA_DIR}/${BRIX_MANUAL_NAME})
+foreach(language IN LISTS BRIX_LINGUAS)
+  list(APPEND brix_web_data ${BRIX_NATIVE_DATA_DIR}/TDBrixfall.${language}.dat)
+endforeach()
 set(brix_web_fonts)
 foreach(family Sans Serif Mono)
   foreach(style Regular Bold Italic BoldItalic)

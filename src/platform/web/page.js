@@ -161,7 +161,18 @@
   // ---- Loading: the program and every file it reads, with their bytes counted.
   const files = new Map();
   async function fetchAll() {
-    const manifest = await (await fetch('files.json', { cache: 'no-cache' })).json();
+    const everything = await (await fetch('files.json', { cache: 'no-cache' })).json();
+    // The words and pictures of the browser's first language the game has
+    // (pt-BR, then pt); the game reads the same choice from its LANG.
+    const languages = new Set(everything.filter((file) => file.language).map((file) => file.language));
+    let chosen = null;
+    for (const tag of navigator.languages || [navigator.language]) {
+      const code = String(tag).replace('-', '_');
+      chosen = [code, code.split('_')[0]].find((candidate) => languages.has(candidate));
+      if (chosen)
+        break;
+    }
+    const manifest = everything.filter((file) => !file.language || file.language === chosen);
     const total = manifest.reduce((sum, file) => sum + file.size, 0);
     let received = 0;
     const show = () => {

@@ -61,9 +61,15 @@ std::string WindowSystem::wrapMessage(std::string_view text, size_t lineLength)
 MessageBoxResult WindowSystem::messageBox(WindowId owner, std::string_view text, std::string_view caption,
     MessageBoxButtons buttons, MessageBoxIcon icon)
 {
+    // The caption once: a text that begins with it ("Brixfall cannot start")
+    // goes as it is.
+    const bool named = text.size() > caption.size() && text.starts_with(caption) && text[caption.size()] == ' ';
     const auto toTerminal = [&] {
-        std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
-            static_cast<int>(text.size()), text.data());
+        if (named)
+            std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+        else
+            std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
+                static_cast<int>(text.size()), text.data());
     };
     // A run from a script, or one whose box cannot be seen, still says why it failed.
     if (icon == MessageBoxIcon::error)
