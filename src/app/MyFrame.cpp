@@ -10,9 +10,11 @@
 #include "graphics/Graphics.h"
 #include "graphics/GraphicsI.h"
 #include "platform/system/clock.h"
+#include "platform/system/locale.h"
 #include "platform/system/paths.h"
 #include "platform/system/thread_name.h"
 #include "platform/window/box_window.h"
+#include "platform/window/window_system.h"
 #include "resources/ResourceFile.h"
 #include "runtime/Exception.h"
 #include "shell/Audio.h"
@@ -21,6 +23,7 @@
 #include "shell/User.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -221,6 +224,23 @@ void MyFrame::init(GameCanvas& canvas, const lang::String& descriptionName, cons
     if (programDirectory_.isEmpty())
         programDirectory_ = lang::String(gameDirectory().c_str());
     auto user = lang::make<User>();
+    // A player started from the menu sees no terminal: trouble with the
+    // settings file (a full disk, a folder that cannot be written) is said
+    // once a run in a box as well.
+    user->setTroubleListener([](std::string_view line) {
+        static std::atomic<bool> told { false };
+        platform::WindowSystem* system = platform::WindowSystem::current();
+        if (!system || told.exchange(true))
+            return;
+        const std::string text = platform::translateFilled(
+            N_("Brixfall has trouble keeping your settings and high scores: %s. The game goes on, but what changes may not "
+               "be kept."),
+            { line });
+        system->runOnWindowThread([system, text] {
+            system->messageBox(platform::WindowId::none, text, "Brixfall", platform::MessageBoxButtons::ok,
+                platform::MessageBoxIcon::warning);
+        });
+    });
     user->open(key);
     setUser(user);
     applyStartupDisplay();

@@ -260,6 +260,9 @@ void BrixfallCanvas::afterStep()
 {
     updateGroupPreview();
     updateReplayBanner();
+    // In a bonus stage the rows box counts seconds, and says so.
+    if (TextSprite* seconds = screen_.secondsLabel.get())
+        seconds->setVisible(game_->levels().inBonusStage());
     // The sprites step at the game's tick, which a new game starts again.
     frameCount_ = game_->ticks();
     GameCanvas::tick();

@@ -489,6 +489,8 @@ void Game::showLevelPanel()
     if (buttonEnabled(GameButton::pause))
         setState(GameButton::pause, 0);
     show(GamePart::clearBanner, false);
+    // The panel is the next level's: a bonus stage just over is no longer named.
+    show(GamePart::bonusBanner, false);
     show(GamePart::levelPanel, true);
     setState(GameButton::proceed, 1);
     view_.showLevelPanel(true, messageIndex_);

@@ -45,10 +45,12 @@ void LevelDisplay::showLevel(int value)
         sprites_.level->setValue(value);
 }
 
-void LevelDisplay::showPopup(int points, int x, int y)
+void LevelDisplay::showPopup(int points, int x, int y) { popupAt(points, x, y); }
+
+NumberSprite* LevelDisplay::popupAt(int points, int x, int y)
 {
     if (sprites_.popups.empty())
-        return;
+        return nullptr;
     if (nextPopup_ >= sprites_.popups.size())
         nextPopup_ = 0;
     NumberSprite& popup = *sprites_.popups[nextPopup_++];
@@ -58,6 +60,7 @@ void LevelDisplay::showPopup(int points, int x, int y)
     popup.moveTo(x, y - popupRise, popupTicks);
     popup.fadeTo(0, popupTicks);
     popup.setVisible(true);
+    return &popup;
 }
 
 void LevelDisplay::showClearBonus(int points)
@@ -65,7 +68,10 @@ void LevelDisplay::showClearBonus(int points)
     if (sprites_.clearBanner)
         sprites_.clearBanner->setVisible(true);
     clearBannerTicks_ = clearBannerShowTicks;
-    showPopup(points, sprites_.clearPopupX, sprites_.clearPopupY);
+    // Its points stay where they stand, below the banner: rising, they
+    // faded into its pale letters and could not be read.
+    if (NumberSprite* popup = popupAt(points, sprites_.clearPopupX, sprites_.clearPopupY))
+        popup->moveTo(sprites_.clearPopupX, sprites_.clearPopupY, popupTicks);
 }
 
 void LevelDisplay::showTimeUp()

@@ -64,6 +64,7 @@ public:
     bool isAtRest(int score) const;                      // the score shows it and no banner counts down
 
 private:
+    NumberSprite* popupAt(int points, int x, int y);      // the popup that shows them, or none
     BoardDisplay* boardDisplay_ = nullptr;
     LevelSprites sprites_;
     size_t nextPopup_ = 0;

@@ -71,6 +71,15 @@ Screen ScreenBuilder::build(const ScreenSources& sources)
         screen.replayBanner->setVisible(false);
         if (const FancyContainer* board = screen.board.container.get())
             screen.replayBanner->setLocation(board->getX() + board->getWidth() / 2, board->getY() + 34);
+        // A plate in the colour of the panel's slots, over the label of the
+        // box the bonus stage's clock counts in.
+        auto labelFont = lang::make<Font>("Arial", Font::BOLD, 13);
+        screen.secondsLabel = lang::make<TextSprite>(labelFont.get(), Color(159, 208, 255), Color(13, 26, 64), false, true);
+        screen.secondsLabel->setAlignment(1);
+        screen.secondsLabel->setText(lang::String("SECONDS"));
+        screen.secondsLabel->setVisible(false);
+        if (const Sprite* rows = screen.rowsDisplay.get())
+            screen.secondsLabel->setLocation(rows->getX() + rows->getWidth() / 2, rows->getY() - 4);
     }
     if (const Sprite* panel = screen.sidePanelFrame ? screen.sidePanelFrame.get() : screen.decoration20.get())
         screen.soundSign.build(panel->getX(), panel->getY(), screen.sidePanelFrame ? panel->getHeight() : 464);
@@ -635,6 +644,7 @@ void Screen::fileInto(SpriteArray& list) const
     file(entry::titlePanel, titlePanel.get());
     file(entry::playButton, playButton.get());
     file(entry::decoration82, decoration82.get());
+    file(entry::secondsLabel, secondsLabel.get());
     file(entry::replayBanner, replayBanner.get());
     file(entry::groupPoints, groupPoints.get());
     file(entry::soundMark, soundSign.mark());

@@ -84,6 +84,7 @@ constexpr int levelNumber = 56;
 constexpr int titlePanel = 80;
 constexpr int playButton = 81;
 constexpr int decoration82 = 82;
+constexpr int secondsLabel = 47;         // over the rows box's label during a bonus stage
 constexpr int replayBanner = 57;         // "Replay" and the speed, over the board while a replay plays
 constexpr int groupPoints = 79;          // the points of the group a click would remove, beside it
 constexpr int soundMark = 83;            // the speaker shown while the sound is off, over the dialogs
@@ -165,6 +166,7 @@ struct Screen {
     lang::Ref<ButtonSprite> playButton;
     lang::Ref<OutlineSprite> focusRing;                   // drawn by the program, hidden until the keyboard moves it
     SoundSign soundSign;                                  // drawn by the program too, in the side panel's corner
+    lang::Ref<TextSprite> secondsLabel;                   // drawn by the program: "SECONDS" over "ROWS" in a bonus stage
     lang::Ref<TextSprite> replayBanner;                   // drawn by the program: shown while a replay plays
     lang::Ref<TextSprite> groupPoints;                    // the group preview's points, hidden until a group is lit
 

@@ -5,6 +5,7 @@
 #include "runtime/Vector.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -101,9 +102,20 @@ User::~User()
 
 std::string User::keyPath(std::string_view settingsKey) { return keyPrefix + std::string(settingsKey); }
 
+void User::setTroubleListener(std::function<void(std::string_view line)> listener)
+{
+    troubleListener_ = std::move(listener);
+}
+
 void User::open(const lang::String& settingsKey)
 {
     key_ = std::make_unique<platform::SettingsStore>(configHome_, keyPath(settingsKey.view()));
+    if (troubleListener_) {
+        key_->setReporter([listener = troubleListener_](std::string_view line) {
+            std::fprintf(stderr, "brixfall: %.*s\n", static_cast<int>(line.size()), line.data());
+            listener(line);
+        });
+    }
     load();
 }
 

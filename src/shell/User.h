@@ -33,6 +33,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +72,10 @@ class User : public lang::Object {
     User& operator=(const User&) = delete;
 
     void open(const lang::String& settingsKey);          // opens "Software\Orbelwick\<settingsKey>" and loads the tables
+    // Told (on the saving thread) each kind of trouble with the settings file
+    // once, as standard error is: a save that failed, a file that cannot be
+    // read. Set before open.
+    void setTroubleListener(std::function<void(std::string_view line)> listener);
     static std::string keyPath(std::string_view settingsKey); // "Software\Orbelwick\<settingsKey>"
 
     int32_t getInt(const lang::String& name, int32_t defaultValue) const;      // only an integer value counts
@@ -119,6 +124,7 @@ private:
 
     std::filesystem::path configHome_;
     std::unique_ptr<platform::SettingsStore> key_;       // null until open
+    std::function<void(std::string_view)> troubleListener_;
     lang::Hashtable tables_;                             // mode -> Vector of ScoreEntry, best first
     int storedCount_ = 0;
     int32_t credits_ = 0;

@@ -317,3 +317,26 @@ TEST_F(CanvasFlowTest, HoveringAButtonLightsItsGlowAndTheHandCursor)
     EXPECT_EQ(options.getState(), 1);
 }
 
+
+// In a bonus stage the rows box counts seconds: its label says so while the
+// stage runs, and only then.
+TEST_F(CanvasFlowTest, TheRowsBoxIsLabelledForSecondsInABonusStage)
+{
+    settings_.user()->setInt("STARTLEVEL", 4);
+    startGame();
+    const Sprite& seconds = *screen().secondsLabel;
+    EXPECT_FALSE(seconds.isVisible());
+    test::leaveOneRowToPush(*canvas_->game());
+    ASSERT_TRUE(tickUntilState(State::bonusIntro));
+    tick();
+    EXPECT_TRUE(seconds.isVisible());
+    ASSERT_TRUE(tickUntilState(State::playing));
+    tick();
+    EXPECT_TRUE(seconds.isVisible());
+    ASSERT_TRUE(tickUntilState(State::levelComplete, 15 * 31));
+    ASSERT_TRUE(tickUntil([&] { return screen().levelPanel->isVisible(); }));
+    pressOn(screen().continueButton.get());
+    ASSERT_TRUE(tickUntilState(State::playing));
+    tick();
+    EXPECT_FALSE(seconds.isVisible());
+}

@@ -351,6 +351,9 @@ TEST_F(GameFlowTest, TheBonusClockStandsStillWhilePausedOrInADialog)
     ASSERT_TRUE(tickUntilState(State::levelComplete, 15 * 31));
     EXPECT_TRUE(shows(Part::timeUpBanner));
     EXPECT_EQ(game_->levels().level(), 5);
+    // The next level's panel no longer names the stage.
+    ASSERT_TRUE(tickUntil([&] { return shows(Part::levelPanel); }, Game::panelDelay + Game::bonusOverCountdown + 1));
+    EXPECT_FALSE(shows(Part::bonusBanner));
 }
 
 TEST_F(GameFlowTest, TheQuitDialogOffersToEndTheGameOnlyDuringOne)

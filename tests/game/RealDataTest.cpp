@@ -10,6 +10,7 @@
 #include "build/BuildSettings.h"
 #include "game/BrixfallCanvas.h"
 #include "resources/ResourceFile.h"
+#include "sprites/NumberSprite.h"
 #include "sprites/SpriteArray.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,29 @@ TEST_F(RealDataTest, TheScreenWalkUsesTheWholeDescription)
     EXPECT_GE(screen.popups.size(), 1u);
     EXPECT_TRUE(screen.scoresDialog);
     EXPECT_TRUE(screen.optionsDialog);
+
+    // A board clear's points stay off its banner all their life, where they
+    // can be read; other popups still rise.
+    {
+        LevelDisplay levels;
+        levels.setSprites(screen.levelSprites());
+        levels.showClearBonus(130000);
+        const Sprite& banner = *screen.clearBanner;
+        NumberSprite* shown = nullptr;
+        for (const auto& popup : screen.popups)
+            if (popup->isVisible())
+                shown = popup.get();
+        ASSERT_TRUE(shown);
+        const lang::Rectangle bannerBounds(banner.getX(), banner.getY(), banner.getWidth(), banner.getHeight());
+        lang::Rectangle changed;
+        lang::Region region;
+        for (int tick = 0; tick < LevelDisplay::popupTicks; ++tick) {
+            shown->update(tick, changed, region);
+            lang::Rectangle overlap(shown->getX(), shown->getY(), shown->getWidth(), shown->getHeight());
+            overlap.intersect(bannerBounds);
+            EXPECT_EQ(overlap.width * overlap.height, 0) << "tick " << tick << " at " << shown->getX() << "," << shown->getY();
+        }
+    }
 
     // The board container and the dialogs fit the 640 by 480 window.
     const lang::Rectangle window(0, 0, 640, 480);

@@ -118,7 +118,7 @@ TEST_F(ScreenBuilderTest, EachEntryGetsItsImageAndPlace)
 
     // Entries the table does not name stay empty, apart from the popups.
     std::set<int> popupEntries(entry::popups.begin(), entry::popups.begin() + data.options.popupCount);
-    for (int i : { 0, entry::sidePanelFrame, 47 })
+    for (int i : { 0, entry::sidePanelFrame })
         EXPECT_FALSE(list->at(i)) << i;
     EXPECT_EQ(list->at(entry::focusRing), screen.focusRing.get());
     EXPECT_FALSE(screen.focusRing->isVisible());

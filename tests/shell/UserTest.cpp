@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -259,6 +260,23 @@ TEST_F(UserTest, RemovingAndClearingDeleteWhatWasStored)
     values = raw().snapshot();
     EXPECT_EQ(values.valueCount(), 1) << "only the setting is left";
     EXPECT_EQ(table(*opened()), Rows {});
+}
+
+TEST_F(UserTest, TroubleWithTheSettingsFileIsToldToTheListenerOnce)
+{
+    // The configuration folder cannot be made: a file stands where it would be.
+    const fs::path blocked = home_ / "blocked";
+    { std::ofstream(blocked) << "x"; }
+    auto user = lang::make<User>(blocked);
+    std::vector<std::string> told;
+    user->setTroubleListener([&told](std::string_view line) { told.emplace_back(line); });
+    testing::internal::CaptureStderr();
+    user->open("TandrifelBrixfall");
+    user->setInt("LEVEL", 3);
+    user->setString("NAME", "kb");
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(stderrText.find("brixfall: " + told.front()), std::string::npos) << "standard error hears it too";
 }
 
 TEST_F(UserTest, CreditsAreStoredBackAtDestructionWhenNotZero)
