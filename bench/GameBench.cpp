@@ -26,6 +26,7 @@
 #include "shell/StaticSetup.h"
 #include "shell/User.h"
 #include "game/TempSettings.h"
+#include "support/counted_new.h"
 #include "support/game_bot.h"
 
 #include <benchmark/benchmark.h>
@@ -40,35 +41,8 @@
 #include <fstream>
 #include <new>
 
-namespace {
-
-std::atomic<uint64_t> allocations { 0 };
-
-} // namespace
-
-// Every heap allocation of the program is counted. The blocks come from
-// malloc through functions GCC cannot see into, so that it does not take a
-// delete of them for a mismatched free.
-namespace {
-
-[[gnu::noinline]] void* take(size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-[[gnu::noinline]] void give(void* p) noexcept { std::free(p); }
-
-} // namespace
-
-void* operator new(size_t size) { return take(size); }
-void* operator new[](size_t size) { return take(size); }
-void operator delete(void* p) noexcept { give(p); }
-void operator delete[](void* p) noexcept { give(p); }
-void operator delete(void* p, size_t) noexcept { give(p); }
-void operator delete[](void* p, size_t) noexcept { give(p); }
+// Every heap allocation of the program is counted.
+using brix::test::allocations;
 
 namespace {
 

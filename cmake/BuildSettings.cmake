@@ -35,3 +35,11 @@ set(BRIX_IMAGE_PACK ${CMAKE_BINARY_DIR}/bin/instructions.bin)
 set(BRIX_MANUAL ${CMAKE_BINARY_DIR}/bin/${BRIX_MANUAL_NAME})
 set(BRIX_CONTACT_SHEET ${CMAKE_BINARY_DIR}/assets/contact-sheet.png)
 set(BRIX_ICON_DIR ${CMAKE_BINARY_DIR}/assets/icons)
+
+# How the build runs the tools it made (the asset builder): under the cross
+# build's emulator when there is one, and, in a sanitizer build, with the
+# leak checker told about the memory system libraries keep to the end
+# (tests/lsan.supp), which is not the tool's own.
+set(BRIX_RUN_TOOL ${CMAKE_COMMAND} -E env
+  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+  ${CMAKE_CROSSCOMPILING_EMULATOR})

@@ -50,6 +50,7 @@ Try 'brixfall --help'.|-|--seed 12x"
     "verify without a replay|2||brixfall: --verify needs --replay FILE
 Try 'brixfall --help'.|-|--verify"
     "no display and no runtime folder|1||brixfall: cannot open a window: no display|noruntime|--windowed"
+    "wayland asked for, no compositor|1||brixfall: cannot open a window: no display for SDL_VIDEODRIVER=wayland|nowayland|--windowed"
     "verify a missing replay|2||brixfall: $out/none.replay cannot be opened (No such file or directory)|-|--replay $out/none.replay --verify"
     "verify a FIFO|2||brixfall: $out/fifo.replay is not a regular file|-|--replay $out/fifo.replay --verify"
     "verify a folder|2||brixfall: $out/folder.replay is not a regular file|-|--replay $out/folder.replay --verify"
@@ -72,6 +73,10 @@ for entry in "${cases[@]}"; do
     elif [[ $environment == dummy ]]; then
         # SDL's windowless driver: a message box goes to standard error only.
         envs+=(SDL_VIDEODRIVER=dummy)
+    elif [[ $environment == nowayland ]]; then
+        # Wayland asked for by name where no compositor runs: our line, not
+        # SDL's leftover error.
+        envs+=(-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=wayland XDG_RUNTIME_DIR="$runtime")
     elif [[ $environment == noruntime ]]; then
         # A bare session (a cron job, a container): not even a runtime
         # folder. Only our own line may come.

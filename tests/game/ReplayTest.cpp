@@ -366,6 +366,18 @@ TEST_F(ReplayGameTest, TheHighScoreTableWatchesAnEntrysReplay)
         EXPECT_EQ(canvas->game()->ticks(), before + 1) << "the watch goes on after the dialog";
         EXPECT_TRUE(canvas->game()->isPlayingBack());
     }
+    // Escape closes Help or Options over a watch, and the watch goes on.
+    for (const Dialog& dialog : dialogs) {
+        click(dialog.button);
+        ASSERT_TRUE(dialog.dialog->isVisible());
+        const int speed = canvas->game()->playbackSpeed();
+        key(*canvas, BrixfallCanvas::keyEscape);
+        EXPECT_FALSE(dialog.dialog->isVisible());
+        EXPECT_FALSE(canvas->game()->watchDialogOpen());
+        EXPECT_FALSE(canvas->game()->isPlaybackHeld());
+        EXPECT_EQ(canvas->game()->playbackSpeed(), speed);
+        EXPECT_TRUE(canvas->game()->isPlayingBack()) << "the key did not end the watch";
+    }
     click(s.quitButton.get());
     EXPECT_FALSE(canvas->game()->isPlayingBack());
     EXPECT_TRUE(scores.isVisible());
