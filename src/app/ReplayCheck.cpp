@@ -36,17 +36,23 @@ std::unique_ptr<Game> loadHeadlessGame(GameView& view, std::string& error)
     return game;
 }
 
+std::string replayProblem(const Game& game, const Replay& replay)
+{
+    // Other rules would play the same inputs to another end: no verdict.
+    if (std::string problem = rulesProblem(replay); !problem.empty())
+        return problem;
+    const Board& board = game.board();
+    if (replay.rows != board.rows() || replay.columns != board.columns())
+        return "line 1: board " + std::to_string(replay.rows) + "x" + std::to_string(replay.columns)
+            + " is not this game's " + std::to_string(board.rows()) + "x" + std::to_string(board.columns());
+    return {};
+}
+
 ReplayVerdict verifyReplay(Game& game, const Replay& replay)
 {
     ReplayVerdict verdict;
-    // Other rules would play the same inputs to another end: no verdict.
-    if (std::string problem = rulesProblem(replay); !problem.empty()) {
-        verdict.line = std::move(problem);
-        return verdict;
-    }
-    if (!game.startPlayback(replay)) {
-        verdict.line = "line 1: board " + std::to_string(replay.rows) + "x" + std::to_string(replay.columns)
-            + " is not this game's " + std::to_string(game.board().rows()) + "x" + std::to_string(game.board().columns());
+    if (std::string problem = replayProblem(game, replay); !problem.empty() || !game.startPlayback(replay)) {
+        verdict.line = problem.empty() ? "the game cannot start the replay" : std::move(problem);
         return verdict;
     }
     // The end tick is bounded by the reader, so this ends.

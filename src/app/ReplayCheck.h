@@ -26,6 +26,10 @@ struct ReplayVerdict {
 // the description cannot be read or gives no board.
 std::unique_ptr<Game> loadHeadlessGame(GameView& view, std::string& error);
 
+// Why this game cannot play the replay: another rules version, or a board
+// of another size ("line 1: board 17x12 is not this game's 14x10"); "" when it can.
+std::string replayProblem(const Game& game, const Replay& replay);
+
 // Plays the replay into a game that stands on its title, and brings it back there.
 ReplayVerdict verifyReplay(Game& game, const Replay& replay);
 

@@ -30,6 +30,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -214,9 +215,16 @@ int main(int argc, char** argv)
     std::optional<brix::Replay> replay;
     if (!options.replay.empty()) {
         brix::ReplayReadResult read = brix::readReplayFile(options.replay);
-        std::string problem = read.replay ? brix::rulesProblem(*read.replay) : read.message(options.replay);
-        if (read.replay && !problem.empty())
-            problem = options.replay + ": " + problem;
+        std::string problem = read.message(options.replay);
+        if (read.replay) {
+            // The rules alone tell whether this game can play it.
+            brix::NoGameView nothing;
+            std::string noGame;
+            const std::unique_ptr<brix::Game> game = brix::loadHeadlessGame(nothing, noGame);
+            problem = game ? brix::replayProblem(*game, *read.replay) : std::string();
+            if (!problem.empty())
+                problem = options.replay + ": " + problem;
+        }
         if (!problem.empty()) {
             system.messageBox(platform::WindowId::none, "The replay cannot be watched: " + problem, programName,
                 platform::MessageBoxButtons::ok, platform::MessageBoxIcon::error);

@@ -19,6 +19,7 @@ runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
 printf 'brixfall-replay 9 game=1.10 seed=1 level=1 board=14x10\n' >"$out/future.replay"
 printf 'brixfall-replay 2 game=1.10 rules=2 seed=1 level=1 board=14x10\n5 end 0 1 0 00000000\n' >"$out/rules.replay"
+printf 'brixfall-replay 2 game=1.10 rules=1 seed=1 level=1 board=17x12\n5 end 0 1 0 00000000\n' >"$out/board.replay"
 mkfifo "$out/fifo.replay"   # an open for reading would wait for a writer for ever
 mkdir "$out/folder.replay"
 
@@ -56,6 +57,7 @@ Try 'brixfall --help'.|-|--verify"
     "watch a missing replay|2||Brixfall: The replay cannot be watched: $out/none.replay cannot be opened (No such file or directory)|dummy|--replay $out/none.replay"
     "watch a damaged replay|2||Brixfall: The replay cannot be watched: $out/future.replay: line 1: format version 9 is not 1 to 2|dummy|--replay $out/future.replay"
     "watch another rules version|2||Brixfall: The replay cannot be watched: $out/rules.replay: recorded with rules version 2; this game plays version 1|dummy|--replay $out/rules.replay"
+    "watch a replay of another board|2||Brixfall: The replay cannot be watched: $out/board.replay: line 1: board 17x12 is not this game's 14x10|dummy|--replay $out/board.replay"
     "verify another rules version|2||brixfall: $out/rules.replay: recorded with rules version 2; this game plays version 1|-|--replay $out/rules.replay --verify"
     "verify needs no display|2||brixfall: $out/future.replay: line 1: format version 9 is not 1 to 2|nodisplay|--verify --replay $out/future.replay"
 )

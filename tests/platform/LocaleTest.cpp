@@ -56,6 +56,17 @@ TEST(Locale, TheChosenLanguagesWordsAndSeparatorsComeFromItsCatalogue)
     EXPECT_EQ(decimalSeparator(), ',');
 }
 
+TEST(Locale, EnglishAskedForOverTheDesktopsLanguageIsPassedOn)
+{
+    unsetenv("LANGUAGE");
+    setenv("LANG", "de_DE.UTF-8", 1);
+    ASSERT_EQ(initLanguage("en", BRIX_LOCALE_DIR), "");
+    EXPECT_STREQ(translate("Options:"), "Options:");
+    // The message boxes' own process chooses again from the environment.
+    ASSERT_NE(std::getenv("LANGUAGE"), nullptr);
+    EXPECT_EQ(initLanguage("", BRIX_LOCALE_DIR), "");
+}
+
 TEST(Locale, AnUnknownLanguageLeavesTheWordsEnglish)
 {
     unsetenv("LANGUAGE");

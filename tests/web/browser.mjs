@@ -248,20 +248,23 @@ try {
 writeFileSync(path.join(out, 'console.txt'), log.join('\n') + '\n');
 await browser.close();
 
-// Plays `seconds` at three clicks a second and reports the tick period
-// (requestAnimationFrame's clock), underruns and the browser's CPU time.
+// Plays `seconds` at three clicks a second and reports the period of the
+// game's frames (the pictures it puts on the canvas), underruns and the
+// browser's CPU time.
 async function measure(seconds) {
   await click(200, 344);
   await waitFor('play for the measure', 454, 250, 'orange');
   const cpuBefore = browserCpuSeconds();
   const underrunsBefore = await page.evaluate(() => Module.brixAudioUnderruns());
+  // The game's own frames: every picture it sends to the canvas.
   await page.evaluate(() => {
     window.brixFrames = [];
-    const note = (time) => {
-      window.brixFrames.push(time);
-      requestAnimationFrame(note);
+    const context = document.getElementById('canvas').getContext('2d');
+    const put = context.putImageData.bind(context);
+    context.putImageData = (...args) => {
+      window.brixFrames.push(performance.now());
+      put(...args);
     };
-    requestAnimationFrame(note);
   });
   const started = Date.now();
   const spots = [[60, 420], [100, 400], [180, 410], [260, 420], [320, 400], [140, 380]];
@@ -285,9 +288,8 @@ async function measure(seconds) {
 
 // User and system time of every process of the browser, in seconds.
 function browserCpuSeconds() {
-  const pid = browser.process ? browser.process().pid : null;
-  if (!pid)
-    return 0;
+  // The browser's processes are all descendants of this one.
+  const pid = process.pid;
   const ticks = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim());
   const children = new Map();
   for (const entry of readdirSync('/proc')) {
@@ -303,7 +305,8 @@ function browserCpuSeconds() {
   }
   let total = 0;
   const visit = (id) => {
-    total += children.get(id) ? children.get(id).time : 0;
+    if (id !== pid)
+      total += children.get(id) ? children.get(id).time : 0;
     for (const [child, info] of children)
       if (info.parent === id)
         visit(child);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/system/locale.h"
 
+#include "platform/system/catalogue.h"
 #include "platform/system/paths.h"
 
 #include <clocale>
@@ -18,6 +19,20 @@ namespace {
 constexpr const char* textDomain = "brixfall";
 
 std::string chosenLanguage;
+
+// The browser build's C library has no working gettext (its catalogue
+// lookup faults): there the catalogue is read by our own reader.
+#ifdef __EMSCRIPTEN__
+constexpr bool ownCatalogue = true;
+#else
+constexpr bool ownCatalogue = false;
+#endif
+
+Catalogue& catalogue()
+{
+    static Catalogue loaded;
+    return loaded;
+}
 
 void chooseSeparators();
 
@@ -131,7 +146,17 @@ std::string initLanguage(std::string_view requested, const std::string& localeDi
                                        std::getenv("LC_MESSAGES"), std::getenv("LANG")),
         availableLanguages());
     if (chosenLanguage.empty()) {
-        // English: the words as written; gettext is never asked.
+        // English: the words as written; gettext is never asked. A choice
+        // made against the desktop's language is passed on to the programs
+        // we start (the message boxes' process reads LANGUAGE again).
+        if (!requested.empty())
+            setenv("LANGUAGE", "en", 1);
+        return chosenLanguage;
+    }
+    if (ownCatalogue) {
+        const std::string folder = localeDirectory.empty() ? findLocaleDirectory(chosenLanguage) : localeDirectory;
+        catalogue().load(folder + "/" + chosenLanguage + "/LC_MESSAGES/" + textDomain + ".mo");
+        chooseSeparators();
         return chosenLanguage;
     }
     // gettext reads LANGUAGE only when the messages locale is not "C", and a
@@ -156,6 +181,10 @@ const char* translate(const char* text)
 {
     if (chosenLanguage.empty() || !text || !*text)
         return text;
+    if (ownCatalogue) {
+        const char* found = catalogue().find(text);
+        return found ? found : text;
+    }
     return dgettext(textDomain, text);
 }
 
@@ -165,13 +194,25 @@ const char* translate(const char* context, const char* text)
         return text;
     // gettext's own form of a context: "context\004text".
     const std::string key = std::string(context) + '\004' + text;
+    if (ownCatalogue) {
+        const char* found = catalogue().find(key);
+        return found ? found : text;
+    }
     const char* found = dgettext(textDomain, key.c_str());
     return found == key.c_str() || std::string_view(found) == key ? text : found;
 }
 
 std::string translatePlural(const char* one, const char* many, unsigned long n)
 {
-    std::string text = chosenLanguage.empty() ? (n == 1 ? one : many) : dngettext(textDomain, one, many, n);
+    std::string text;
+    if (chosenLanguage.empty())
+        text = n == 1 ? one : many;
+    else if (!ownCatalogue)
+        text = dngettext(textDomain, one, many, n);
+    else if (const char* found = catalogue().findPlural(one, n))
+        text = found;
+    else
+        text = n == 1 ? one : many;
     if (const size_t at = text.find("%d"); at != std::string::npos)
         text.replace(at, 2, std::to_string(n));
     return text;

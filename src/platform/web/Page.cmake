@@ -36,14 +36,11 @@ set(brix_web_data
 foreach(language IN LISTS BRIX_LINGUAS)
   list(APPEND brix_web_data ${BRIX_NATIVE_DATA_DIR}/TDBrixfall.${language}.dat)
 endforeach()
-set(brix_web_fonts)
-foreach(family Sans Serif Mono)
-  foreach(style Regular Bold Italic BoldItalic)
-    list(APPEND brix_web_fonts ${BRIX_WEB_FONT_DIR}/Liberation${family}-${style}.ttf)
-  endforeach()
-endforeach()
+# The faces the game draws with (the table in font_lookup_table.cpp).
+set(brix_web_fonts ${BRIX_WEB_FONT_DIR}/LiberationSans-Regular.ttf ${BRIX_WEB_FONT_DIR}/LiberationSans-Bold.ttf)
 
 add_custom_target(web_page ALL
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${BRIX_WEB_DIR}/fonts
   COMMAND ${CMAKE_COMMAND} -E make_directory ${BRIX_WEB_DIR}/fonts
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:brixfall> $<TARGET_FILE_DIR:brixfall>/brixfall.wasm
           $<TARGET_FILE_DIR:brixfall>/brixfall.worker.js ${brix_page_sources} ${brix_web_data} ${BRIX_WEB_DIR}/
