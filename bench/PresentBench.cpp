@@ -27,7 +27,11 @@ using namespace platform;
 
 int64_t plainProc(WindowSystem& s, WindowId w, Message m, const MessageData& data) { return s.defaultWindowProc(w, m, data); }
 
-enum class Way { headless, software, gpu };
+enum class Way {
+    headless,
+    software,
+    gpu
+};
 
 std::unique_ptr<WindowBackend> backendFor(Way way)
 {
@@ -42,9 +46,16 @@ std::unique_ptr<WindowBackend> backendFor(Way way)
 // and its neighbours, an explosion, the score, the level strip and the row
 // pushed in at the bottom. Ten rectangles from 32x32 to 320x64.
 const std::vector<Rect> playTick {
-    { 24, 40, 56, 72 },     { 56, 40, 88, 72 },     { 120, 200, 152, 232 }, { 152, 200, 184, 232 },
-    { 88, 296, 152, 360 },  { 440, 80, 600, 120 },  { 440, 150, 520, 190 }, { 520, 150, 600, 190 },
-    { 20, 408, 340, 472 },  { 200, 136, 264, 168 },
+    { 24, 40, 56, 72 },
+    { 56, 40, 88, 72 },
+    { 120, 200, 152, 232 },
+    { 152, 200, 184, 232 },
+    { 88, 296, 152, 360 },
+    { 440, 80, 600, 120 },
+    { 440, 150, 520, 190 },
+    { 520, 150, 600, 190 },
+    { 20, 408, 340, 472 },
+    { 200, 136, 264, 168 },
 };
 
 struct Scene {

@@ -65,8 +65,7 @@ Replay dense(const Board& board)
 {
     Replay replay = header(board);
     for (int64_t tick = 0; tick < 200'000; ++tick)
-        replay.inputs.push_back({ .tick = tick, .kind = ReplayInput::Kind::click,
-            .column = static_cast<int>(tick % board.columns()), .row = static_cast<int>(tick / 7 % board.rows()) });
+        replay.inputs.push_back({ .tick = tick, .kind = ReplayInput::Kind::click, .column = static_cast<int>(tick % board.columns()), .row = static_cast<int>(tick / 7 % board.rows()) });
     fit(replay);
     return replay;
 }

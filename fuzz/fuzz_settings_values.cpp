@@ -32,8 +32,17 @@ namespace fs = std::filesystem;
 
 // Every value the game reads and acts on.
 constexpr std::array<const char*, 11> names {
-    "VISITURL", "backdrop", "WINDOWSCALE", "STARTLEVEL", "VOLUMEFX", "VOLUMEMUSIC", "SHOWLINK", "FULLSCREEN",
-    "NORMALEXIT", "MIXBUFFER", "USEWINMM",
+    "VISITURL",
+    "backdrop",
+    "WINDOWSCALE",
+    "STARTLEVEL",
+    "VOLUMEFX",
+    "VOLUMEMUSIC",
+    "SHOWLINK",
+    "FULLSCREEN",
+    "NORMALEXIT",
+    "MIXBUFFER",
+    "USEWINMM",
 };
 
 using fuzz::FuzzCanvas;

@@ -38,7 +38,8 @@ std::vector<ARGB> spritePixels(int size, uint32_t seed)
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             const double r = std::hypot(x - centre, y - centre);
-            uint32_t alpha = r <= body ? 255 : r >= edge ? 0 : static_cast<uint32_t>(255 * (edge - r) / (edge - body));
+            uint32_t alpha = r <= body ? 255 : r >= edge ? 0
+                                                         : static_cast<uint32_t>(255 * (edge - r) / (edge - body));
             if (alpha == 255 && random() % 16 == 0)
                 alpha = 128 + random() % 127;
             const uint32_t rgb = (static_cast<uint32_t>(x * 255 / size) << 16) | (static_cast<uint32_t>(y * 255 / size) << 8)

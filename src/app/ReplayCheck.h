@@ -16,7 +16,11 @@
 namespace brix {
 
 struct ReplayVerdict {
-    enum Code { match = 0, mismatch = 1, unreadable = 2 };
+    enum Code {
+        match = 0,
+        mismatch = 1,
+        unreadable = 2
+    };
     Code code = unreadable;
     std::string line;            // "score LEVEL ROWS match|MISMATCH", or the reason the file cannot be used
 };

@@ -27,7 +27,10 @@ constexpr auto leftoverAge = std::chrono::seconds(10);
 
 } // namespace
 
-ReplayStore::ReplayStore(std::filesystem::path folder) : folder_(std::move(folder)) { }
+ReplayStore::ReplayStore(std::filesystem::path folder)
+    : folder_(std::move(folder))
+{
+}
 
 std::filesystem::path ReplayStore::defaultFolder()
 {
@@ -43,7 +46,7 @@ bool ReplayStore::isReplayName(const std::string& name)
         || !name.ends_with(suffix))
         return false;
     return std::all_of(name.begin(), name.end(),
-        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '-' || c == '.'; })
+               [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '-' || c == '.'; })
         && name.find("..") == std::string::npos;
 }
 

@@ -92,16 +92,16 @@ std::string dataFileProblem(const std::string& dataDirectory)
     if (!found.empty()) {
         // There, but empty, cut short or damaged: a new copy is what helps.
         return platform::translateFilled(N_("%s cannot start: its data file %s was found but could not be read; it may be empty, cut "
-                         "short or damaged (%s). Installing the game again restores it."),
+                                            "short or damaged (%s). Installing the game again restores it."),
             { programName, found, reason });
     }
     if (!dataDirectory.empty()) {
         return platform::translateFilled(N_("%s cannot start: its data file %s was not found in %s, beside the program, in the current "
-                         "folder or in the data folders (%s)."),
+                                            "folder or in the data folders (%s)."),
             { programName, dataFileName, dataDirectory, reason });
     }
     return platform::translateFilled(N_("%s cannot start: its data file %s was not found beside the program, in the current folder "
-                     "or in the data folders (%s)."),
+                                        "or in the data folders (%s)."),
         { programName, dataFileName, reason });
 }
 

@@ -9,7 +9,9 @@
 
 namespace brix {
 
-BoardDisplay::BoardDisplay(const BoardGeometry& geometry, const BoardMotion& motion) : geometry_(geometry), motion_(motion)
+BoardDisplay::BoardDisplay(const BoardGeometry& geometry, const BoardMotion& motion)
+    : geometry_(geometry)
+    , motion_(motion)
 {
 }
 

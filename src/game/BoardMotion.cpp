@@ -8,7 +8,9 @@
 namespace brix {
 
 BoardMotion::BoardMotion(const BoardGeometry& geometry, Random& random)
-    : geometry_(geometry), random_(random), cells_(static_cast<size_t>(geometry.rows) * geometry.columns)
+    : geometry_(geometry)
+    , random_(random)
+    , cells_(static_cast<size_t>(geometry.rows) * geometry.columns)
 {
 }
 

@@ -241,7 +241,8 @@ void BrixfallCanvas::updateReplayBanner()
         return;
     const bool on = game_->isPlayingBack();
     // Made again only when it changes: a watch's tick allocates nothing.
-    const int shown = !on ? -1 : game_->isPlaybackHeld() ? 0 : game_->playbackSpeed();
+    const int shown = !on ? -1 : game_->isPlaybackHeld() ? 0
+                                                         : game_->playbackSpeed();
     if (on && shown != replayBannerShows_) {
         lang::String text("Replay  ");
         if (shown == 0) {

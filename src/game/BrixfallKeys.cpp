@@ -125,8 +125,10 @@ bool BrixfallCanvas::keyInPlay(KeyAction action)
             display_->showCursor();
             return true;
         }
-        display_->moveCursor(action == KeyAction::left ? -1 : action == KeyAction::right ? 1 : 0,
-            action == KeyAction::up ? 1 : action == KeyAction::down ? -1 : 0);
+        display_->moveCursor(action == KeyAction::left ? -1 : action == KeyAction::right ? 1
+                                                                                         : 0,
+            action == KeyAction::up ? 1 : action == KeyAction::down ? -1
+                                                                    : 0);
         return true;
     case KeyAction::first:
     case KeyAction::last:

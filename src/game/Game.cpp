@@ -24,8 +24,10 @@ bool Game::isPausable(State state)
 }
 
 Game::Game(const BoardGeometry& geometry, GameView& view)
-    : view_(view), motion_(geometry, random_), levels_(bridge_, bridge_, random_),
-      board_(std::make_unique<Board>(geometry, random_, motion_, levels_))
+    : view_(view)
+    , motion_(geometry, random_)
+    , levels_(bridge_, bridge_, random_)
+    , board_(std::make_unique<Board>(geometry, random_, motion_, levels_))
 {
     motion_.setBoard(board_.get());
     board_->setInputListener(&bridge_);

@@ -73,7 +73,19 @@ enum class GamePart : uint8_t {
 // The buttons the game switches; a button is enabled when its state is not 0.
 // A state may hide a button (its look in that state is no frame).
 enum class GameButton : uint8_t {
-    start, pause, resume, play, proceed, instructions, options, quit, quitProgram, quitBack, quitEnd, link, count
+    start,
+    pause,
+    resume,
+    play,
+    proceed,
+    instructions,
+    options,
+    quit,
+    quitProgram,
+    quitBack,
+    quitEnd,
+    link,
+    count
 };
 
 // What the game reports: every call comes while the game changes, in order.
@@ -130,7 +142,15 @@ struct GamePress {
     StripHit strip = StripHit::none;
     // What the dialog that shows (options, else instructions, else the high
     // scores) made of the press, which it took first.
-    enum class Answer { none, optionsInside, optionsClose, optionsScores, instructionsClosed, scoresReplay, scoresClosed };
+    enum class Answer {
+        none,
+        optionsInside,
+        optionsClose,
+        optionsScores,
+        instructionsClosed,
+        scoresReplay,
+        scoresClosed
+    };
     Answer answer = Answer::none;
     std::string chosenReplay;     // with scoresReplay
     // What a game started by this press starts from.
@@ -261,7 +281,10 @@ public:
 private:
     class Bridge final : public LevelHost, public LevelView, public BoardInputListener {
     public:
-        explicit Bridge(Game& game) : game_(game) { }
+        explicit Bridge(Game& game)
+            : game_(game)
+        {
+        }
         void playSound(Sound sound) override { game_.view_.playSound(sound); }
         void loopSound(Sound sound) override { game_.view_.loopSound(sound); }
         void stopSound(Sound sound) override { game_.view_.stopSound(sound); }
@@ -313,7 +336,11 @@ private:
     void switchPause();                        // togglePause without the note
 
     // Screens
-    enum class ButtonSet { start, pause, resume };
+    enum class ButtonSet {
+        start,
+        pause,
+        resume
+    };
     void enterTitle();
     void newGame(int startLevel, uint32_t seed);
     void endGame();

@@ -10,12 +10,18 @@ class Event;
 
 enum class KeyAction {
     none,
-    left, right, up, down,     // arrows, keypad arrows, D-pad, left stick
-    first, last,               // Home, End
+    left,
+    right,
+    up,
+    down,     // arrows, keypad arrows, D-pad, left stick
+    first,
+    last,               // Home, End
     press,                     // Space, Return, gamepad A
     push,                      // Page Up, Insert, gamepad X or right shoulder
-    pageUp, pageDown,          // a slider's tenth (Page Up also pushes while playing)
-    next, previous,            // Tab, Shift+Tab
+    pageUp,
+    pageDown,          // a slider's tenth (Page Up also pushes while playing)
+    next,
+    previous,            // Tab, Shift+Tab
     back,                      // Escape, gamepad B
     pause,                     // gamepad Start
     quit,                      // gamepad Back/Select

@@ -16,11 +16,27 @@
 namespace brix {
 
 // Where the keyboard's focus can be, screen by screen.
-enum class FocusScreen { none, title, play, paused, levelComplete, quit, instructions, options, scoresTable, nameEntry };
+enum class FocusScreen {
+    none,
+    title,
+    play,
+    paused,
+    levelComplete,
+    quit,
+    instructions,
+    options,
+    scoresTable,
+    nameEntry
+};
 
 class KeyboardFocus {
 public:
-    enum class TargetKind { board, button, effectsSlider, musicSlider };
+    enum class TargetKind {
+        board,
+        button,
+        effectsSlider,
+        musicSlider
+    };
     struct Target {
         Sprite* sprite = nullptr;
         TargetKind kind = TargetKind::button;
@@ -34,7 +50,10 @@ public:
         int toX = 0;
     };
 
-    explicit KeyboardFocus(const Screen& screen) : screen_(screen) { }
+    explicit KeyboardFocus(const Screen& screen)
+        : screen_(screen)
+    {
+    }
 
     FocusScreen screenFor(Game::State state) const;           // the screen the keyboard is on
     FocusScreen current() const { return focusScreen_; }      // as the last sync found it

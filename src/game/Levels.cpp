@@ -45,7 +45,12 @@ bool earnsFourColourBonus(int level) { return level == 6 || level == 8 || level 
 
 } // namespace
 
-Levels::Levels(LevelHost& host, LevelView& view, Random& random) : host_(host), view_(view), random_(random) { }
+Levels::Levels(LevelHost& host, LevelView& view, Random& random)
+    : host_(host)
+    , view_(view)
+    , random_(random)
+{
+}
 
 void Levels::setBoard(Board* board) { board_ = board; }
 

@@ -73,7 +73,10 @@ int SeedStream::next()
     return static_cast<int>(value >> 1);
 }
 
-Random::Random() : Random(static_cast<int>(platform::tickCount())) { }
+Random::Random()
+    : Random(static_cast<int>(platform::tickCount()))
+{
+}
 
 Random::Random(int seed) { setSeed(seed); }
 

@@ -91,13 +91,11 @@ std::optional<std::string> readHeader(std::string_view line, Replay& replay)
     if (w.size() < 2 || !number(w[1], 0, 1'000'000, version))
         return lineError(1, "no format version");
     if (version < Replay::oldestFormatVersion || version > Replay::formatVersion)
-        return lineError(1, "format version " + std::to_string(version) + " is not "
-            + std::to_string(Replay::oldestFormatVersion) + " to " + std::to_string(Replay::formatVersion));
+        return lineError(1, "format version " + std::to_string(version) + " is not " + std::to_string(Replay::oldestFormatVersion) + " to " + std::to_string(Replay::formatVersion));
     // Format 1 had no rules version: everything it recorded is rules version 1.
     const bool hasRules = version >= 2;
     if (w.size() != (hasRules ? 7u : 6u))
-        return lineError(1, hasRules ? "the header needs game, rules, seed, level and board"
-                                     : "the header needs game, seed, level and board");
+        return lineError(1, hasRules ? "the header needs game, rules, seed, level and board" : "the header needs game, seed, level and board");
     const std::string_view game = valueOf(w[2], "game");
     if (!isVersionText(game))
         return lineError(1, "bad game version");

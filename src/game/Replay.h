@@ -50,7 +50,14 @@ namespace brix {
 class Board;
 
 struct ReplayInput {
-    enum class Kind { click, push, skip, pause, resume, proceed };
+    enum class Kind {
+        click,
+        push,
+        skip,
+        pause,
+        resume,
+        proceed
+    };
     int64_t tick = 0;
     Kind kind = Kind::click;
     int column = 0;              // click

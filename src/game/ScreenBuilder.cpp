@@ -332,7 +332,10 @@ AudioClip* ScreenBuilder::clip(int index) const
     return index >= 0 && static_cast<size_t>(index) < sources_.clips.size() ? sources_.clips[index] : nullptr;
 }
 
-ScreenBuilder::ScreenBuilder(const ScreenSources& sources) : sources_(sources) { }
+ScreenBuilder::ScreenBuilder(const ScreenSources& sources)
+    : sources_(sources)
+{
+}
 
 Image* ScreenBuilder::imageAt(int index) const
 {

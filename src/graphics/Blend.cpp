@@ -138,7 +138,7 @@ void shadowRowsScalar(const Job& job)
 template <int I>
 constexpr Runner scalarAt()
 {
-    return &rowsScalar<(I & 8) ? Mode::additive : Mode::normal, (I & 4) != 0, (I & 2) != 0, (I & 1) != 0>;
+    return &rowsScalar < (I & 8) ? Mode::additive : Mode::normal, (I & 4) != 0, (I & 2) != 0, (I & 1) != 0 > ;
 }
 
 template <int... I>
@@ -236,7 +236,8 @@ long channelOf(ARGB w, int shift) { return (w >> shift) & 0xFF; }
 
 long colourScale(const Effects& e, int shift)
 {
-    const int scale = shift == 16 ? e.redScale : shift == 8 ? e.greenScale : e.blueScale;
+    const int scale = shift == 16 ? e.redScale : shift == 8 ? e.greenScale
+                                                            : e.blueScale;
     return std::max(scale, 0);
 }
 

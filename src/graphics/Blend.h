@@ -50,7 +50,10 @@ struct Effects {
     bool isTinted() const { return redScale != 128 || greenScale != 128 || blueScale != 128; }
 };
 
-enum class Mode { normal, additive };
+enum class Mode {
+    normal,
+    additive
+};
 
 // Draws src with its top left corner at (x, y) onto the part of target that
 // lies inside clip (target pixels; cut to the target here): first the shadow

@@ -134,7 +134,11 @@ inline void blendTail(ARGB* d, const ARGB* s, int count, Block&& block)
 }
 
 // What the row walk may do with two registers of source instead of blending.
-enum class Shortcut { none, skip, store };
+enum class Shortcut {
+    none,
+    skip,
+    store
+};
 
 // Walks the rows two registers a step, then one, then the tail.
 // shortcut(s0, s1) lets whole blocks of clear source be skipped and whole
@@ -223,7 +227,7 @@ void shadowRows(const Job& job)
     const V scale = Ops::set16(static_cast<int>(job.params.alphaScale));
     auto shortcut = [&](V s0, V s1) {
         return Ops::allSet(Ops::equal32(Ops::andBits(Ops::orBits(s0, s1), alphaBits), zero)) ? Shortcut::skip
-                                                                                                : Shortcut::none;
+                                                                                             : Shortcut::none;
     };
     walkRows<Ops>(job, shortcut, [&](V s, V d) { return shadowBlock<Ops>(s, d, scale); });
 }
@@ -236,7 +240,7 @@ struct LoopTable {
     template <int I>
     static constexpr Runner at()
     {
-        return &blendRows<Ops, (I & 8) ? Mode::additive : Mode::normal, (I & 4) != 0, (I & 2) != 0, (I & 1) != 0>;
+        return &blendRows < Ops, (I & 8) ? Mode::additive : Mode::normal, (I & 4) != 0, (I & 2) != 0, (I & 1) != 0 > ;
     }
     template <int... I>
     static constexpr std::array<Runner, sizeof...(I)> make(std::integer_sequence<int, I...>)

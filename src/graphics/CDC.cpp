@@ -3,9 +3,16 @@
 
 namespace brix {
 
-CDC::CDC(std::unique_ptr<platform::DeviceContext> dc) : owned_(std::move(dc)), dc_(owned_.get()) { }
+CDC::CDC(std::unique_ptr<platform::DeviceContext> dc)
+    : owned_(std::move(dc))
+    , dc_(owned_.get())
+{
+}
 
-CDC::CDC(platform::DeviceContext* borrowed) : dc_(borrowed) { }
+CDC::CDC(platform::DeviceContext* borrowed)
+    : dc_(borrowed)
+{
+}
 
 CDC::~CDC()
 {
@@ -14,9 +21,15 @@ CDC::~CDC()
         dc_->selectFont(nullptr);
 }
 
-CMainDC::CMainDC() : CDC(std::make_unique<platform::DeviceContext>()) { }
+CMainDC::CMainDC()
+    : CDC(std::make_unique<platform::DeviceContext>())
+{
+}
 
-CTempDC::CTempDC(platform::DeviceContext& dc) : CDC(&dc) { }
+CTempDC::CTempDC(platform::DeviceContext& dc)
+    : CDC(&dc)
+{
+}
 
 CTempDC::~CTempDC() { forget(); }
 

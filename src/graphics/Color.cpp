@@ -6,11 +6,14 @@ namespace brix {
 // Green and blue are trusted to be in range, as every caller passes bytes.
 Color::Color(int red, int green, int blue)
     : value(0xFF000000u | (static_cast<uint32_t>(red) & 0xFFu) << 16 | static_cast<uint32_t>(green) << 8
-        | static_cast<uint32_t>(blue))
+          | static_cast<uint32_t>(blue))
 {
 }
 
-Color::Color(int32_t rgb) : value(static_cast<uint32_t>(rgb) | 0xFF000000u) { }
+Color::Color(int32_t rgb)
+    : value(static_cast<uint32_t>(rgb) | 0xFF000000u)
+{
+}
 
 bool Color::equals(const Object* other) const
 {

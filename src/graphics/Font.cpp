@@ -33,7 +33,8 @@ lang::NonNullRef<FontMetrics> Font::getMetrics()
     return lang::NonNullRef<FontMetrics>(metrics_);
 }
 
-FontMetrics::FontMetrics(const Font& font) : font_(font.handle())
+FontMetrics::FontMetrics(const Font& font)
+    : font_(font.handle())
 {
     CMainDC screen;
     const auto previous = screen->selectFont(font_);

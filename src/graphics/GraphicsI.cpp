@@ -42,7 +42,8 @@ bool viewSource(FancyHelper& fx, const Image& source, blend::Source& view)
 
 } // namespace
 
-GraphicsI::GraphicsI(Image* image) : image_(image)
+GraphicsI::GraphicsI(Image* image)
+    : image_(image)
 {
     if (image_)
         clip_.set(0, 0, image_->getWidth(), image_->getHeight());

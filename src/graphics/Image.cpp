@@ -11,7 +11,11 @@
 
 namespace brix {
 
-Image::Image(const lang::String& name) : name_(name) { load(); }
+Image::Image(const lang::String& name)
+    : name_(name)
+{
+    load();
+}
 
 Image::Image(const uint8_t* bytes, size_t length) { decode(bytes, length); }
 

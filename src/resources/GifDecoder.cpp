@@ -27,7 +27,10 @@ constexpr size_t inputSlack = 16;  // zero bytes after the code data for 8-byte 
 
 // The state of one decoding.
 struct GifDecoder {
-    GifDecoder(const uint8_t* data, int32_t size) : stream(data, size) { }
+    GifDecoder(const uint8_t* data, int32_t size)
+        : stream(data, size)
+    {
+    }
 
     ByteArrayInputStream stream;
     uint8_t colourTable[768];                 // the global table, then the local one if the image has it
@@ -292,7 +295,11 @@ struct ColourIterator {
 // interlace passes: rows 0, 8, 16, ... then 4, 12, ... then 2, 6, ... then 1, 3, ...
 class InterlacedRows {
 public:
-    explicit InterlacedRows(int height) : height_(height) { settle(); }
+    explicit InterlacedRows(int height)
+        : height_(height)
+    {
+        settle();
+    }
     int next()
     {
         const int row = row_;

@@ -23,7 +23,11 @@ class ResourceItem : public lang::Object {
 class FileItem final : public ResourceItem {
     LANG_CLASS(FileItem, ResourceItem)
 
-    FileItem(int32_t offset, int32_t size) : size_(size), offset_(offset) { }
+    FileItem(int32_t offset, int32_t size)
+        : size_(size)
+        , offset_(offset)
+    {
+    }
 
     const uint8_t* getData() const override { return data_.get(); }
     int32_t getSize() const override { return size_; }

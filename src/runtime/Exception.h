@@ -26,8 +26,14 @@ inline constexpr const char* invalidCharacterType = "Invalid character type";
 class Exception : public Object {
     LANG_CLASS(Exception, Object)
 
-    explicit Exception(const char* message) : message_(message) { }
-    explicit Exception(const String& message) : message_(message) { }
+    explicit Exception(const char* message)
+        : message_(message)
+    {
+    }
+    explicit Exception(const String& message)
+        : message_(message)
+    {
+    }
 
     String toString() const override { return message_; }
     const String& message() const { return message_; }

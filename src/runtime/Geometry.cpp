@@ -56,9 +56,18 @@ bool Rectangle::equals(const Object* other) const
     return other && other->isInstanceOf("Rectangle") && *static_cast<const Rectangle*>(other) == *this;
 }
 
-Region::Region(platform::RegionData data) : data_(std::move(data)), holds_(true) { }
+Region::Region(platform::RegionData data)
+    : data_(std::move(data))
+    , holds_(true)
+{
+}
 
-Region::Region(const Region& o) : Object(o), data_(o.data_), holds_(o.holds_) { }
+Region::Region(const Region& o)
+    : Object(o)
+    , data_(o.data_)
+    , holds_(o.holds_)
+{
+}
 
 Region& Region::operator=(const Region& o)
 {

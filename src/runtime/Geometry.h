@@ -16,7 +16,11 @@ namespace lang {
 class Point : public Object {
     LANG_CLASS(Point, Object)
     Point() = default;
-    Point(int px, int py) : x(px), y(py) { }
+    Point(int px, int py)
+        : x(px)
+        , y(py)
+    {
+    }
 
     int x = 0;
     int y = 0;
@@ -25,7 +29,11 @@ class Point : public Object {
 class Dimension : public Object {
     LANG_CLASS(Dimension, Object)
     Dimension() = default;
-    Dimension(int w, int h) : width(w), height(h) { }
+    Dimension(int w, int h)
+        : width(w)
+        , height(h)
+    {
+    }
 
     int width = 0;
     int height = 0;
@@ -34,14 +42,24 @@ class Dimension : public Object {
 class Rectangle : public Object {
     LANG_CLASS(Rectangle, Object)
     Rectangle() = default;
-    Rectangle(int rx, int ry, int w, int h) : x(rx), y(ry), width(w), height(h) { }
+    Rectangle(int rx, int ry, int w, int h)
+        : x(rx)
+        , y(ry)
+        , width(w)
+        , height(h)
+    {
+    }
 
     void set(const Rectangle& o);                          // copy the four values
     void set(int rx, int ry, int w, int h);
     bool contains(int px, int py) const;
     void add(const Rectangle& o);                          // become the bounding box of both (empty ones included)
     void intersect(const Rectangle& o);                    // become the overlap; all zero when there is none
-    void translate(int dx, int dy) { x += dx; y += dy; }
+    void translate(int dx, int dy)
+    {
+        x += dx;
+        y += dy;
+    }
     bool isEmpty() const { return width <= 0 || height <= 0; }
     int right() const { return x + width; }
     int bottom() const { return y + height; }

@@ -5,7 +5,10 @@
 
 namespace lang {
 
-Hashtable::Hashtable() : buckets_(new Node*[static_cast<size_t>(bucketCount_)]()) { }
+Hashtable::Hashtable()
+    : buckets_(new Node*[static_cast<size_t>(bucketCount_)]())
+{
+}
 
 Hashtable::~Hashtable()
 {
@@ -134,7 +137,11 @@ int Hashtable::bucketCount() const
     return bucketCount_;
 }
 
-KeyEnumeration::KeyEnumeration(int count) : count_(count), keys_(new Object*[static_cast<size_t>(count > 0 ? count : 1)]()) { }
+KeyEnumeration::KeyEnumeration(int count)
+    : count_(count)
+    , keys_(new Object*[static_cast<size_t>(count > 0 ? count : 1)]())
+{
+}
 
 KeyEnumeration::~KeyEnumeration()
 {

@@ -93,7 +93,10 @@ Object::Object()
 #endif
 }
 
-Object::Object(const Object&) : Object() { }
+Object::Object(const Object&)
+    : Object()
+{
+}
 
 Object& Object::operator=(const Object&) { return *this; }
 

@@ -47,23 +47,23 @@ protected:
 
 // Declares a class's place in the name chain answered by isInstanceOf.
 // Put it first in the class body; it leaves the access at public.
-#define LANG_CLASS(Self, Base)                                                      \
-public:                                                                             \
-    [[maybe_unused]] static constexpr const char* staticClassName = #Self;         \
-    bool isInstanceOf(const char* name) const override                              \
-    {                                                                               \
-        return ::lang::classNameEquals(name, #Self) || Base::isInstanceOf(name);    \
+#define LANG_CLASS(Self, Base)                                                   \
+public:                                                                          \
+    [[maybe_unused]] static constexpr const char* staticClassName = #Self;       \
+    bool isInstanceOf(const char* name) const override                           \
+    {                                                                            \
+        return ::lang::classNameEquals(name, #Self) || Base::isInstanceOf(name); \
     }
 
 // The same for a class that also implements an interface (for example
 // LANG_CLASS_WITH(Thread, Object, Runnable)).
-#define LANG_CLASS_WITH(Self, Base, Interface)                                      \
-public:                                                                             \
-    [[maybe_unused]] static constexpr const char* staticClassName = #Self;         \
-    bool isInstanceOf(const char* name) const override                              \
-    {                                                                               \
-        return ::lang::classNameEquals(name, #Self) || Base::isInstanceOf(name)     \
-            || Interface::interfaceIsInstanceOf(name);                              \
+#define LANG_CLASS_WITH(Self, Base, Interface)                                  \
+public:                                                                         \
+    [[maybe_unused]] static constexpr const char* staticClassName = #Self;      \
+    bool isInstanceOf(const char* name) const override                          \
+    {                                                                           \
+        return ::lang::classNameEquals(name, #Self) || Base::isInstanceOf(name) \
+            || Interface::interfaceIsInstanceOf(name);                          \
     }
 
 class Object : public virtual ObjectI {
@@ -129,8 +129,15 @@ class Synchronized {
 public:
     enum Counted { counted };
 
-    explicit Synchronized(const ObjectI& object) : object_(object), counted_(false) { object_.lock(); }
-    Synchronized(const ObjectI& object, Counted) : object_(object), counted_(true)
+    explicit Synchronized(const ObjectI& object)
+        : object_(object)
+        , counted_(false)
+    {
+        object_.lock();
+    }
+    Synchronized(const ObjectI& object, Counted)
+        : object_(object)
+        , counted_(true)
     {
         object_.addRef();
         object_.lock();

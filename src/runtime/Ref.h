@@ -28,11 +28,29 @@ class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) { }
-    explicit Ref(T* p) : p_(p) { retain(); }                          // adds a reference
-    Ref(const Ref& o) : p_(o.p_) { retain(); }
-    Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) { }
-    template <class U> Ref(const Ref<U>& o) : p_(o.get()) { retain(); }
-    template <class U> Ref(Ref<U>&& o) noexcept : p_(o.leakRef()) { }
+    explicit Ref(T* p)
+        : p_(p)
+    {
+        retain();
+    }                          // adds a reference
+    Ref(const Ref& o)
+        : p_(o.p_)
+    {
+        retain();
+    }
+    Ref(Ref&& o) noexcept
+        : p_(std::exchange(o.p_, nullptr))
+    {
+    }
+    template <class U> Ref(const Ref<U>& o)
+        : p_(o.get())
+    {
+        retain();
+    }
+    template <class U> Ref(Ref<U>&& o) noexcept
+        : p_(o.leakRef())
+    {
+    }
     ~Ref() { drop(); }
 
     Ref& operator=(Ref o) noexcept
@@ -70,7 +88,10 @@ public:
 private:
     template <class U> friend Ref<U> adopt(U*);
     struct AdoptTag { };
-    Ref(T* p, AdoptTag) : p_(p) { }
+    Ref(T* p, AdoptTag)
+        : p_(p)
+    {
+    }
 
     void retain() const
     {
@@ -111,16 +132,23 @@ template <class T>
 class NonNullRef {
 public:
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    explicit NonNullRef(Ref<U> ref) : ref_(std::move(ref))
+    requires std::is_convertible_v<U*, T*>
+    explicit NonNullRef(Ref<U> ref)
+        : ref_(std::move(ref))
     {
         if (!ref_)
             nullReferenceGiven();
     }
-    explicit NonNullRef(T& object) : ref_(&object) { }   // adds a reference
+    explicit NonNullRef(T& object)
+        : ref_(&object)
+    {
+    }   // adds a reference
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    NonNullRef(const NonNullRef<U>& o) : ref_(o.ref()) { }
+    requires std::is_convertible_v<U*, T*>
+    NonNullRef(const NonNullRef<U>& o)
+        : ref_(o.ref())
+    {
+    }
     // Copies only: a move would leave the source empty.
     NonNullRef(const NonNullRef&) = default;
     NonNullRef& operator=(const NonNullRef&) = default;
@@ -130,7 +158,7 @@ public:
     T& operator*() const { return *ref_.get(); }
     const Ref<T>& ref() const { return ref_; }
     template <class U>
-        requires std::is_convertible_v<T*, U*>
+    requires std::is_convertible_v<T*, U*>
     operator Ref<U>() const { return Ref<U>(ref_); }
 
     template <class U> bool operator==(const NonNullRef<U>& o) const { return get() == o.get(); }

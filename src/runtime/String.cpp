@@ -22,9 +22,13 @@ int countOf(const char* chars) { return chars ? static_cast<int>(std::strlen(cha
 
 String::String() = default;
 
-String::String(const String& other) : String(other, 0) { }
+String::String(const String& other)
+    : String(other, 0)
+{
+}
 
-String::String(const String& other, int minCapacity) : Object()
+String::String(const String& other, int minCapacity)
+    : Object()
 {
     length_ = other.length_;
     capacity_ = length_ + 1 > minCapacity ? length_ + 1 : minCapacity;

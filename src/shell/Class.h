@@ -40,7 +40,11 @@ struct ClassEntry {
 // The Class of a ClassEntry.
 class FactoryClass final : public Class {
 public:
-    explicit FactoryClass(const ClassEntry& entry) : Class(entry.name), make_(entry.make) { }
+    explicit FactoryClass(const ClassEntry& entry)
+        : Class(entry.name)
+        , make_(entry.make)
+    {
+    }
     lang::Ref<lang::Object> newInstance() const override { return make_ ? make_() : nullptr; }
 
 private:

@@ -16,7 +16,10 @@ namespace brix {
 class Cursor : public lang::Object {
     LANG_CLASS(Cursor, Object)
 
-    explicit Cursor(platform::NativeCursor* handle) : handle_(handle) { }
+    explicit Cursor(platform::NativeCursor* handle)
+        : handle_(handle)
+    {
+    }
 
     platform::NativeCursor* handle() const { return handle_; }
 

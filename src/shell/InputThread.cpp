@@ -15,7 +15,10 @@ lang::Ref<InputThread> InputThread::create(CanvasLoop* owner)
     return thread;
 }
 
-InputThread::InputThread(CanvasLoop* owner) : owner_(owner) { }
+InputThread::InputThread(CanvasLoop* owner)
+    : owner_(owner)
+{
+}
 
 InputThread::~InputThread()
 {

@@ -39,7 +39,8 @@ void noteLoopActivity()
         clock->poke();
 }
 
-RestingLoop::RestingLoop(LoopClock& clock) : clock_(clock)
+RestingLoop::RestingLoop(LoopClock& clock)
+    : clock_(clock)
 {
     Resting& loops = restingLoops();
     {

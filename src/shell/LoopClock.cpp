@@ -3,7 +3,10 @@
 
 namespace brix {
 
-SteadyLoopClock::SteadyLoopClock() : origin_(std::chrono::steady_clock::now()) { }
+SteadyLoopClock::SteadyLoopClock()
+    : origin_(std::chrono::steady_clock::now())
+{
+}
 
 int64_t SteadyLoopClock::now()
 {

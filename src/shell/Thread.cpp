@@ -28,9 +28,13 @@ void finish(std::thread& native)
 
 } // namespace
 
-Thread::Thread() : target_(this) { }
+Thread::Thread()
+    : target_(this)
+{
+}
 
-Thread::Thread(lang::Runnable* target) : target_(target ? target : this)
+Thread::Thread(lang::Runnable* target)
+    : target_(target ? target : this)
 {
     if (target_ != this)
         target_->addRef();

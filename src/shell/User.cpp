@@ -90,9 +90,15 @@ ScoreEntry::ScoreEntry(
 {
 }
 
-User::User() : User(platform::SettingsStore::defaultConfigHome()) { }
+User::User()
+    : User(platform::SettingsStore::defaultConfigHome())
+{
+}
 
-User::User(std::filesystem::path configHome) : configHome_(std::move(configHome)) { }
+User::User(std::filesystem::path configHome)
+    : configHome_(std::move(configHome))
+{
+}
 
 User::~User()
 {

@@ -19,7 +19,10 @@ namespace brix {
 namespace detail {
 // Keeps the window's surface alive for as long as the device context on it.
 struct HeldTarget {
-    explicit HeldTarget(platform::DrawTarget target) : held(std::move(target)) { }
+    explicit HeldTarget(platform::DrawTarget target)
+        : held(std::move(target))
+    {
+    }
     platform::DrawTarget held;
 };
 } // namespace detail

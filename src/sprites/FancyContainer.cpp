@@ -7,7 +7,10 @@
 
 namespace brix {
 
-FancyContainer::FancyContainer() : FancyContainer(1, 1) { }
+FancyContainer::FancyContainer()
+    : FancyContainer(1, 1)
+{
+}
 
 FancyContainer::FancyContainer(int width, int height)
 {

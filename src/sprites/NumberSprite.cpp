@@ -197,7 +197,8 @@ void NumberSprite::paint(Graphics& g)
         return;
     const int cellWidth = width_;
     const int pixelWidth = getPixelWidth();
-    int rightEdge = alignment_ == left ? x_ + pixelWidth : alignment_ == centred ? x_ + pixelWidth / 2 : x_;
+    int rightEdge = alignment_ == left ? x_ + pixelWidth : alignment_ == centred ? x_ + pixelWidth / 2
+                                                                                 : x_;
 
     // Draws cell k of the strip into the columns [at, at + width).
     auto drawCellAt = [&](int k, int at, int width) {

@@ -19,8 +19,17 @@ namespace brix {
 class NumberSprite : public AnimateSprite {
     LANG_CLASS(NumberSprite, AnimateSprite)
 
-    enum Mode { normal = 0, plain = 1, currency = 2, time = 3 };
-    enum Alignment { left = 0, centred = 1, right = 2 };          // the number starts at, is centred on, ends at x
+    enum Mode {
+        normal = 0,
+        plain = 1,
+        currency = 2,
+        time = 3
+    };
+    enum Alignment {
+        left = 0,
+        centred = 1,
+        right = 2
+    };          // the number starts at, is centred on, ends at x
 
     // Strip cells
     static constexpr int colonCell = 0;

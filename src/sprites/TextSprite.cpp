@@ -10,7 +10,12 @@
 
 namespace brix {
 
-TextSprite::TextSprite() : main_(0, 0, 0), second_(255, 255, 255), smoothing_(isFontSmoothingOn()) { }
+TextSprite::TextSprite()
+    : main_(0, 0, 0)
+    , second_(255, 255, 255)
+    , smoothing_(isFontSmoothingOn())
+{
+}
 
 TextSprite::TextSprite(Font* font, const Color& main, const Color& second, bool outline, bool box)
     : font_(font)

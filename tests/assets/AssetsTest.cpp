@@ -468,7 +468,8 @@ TEST(GifWriter, RoundTripsThroughTheGameDecoderExactly)
                 s ^= s << 13;
                 s ^= s >> 17;
                 s ^= s << 5;
-                const uint32_t c = variant == 0 ? s % 200 : variant == 1 ? static_cast<uint32_t>((x / 7 + y / 5) % 250) : s % 3;
+                const uint32_t c = variant == 0 ? s % 200 : variant == 1 ? static_cast<uint32_t>((x / 7 + y / 5) % 250)
+                                                                         : s % 3;
                 p.at(x, y) = c % 17 == 0 ? 0u : 0xFF000000u | ((c * 37) & 255) << 16 | ((c * 91) & 255) << 8 | ((c * 13) & 255);
             }
         }

@@ -120,7 +120,8 @@ TEST(Symbols, OutlineStandsOutFromItsBlockUnderEveryColourVision)
         const Pixels outline = blockSymbolOutline(colour);
         const int frames[] = { colour, 4 + 5 * colour, 4 + 5 * colour + 2 };
         for (int frame : frames) {
-            std::printf("| %s%s |", names[colour], frame < 4 ? "" : (frame - 4) % 5 == 0 ? " (colour-clear)" : " (colour-clear, mid-sweep)");
+            std::printf("| %s%s |", names[colour], frame < 4 ? "" : (frame - 4) % 5 == 0 ? " (colour-clear)"
+                                                                                         : " (colour-clear, mid-sweep)");
             for (const Vision& v : visions) {
                 const float c = symbolContrast({ &image, frame }, outline, v.m);
                 std::printf(" %.1f:1 |", static_cast<double>(c));

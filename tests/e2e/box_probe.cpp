@@ -31,6 +31,8 @@ int main(int argc, char** argv)
         std::puts("failed");
         return 1;
     }
-    std::puts(answer.button == 1 ? "yes" : answer.button == 2 ? "no" : answer.button == 0 ? "ok" : "closed");
+    std::puts(answer.button == 1 ? "yes" : answer.button == 2 ? "no"
+            : answer.button == 0                              ? "ok"
+                                                              : "closed");
     return 0;
 }

@@ -225,9 +225,15 @@ TEST_F(BoardDisplayTest, AThreeRowFallIsThreeGlides)
     }
     const std::vector<std::pair<int, int>> expected = {
         { 3, 160 }, // the click ran the first pass: row 3's sprite stands on row 4's square
-        { 3, 165 }, { 3, 170 }, // halfway, then arrived: the next pass may run
-        { 2, 175 }, { 2, 180 },
-        { 1, 185 }, { 1, 190 }, { 1, 190 }, { 1, 190 }, { 1, 190 },
+        { 3, 165 },
+        { 3, 170 }, // halfway, then arrived: the next pass may run
+        { 2, 175 },
+        { 2, 180 },
+        { 1, 185 },
+        { 1, 190 },
+        { 1, 190 },
+        { 1, 190 },
+        { 1, 190 },
     };
     ASSERT_EQ(seen.size(), expected.size());
     for (size_t i = 0; i < seen.size(); ++i) {

@@ -81,7 +81,10 @@ private:
 
 class Script {
 public:
-    explicit Script(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    explicit Script(std::span<const uint8_t> bytes)
+        : bytes_(bytes)
+    {
+    }
     bool atEnd() const { return next_ >= bytes_.size(); }
     uint8_t byte() { return next_ < bytes_.size() ? bytes_[next_++] : 0; }
     int word()
@@ -162,10 +165,10 @@ public:
             fail("removeBlock of " + std::to_string(value) + " at " + cellText(column, row));
         ++removed_;
     }
-    void paintFlash(int, int) override {}
-    void hideHover() override {}
+    void paintFlash(int, int) override { }
+    void hideHover() override { }
     bool isSettled() const override { return glideLeft_ == 0; }
-    void animateSpecials() override {}
+    void animateSpecials() override { }
 
     // The strip lies over the incoming row, its upper part the top 4 pixels.
     StripHit stripHit(int x, int y) const
@@ -206,7 +209,7 @@ public:
         ++rowsPushed_;
         return rowsPerLevel_ > 0 && rowsPushed_ % rowsPerLevel_ == 0;
     }
-    void stepBonusStage() override {}
+    void stepBonusStage() override { }
     bool inBonusStage() const override { return bonus_; }
     BoardLevel boardLevel() const override { return level_; }
     int fillColour(int column, int row, int index) override
@@ -264,10 +267,10 @@ private:
             const int xWord = script.word();
             const int yWord = script.word();
             const int x = (xWord & 0x8000) ? g.boardLeft + static_cast<int16_t>(xWord) * 2
-                                            : g.boardLeft - 2 * g.cellSize + xWord % ((g.columns + 4) * g.cellSize);
+                                           : g.boardLeft - 2 * g.cellSize + xWord % ((g.columns + 4) * g.cellSize);
             const int top = g.rowZeroTop - (g.rows + 1) * g.cellSize;
             const int y = (yWord & 0x8000) ? g.rowZeroTop + static_cast<int16_t>(yWord) * 2
-                                            : top + yWord % ((g.rows + 4) * g.cellSize);
+                                           : top + yWord % ((g.rows + 4) * g.cellSize);
             click([&] { press({ x, y }); });
             break;
         }

@@ -518,8 +518,7 @@ TEST_F(BoardTest, ColumnsCloseTowardTheMiddleFromBothHalves)
     // The moves of one case, in order: each side scans outward from the middle.
     load({ "G . . . . Y", "G . B . R Y", ". . . . . ." });
     board_->closeColumnsStep();
-    EXPECT_EQ(owner_.events, (std::vector<std::string> {
-                                 "move 4,1>3,1", "move 5,1>4,1", "move 5,2>4,2", "move 0,1>1,1", "move 0,2>1,2" }));
+    EXPECT_EQ(owner_.events, (std::vector<std::string> { "move 4,1>3,1", "move 5,1>4,1", "move 5,2>4,2", "move 0,1>1,1", "move 0,2>1,2" }));
 }
 
 TEST_F(BoardTest, ARemovalSettlesInOneTickPerGravityPassAndClosingStep)
@@ -645,8 +644,7 @@ TEST_F(BoardTest, APushDuringPaintLiftsTheListAndDropsWhatLeavesTheBoard)
     for (int step = 0; step < 15; ++step)
         board_->stepPaint();
     EXPECT_FALSE(board_->paintActive());
-    EXPECT_EQ(owner_.events, (std::vector<std::string> { "show 3,4", "show 3,4", "show 2,4", "show 2,4", "show 1,4",
-                                 "show 1,4", "show 2,3", "show 2,3" }));
+    EXPECT_EQ(owner_.events, (std::vector<std::string> { "show 3,4", "show 3,4", "show 2,4", "show 2,4", "show 1,4", "show 1,4", "show 2,3", "show 2,3" }));
     for (const auto& [c, r] : { std::pair { 1, 4 }, { 2, 4 }, { 3, 4 }, { 2, 3 } })
         EXPECT_TRUE(board_->cell(c, r) >= 0 && board_->cell(c, r) <= 2) << c << "," << r;
 }
@@ -690,18 +688,16 @@ TEST_F(BoardTest, PaintPassesOverListedCellsThatWereEmptiedMeanwhile)
 namespace {
 
 // From random_reference.py: seed 1, 8 columns, 400 incoming blocks each.
-const char* const incomingLevel3 =
-    "RRRGGBRRGRRGBGBRRGRRBGBRBBRBGGRGGBRRBGBBRRGRBBGRBRRB*GRRGBRGGBRRRBrBRBGBRGBGGGRG"
-    "BBRGBBGGGgGRGBRRRBGGBSRBGRRBRBBGB*GGBBGRGRRRGRRBBGGRBBRBGRGRBRRBBBGBBRRBGRBBBbRR"
-    "GRRGBGGBGGGRBGGGBBGB*RRRBGGRGBRRGRSBRRRBGSGBBRRRGRGGRBRGBBGGGBBR*RBgBGRBBGBBBBGR"
-    "BRRBRGBGBGGbBBBRRBRGGGBSBBRRGRGGR*BGBRRRGBRGRBGGGRGGGRBRRRRBRBRBgrBGBBGGBR*GBBRB"
-    "GBBGRBGRGGGBRGSBRGRGBGRRRRBBSRRBGRGR*BRRRGGGGBBGRRRRBGRgRBRRBRBRRRGBGGRRGBGRGGBB";
-const char* const incomingLevel8 =
-    "GBYRGBYGRBRGRGRSRGYYYGGBYGGGRBGYRYRRGRYGGRY*BRGYRGRBYGYRGYYBYRBYRYRgGRGBBRRgBYYY"
-    "YRBGYR*YBRRGYBBRRGYGYRRRBByYGRRYYGGBGRBYRBBBYYYBRGRGYGRRRBRGRBRGGGGgYGGRYYRBGGRY"
-    "RBGRRYGBBGYRBBYYYRRGGBGBYGYGR*RYPRGRYRRBBBYRGGRBBRbByRYYGBGYBSBBYRGGGRYRGRGYRGYG"
-    "GSBGBRYRBBYYYB*BBYBGRSGBBGBRBRYGBYBBGRRGYBgbYBBBBGRRSBYBBGBGYGRGRYBBYRRYRRBRBGBR"
-    "BBYBRRGGRYYYGYRRYBrYGBBBbBGYRBRGGrRRBYYRBBB*RYRGBRGGYGRYGBRRRGRYBYGYGBYYSYYYBRBg";
+const char* const incomingLevel3 = "RRRGGBRRGRRGBGBRRGRRBGBRBBRBGGRGGBRRBGBBRRGRBBGRBRRB*GRRGBRGGBRRRBrBRBGBRGBGGGRG"
+                                   "BBRGBBGGGgGRGBRRRBGGBSRBGRRBRBBGB*GGBBGRGRRRGRRBBGGRBBRBGRGRBRRBBBGBBRRBGRBBBbRR"
+                                   "GRRGBGGBGGGRBGGGBBGB*RRRBGGRGBRRGRSBRRRBGSGBBRRRGRGGRBRGBBGGGBBR*RBgBGRBBGBBBBGR"
+                                   "BRRBRGBGBGGbBBBRRBRGGGBSBBRRGRGGR*BGBRRRGBRGRBGGGRGGGRBRRRRBRBRBgrBGBBGGBR*GBBRB"
+                                   "GBBGRBGRGGGBRGSBRGRGBGRRRRBBSRRBGRGR*BRRRGGGGBBGRRRRBGRgRBRRBRBRRRGBGGRRGBGRGGBB";
+const char* const incomingLevel8 = "GBYRGBYGRBRGRGRSRGYYYGGBYGGGRBGYRYRRGRYGGRY*BRGYRGRBYGYRGYYBYRBYRYRgGRGBBRRgBYYY"
+                                   "YRBGYR*YBRRGYBBRRGYGYRRRBByYGRRYYGGBGRBYRBBBYYYBRGRGYGRRRBRGRBRGGGGgYGGRYYRBGGRY"
+                                   "RBGRRYGBBGYRBBYYYRRGGBGBYGYGR*RYPRGRYRRBBBYRGGRBBRbByRYYGBGYBSBBYRGGGRYRGRGYRGYG"
+                                   "GSBGBRYRBBYYYB*BBYBGRSGBBGBRBRYGBYBBGRRGYBgbYBBBBGRRSBYBBGBGYGRGRYBBYRRYRRBRBGBR"
+                                   "BBYBRRGGRYYYGYRRYBrYGBBBbBGYRBRGGrRRBYYRBBB*RYRGBRGGYGRYGBRRRGRYBYGYGBYYSYYYBRBg";
 
 } // namespace
 

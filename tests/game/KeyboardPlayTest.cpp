@@ -167,7 +167,8 @@ protected:
             const std::string& row = rows[static_cast<size_t>(i)];
             for (int c = 0; c < static_cast<int>(row.size()) && c < board.columns(); ++c) {
                 const char ch = row[static_cast<size_t>(c)];
-                const int value = ch == '.' ? CellValue::empty : ch == 'S' ? CellValue::stone : ch - '0';
+                const int value = ch == '.' ? CellValue::empty : ch == 'S' ? CellValue::stone
+                                                                           : ch - '0';
                 board.setCell(c, height - i, value);
                 canvas_->display()->showCell(c, height - i);
             }

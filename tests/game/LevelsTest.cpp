@@ -281,7 +281,13 @@ TEST_F(LevelsTest, PointsGrowPerBlockAndBigRemovalsAreMultiplied)
     EXPECT_EQ(Levels::removalPoints(12), 72);
     for (int n = 2; n < 80; ++n) {
         const int perBlock = Levels::removalPoints(n) - Levels::removalPoints(n - 1);
-        const int expected = n <= 3 ? 1 : n <= 6 ? 3 : n <= 9 ? 7 : n <= 14 ? 13 : n <= 19 ? 23 : n <= 29 ? 38 : n <= 49 ? 68 : 118;
+        const int expected = n <= 3 ? 1 : n <= 6 ? 3
+            : n <= 9                             ? 7
+            : n <= 14                            ? 13
+            : n <= 19                            ? 23
+            : n <= 29                            ? 38
+            : n <= 49                            ? 68
+                                                 : 118;
         EXPECT_EQ(perBlock, expected) << n;
     }
 

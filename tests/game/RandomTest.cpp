@@ -16,11 +16,23 @@ namespace {
 // independent model of the generator that takes its seed table from the C
 // library's srand/rand as the game does.
 constexpr std::array<uint32_t, 8> seedOneFirstWords {
-    0x8c76bfe7, 0x5056bff1, 0x0e1c0e19, 0x258215a3, 0x6f1cbde2, 0xe14ac0f1, 0x43c98897, 0x6d6fe46b,
+    0x8c76bfe7,
+    0x5056bff1,
+    0x0e1c0e19,
+    0x258215a3,
+    0x6f1cbde2,
+    0xe14ac0f1,
+    0x43c98897,
+    0x6d6fe46b,
 };
 // Words 254..259: the last two of the first batch, then the first four of the second.
 constexpr std::array<uint32_t, 6> seedOneWordsAcrossRefill {
-    0xbc963263, 0x5213b762, 0x567347cf, 0x0c6f2bf7, 0x9a8a1379, 0x4f256dc9,
+    0xbc963263,
+    0x5213b762,
+    0x567347cf,
+    0x0c6f2bf7,
+    0x9a8a1379,
+    0x4f256dc9,
 };
 
 struct RangeCase {

@@ -14,7 +14,10 @@ inline const char* const dataDirectory = BRIX_TEST_DATA_DIR;
 
 class RealDataFile {
 public:
-    RealDataFile() : file_(std::filesystem::path(dataDirectory) / "TDBrixfall.dat") { }
+    RealDataFile()
+        : file_(std::filesystem::path(dataDirectory) / "TDBrixfall.dat")
+    {
+    }
     ~RealDataFile()
     {
         if (opened_)

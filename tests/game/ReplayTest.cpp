@@ -104,7 +104,8 @@ TEST(ReplayReaderTest, AWrittenReplayReadsBackTheSame)
     replay.end = { .tick = 3000000, .score = 2147483647, .level = 12, .rows = 400, .checksum = 0x0badf00d };
     const std::string text = formatReplay(replay);
     const ReplayReadResult read = parseReplay(text);
-    ASSERT_TRUE(read.replay) << read.error << "\n" << text;
+    ASSERT_TRUE(read.replay) << read.error << "\n"
+                             << text;
     EXPECT_EQ(*read.replay, replay);
 }
 
@@ -259,7 +260,8 @@ TEST_P(ReplayBotGamesTest, BotGamesReplayToTheSameEndAndOneMovedTickBreaksThat)
             [](const ReplayInput& input) { return input.kind == ReplayInput::Kind::skip; });
         sawBonusStage = sawBonusStage || replay.end.level >= (skipped ? 5 : 3);
         const ReplayVerdict verdict = verifyReplay(*checker, replay);
-        EXPECT_EQ(verdict.code, ReplayVerdict::match) << "game " << first + static_cast<int>(i) << ": " << verdict.line << "\n" << formatReplay(replay);
+        EXPECT_EQ(verdict.code, ReplayVerdict::match) << "game " << first + static_cast<int>(i) << ": " << verdict.line << "\n"
+                                                      << formatReplay(replay);
         EXPECT_EQ(verdict.line,
             std::to_string(replay.end.score) + " " + std::to_string(replay.end.level) + " "
                 + std::to_string(replay.end.rows) + " match");
@@ -455,7 +457,8 @@ TEST_F(ReplayGameTest, TheScoresTableOverALevelsEndReplaysTheSame)
     NoGameView view;
     auto checker = loadRules(view);
     const ReplayVerdict verdict = verifyReplay(*checker, *library.kept);
-    EXPECT_EQ(verdict.code, ReplayVerdict::match) << verdict.line << "\n" << formatReplay(*library.kept);
+    EXPECT_EQ(verdict.code, ReplayVerdict::match) << verdict.line << "\n"
+                                                  << formatReplay(*library.kept);
 }
 
 } // namespace

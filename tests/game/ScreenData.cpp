@@ -19,7 +19,10 @@ constexpr int frameHeight = 20;
 // so that no two buttons overlap.
 class Writer {
 public:
-    explicit Writer(ScreenData& data) : data_(data) { }
+    explicit Writer(ScreenData& data)
+        : data_(data)
+    {
+    }
 
     void at(int index) const
     {
@@ -61,7 +64,8 @@ private:
 
 } // namespace
 
-ScreenData::ScreenData(const Options& o) : options(o)
+ScreenData::ScreenData(const Options& o)
+    : options(o)
 {
     geometry = BoardGeometry { o.rows, o.columns, o.cellSize, o.boardLeft, o.rowZeroTop };
 

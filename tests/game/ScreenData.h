@@ -39,7 +39,10 @@ struct ScreenData {
         bool sidePanelArt = false;  // with keyboardArt: the side panel's picture after them
     };
 
-    ScreenData() : ScreenData(Options {}) { }
+    ScreenData()
+        : ScreenData(Options {})
+    {
+    }
     explicit ScreenData(const Options& options);
 
     Image* image(const std::string& name) const;          // null for an unknown name

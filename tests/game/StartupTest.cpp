@@ -36,7 +36,8 @@ namespace {
 // Sets an environment variable for the test's duration.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name)
+    ScopedEnv(const char* name, const std::string& value)
+        : name_(name)
     {
         if (const char* old = std::getenv(name))
             old_ = old;
@@ -57,7 +58,10 @@ private:
     bool had_ = false;
 };
 
-enum class Input { click, key };
+enum class Input {
+    click,
+    key
+};
 
 class StartupTest : public ::testing::Test {
 protected:

@@ -40,7 +40,11 @@ std::vector<std::string> rows(const Image& image, ARGB background)
 
 // A window's backing surface and a context drawing into it, as the window layer makes one.
 struct Window {
-    explicit Window(int w, int h) : pixels(static_cast<size_t>(w) * h, 0xFF000000), surface { pixels.data(), w, h, w } { }
+    explicit Window(int w, int h)
+        : pixels(static_cast<size_t>(w) * h, 0xFF000000)
+        , surface { pixels.data(), w, h, w }
+    {
+    }
     lang::Ref<GraphicsW> context()
     {
         auto dc = lang::make<CDC>(std::make_unique<platform::DeviceContext>(surface));

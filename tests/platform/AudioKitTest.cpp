@@ -71,8 +71,15 @@ TEST_F(KitTest, CloseStopsEverySoundAndFreesEverything)
 TEST(AudioKitRules, BufferFramesFromMilliseconds)
 {
     const std::pair<int, int> cases[] = {
-        { -1, 1024 }, { 0, 1024 }, { 1, 128 }, { 10, 256 }, { 46, 1024 }, { 100, 2048 }, { 140, 4096 },
-        { 2000, 16384 }, { 1 << 30, 16384 },
+        { -1, 1024 },
+        { 0, 1024 },
+        { 1, 128 },
+        { 10, 256 },
+        { 46, 1024 },
+        { 100, 2048 },
+        { 140, 4096 },
+        { 2000, 16384 },
+        { 1 << 30, 16384 },
     };
     for (const auto& [milliseconds, frames] : cases)
         EXPECT_EQ(AudioKit::bufferFramesFor(milliseconds), frames) << milliseconds << " ms";

@@ -14,7 +14,11 @@ constexpr uint32_t white = 0xFFFFFFFF;
 
 // A small surface drawn as text rows: '#' where a pixel is not the background.
 struct Canvas {
-    Canvas(int w, int h, uint32_t fill = 0) : pixels(static_cast<size_t>(w) * h, fill), surface { pixels.data(), w, h, w } { }
+    Canvas(int w, int h, uint32_t fill = 0)
+        : pixels(static_cast<size_t>(w) * h, fill)
+        , surface { pixels.data(), w, h, w }
+    {
+    }
 
     uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * surface.width + x]; }
     std::vector<std::string> rows(uint32_t background = 0) const

@@ -116,7 +116,11 @@ TEST(Utf8, CharactersAreCountedCutAndEncoded)
         { "\xF0\x9F\x8E\xB2", 1, "\xF0\x9F\x8E\xB2", "" },                   // four bytes
         { "Ren\xE9", 4, "Ren", "Ren" },                                      // Latin-1 é: one '?'
         { "\xC3", 1, "\xC3", "" },                                           // cut short
-        { "\xC0\xAF" "a", 3, "\xC0\xAF" "a", "\xC0\xAF" },                   // overlong: two '?'
+        { "\xC0\xAF"
+          "a",
+            3, "\xC0\xAF"
+               "a",
+            "\xC0\xAF" },                   // overlong: two '?'
         { "\xED\xA0\x80", 3, "\xED\xA0\x80", "\xED\xA0" },                   // a surrogate is no character
     };
     for (const Case& c : cases) {

@@ -61,8 +61,7 @@ Picture pictureOf(const std::vector<std::string>& rows)
 
 Placement smoothPlacement(int srcW, int srcH, Rect picture, int outW, int outH)
 {
-    return { .srcWidth = srcW, .srcHeight = srcH, .outWidth = outW, .outHeight = outH, .picture = picture,
-        .filter = ScaleFilter::smooth, .integerScale = 0 };
+    return { .srcWidth = srcW, .srcHeight = srcH, .outWidth = outW, .outHeight = outH, .picture = picture, .filter = ScaleFilter::smooth, .integerScale = 0 };
 }
 
 Rect bounds(const Picture& p) { return { 0, 0, p.surface.width, p.surface.height }; }

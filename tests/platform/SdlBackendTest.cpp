@@ -21,12 +21,33 @@ TEST(SdlKeys, MapsKeysToVirtualKeyCodes)
         const char* name;
         int code;
     } cases[] = {
-        { "Left", 37 }, { "Up", 38 }, { "Right", 39 }, { "Down", 40 },
-        { "F1", 112 }, { "F2", 113 }, { "F3", 114 }, { "F12", 123 },
-        { "Escape", 27 }, { "Backspace", 8 }, { "Return", 13 }, { "Keypad Enter", 13 }, { "Tab", 9 }, { "Space", 32 },
-        { "A", 'A' }, { "Z", 'Z' }, { "0", '0' }, { "9", '9' },
-        { "Left Shift", 16 }, { "Right Shift", 16 }, { "Left Ctrl", 17 }, { "Right Alt", 18 },
-        { "Delete", 46 }, { "Home", 36 }, { "Keypad 5", 101 }, { ";", 186 }, { "/", 191 },
+        { "Left", 37 },
+        { "Up", 38 },
+        { "Right", 39 },
+        { "Down", 40 },
+        { "F1", 112 },
+        { "F2", 113 },
+        { "F3", 114 },
+        { "F12", 123 },
+        { "Escape", 27 },
+        { "Backspace", 8 },
+        { "Return", 13 },
+        { "Keypad Enter", 13 },
+        { "Tab", 9 },
+        { "Space", 32 },
+        { "A", 'A' },
+        { "Z", 'Z' },
+        { "0", '0' },
+        { "9", '9' },
+        { "Left Shift", 16 },
+        { "Right Shift", 16 },
+        { "Left Ctrl", 17 },
+        { "Right Alt", 18 },
+        { "Delete", 46 },
+        { "Home", 36 },
+        { "Keypad 5", 101 },
+        { ";", 186 },
+        { "/", 191 },
     };
     for (const auto& c : cases)
         EXPECT_EQ(virtualKeyForKeyName(c.name), c.code) << c.name;
@@ -128,9 +149,12 @@ TEST(SdlGamepad, ButtonsAndTheStickArriveAsKeysAndUnpluggingSaysSo)
         VirtualGamepad::Button button;
         int code;
     } buttons[] = {
-        { VirtualGamepad::Button::a, vk::gamepadA }, { VirtualGamepad::Button::b, vk::gamepadB },
-        { VirtualGamepad::Button::x, vk::gamepadX }, { VirtualGamepad::Button::rightShoulder, vk::gamepadRightShoulder },
-        { VirtualGamepad::Button::start, vk::gamepadStart }, { VirtualGamepad::Button::back, vk::gamepadBack },
+        { VirtualGamepad::Button::a, vk::gamepadA },
+        { VirtualGamepad::Button::b, vk::gamepadB },
+        { VirtualGamepad::Button::x, vk::gamepadX },
+        { VirtualGamepad::Button::rightShoulder, vk::gamepadRightShoulder },
+        { VirtualGamepad::Button::start, vk::gamepadStart },
+        { VirtualGamepad::Button::back, vk::gamepadBack },
         { VirtualGamepad::Button::up, vk::gamepadUp },
     };
     for (const auto& b : buttons) {
@@ -161,7 +185,6 @@ TEST(SdlGamepad, ButtonsAndTheStickArriveAsKeysAndUnpluggingSaysSo)
 
     pad->unplug();
     pump();
-    EXPECT_EQ(log, (std::vector<std::string> { "down " + std::to_string(vk::gamepadRemoved),
-                       "up " + std::to_string(vk::gamepadRemoved) }));
+    EXPECT_EQ(log, (std::vector<std::string> { "down " + std::to_string(vk::gamepadRemoved), "up " + std::to_string(vk::gamepadRemoved) }));
     system.destroyWindow(top);
 }

@@ -290,7 +290,8 @@ TEST(SettingsStoreHomeTest, ConfigHomeFollowsXdgThenHome)
     struct Saved {
         const char* name;
         std::optional<std::string> value;
-        explicit Saved(const char* n) : name(n)
+        explicit Saved(const char* n)
+            : name(n)
         {
             if (const char* v = std::getenv(n))
                 value = v;

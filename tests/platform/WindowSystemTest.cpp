@@ -107,8 +107,7 @@ TEST_F(WindowSystemTest, CreationAndDestructionSendTheirMessagesInOrder)
         if (s.message == Message::destroy || s.message == Message::nonClientDestroy)
             order.emplace_back(s.window, s.message);
     }
-    EXPECT_EQ(order, (std::vector<std::pair<WindowId, Message>> { { top, Message::destroy }, { child, Message::destroy },
-                         { child, Message::nonClientDestroy }, { top, Message::nonClientDestroy } }));
+    EXPECT_EQ(order, (std::vector<std::pair<WindowId, Message>> { { top, Message::destroy }, { child, Message::destroy }, { child, Message::nonClientDestroy }, { top, Message::nonClientDestroy } }));
     EXPECT_FALSE(system->isWindow(child));
     EXPECT_EQ(headless->window(top), nullptr);
 }
@@ -484,7 +483,8 @@ TEST_F(WindowSystemTest, MessageBoxesWrapTheirTextAndReachTheTerminalOnce)
     std::erase_if(joined, [](char c) { return c == ' '; });
     EXPECT_EQ(joined, squeezed) << "no character lost or added";
     EXPECT_NE(wrapped.find("/home/someone/.local/share/brixfall/\n"), std::string::npos)
-        << "the path breaks after a '/':\n" << wrapped;
+        << "the path breaks after a '/':\n"
+        << wrapped;
     EXPECT_NE(wrapped.find("damaged.\nSecond paragraph."), std::string::npos) << "its own line breaks stay";
     EXPECT_EQ(WindowSystem::wrapMessage("short text"), "short text");
 

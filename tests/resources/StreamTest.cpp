@@ -32,7 +32,8 @@ std::vector<std::string> descriptionTokens(const std::string& text)
     StreamTokenizer& tokenizer = reader.tokenizer();
     std::vector<std::string> tokens;
     while (tokenizer.nextToken() != StreamTokenizer::TT_EOF) {
-        const char* kind = tokenizer.ttype == StreamTokenizer::TT_WORD ? "w:" : tokenizer.ttype == StreamTokenizer::TT_NUMBER ? "n:" : "c:";
+        const char* kind = tokenizer.ttype == StreamTokenizer::TT_WORD ? "w:" : tokenizer.ttype == StreamTokenizer::TT_NUMBER ? "n:"
+                                                                                                                              : "c:";
         tokens.push_back(kind + std::string(tokenizer.toString().view()));
     }
     return tokens;

@@ -165,7 +165,10 @@ TEST(HashtableTest, RehashesPastHalfLoadAndKeepsDuplicatePairs)
 namespace {
 class FixedHash : public Object {
     LANG_CLASS(FixedHash, Object)
-    explicit FixedHash(int32_t h) : h_(h) { }
+    explicit FixedHash(int32_t h)
+        : h_(h)
+    {
+    }
     int32_t hashCode() const override { return h_; }
 
 private:

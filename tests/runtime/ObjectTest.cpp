@@ -17,7 +17,10 @@ namespace {
 // Counts its destructions, to see that a release ends an object exactly once.
 class Counted : public Object {
     LANG_CLASS(Counted, Object)
-    explicit Counted(int* destroyed) : destroyed_(destroyed) { }
+    explicit Counted(int* destroyed)
+        : destroyed_(destroyed)
+    {
+    }
     ~Counted() override { ++*destroyed_; }
 
 private:

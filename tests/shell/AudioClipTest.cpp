@@ -63,9 +63,15 @@ TEST_F(ClipTest, TheNameChoosesTheKind)
         AudioKind kind;
     };
     const Case cases[] = {
-        { "a.s3m", true, AudioKind::music },  { "a.mod", false, AudioKind::music },  { "a.xm", true, AudioKind::music },
-        { "a.MOD", true, AudioKind::sample }, { "a.Xm", false, AudioKind::stream },  { "a.it", true, AudioKind::sample },
-        { "a.wav", true, AudioKind::sample }, { "a.ogg", false, AudioKind::stream }, { "a.mod.wav", true, AudioKind::sample },
+        { "a.s3m", true, AudioKind::music },
+        { "a.mod", false, AudioKind::music },
+        { "a.xm", true, AudioKind::music },
+        { "a.MOD", true, AudioKind::sample },
+        { "a.Xm", false, AudioKind::stream },
+        { "a.it", true, AudioKind::sample },
+        { "a.wav", true, AudioKind::sample },
+        { "a.ogg", false, AudioKind::stream },
+        { "a.mod.wav", true, AudioKind::sample },
     };
     for (const Case& c : cases) {
         const auto missing = clip(c.name, c.asSample);

@@ -32,7 +32,12 @@ class Task : public lang::Object, public lang::Runnable {
 // A thread that runs itself and tells where it ended.
 class Worker : public Thread {
     LANG_CLASS(Worker, Thread)
-    Worker(Signal& go, Signal& ended, std::thread::id& endedOn) : go_(go), ended_(ended), endedOn_(endedOn) { }
+    Worker(Signal& go, Signal& ended, std::thread::id& endedOn)
+        : go_(go)
+        , ended_(ended)
+        , endedOn_(endedOn)
+    {
+    }
     ~Worker() override
     {
         endedOn_ = std::this_thread::get_id();

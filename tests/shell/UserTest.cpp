@@ -266,7 +266,9 @@ TEST_F(UserTest, TroubleWithTheSettingsFileIsToldToTheListenerOnce)
 {
     // The configuration folder cannot be made: a file stands where it would be.
     const fs::path blocked = home_ / "blocked";
-    { std::ofstream(blocked) << "x"; }
+    {
+        std::ofstream(blocked) << "x";
+    }
     auto user = lang::make<User>(blocked);
     std::vector<std::string> told;
     user->setTroubleListener([&told](std::string_view line) { told.emplace_back(line); });

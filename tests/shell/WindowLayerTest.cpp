@@ -79,7 +79,10 @@ private:
 
 class RecordingFrame : public LoaderFrame {
 public:
-    explicit RecordingFrame(std::vector<std::string>& log) : log_(log) { }
+    explicit RecordingFrame(std::vector<std::string>& log)
+        : log_(log)
+    {
+    }
     bool keyDown(Event& e, int key) override
     {
         log_.push_back("frame " + describe(e));
@@ -109,7 +112,11 @@ private:
 class FakeCanvas : public Component, public FrameCanvas {
     LANG_CLASS_WITH(FakeCanvas, Component, FrameCanvas)
 public:
-    FakeCanvas(std::vector<std::string>& log, LoaderFrame& frame) : log_(log), frame_(frame) { }
+    FakeCanvas(std::vector<std::string>& log, LoaderFrame& frame)
+        : log_(log)
+        , frame_(frame)
+    {
+    }
     Component& canvasComponent() override { return *this; }
     void requestExit() override
     {
@@ -269,8 +276,7 @@ TEST_F(WindowLayerTest, MouseEventsCarryButtonsAndModifiers)
     release(61, 61, NativeEvent::Button::right);
     headless->moveMouse(top(), 70, 70);
     pump();
-    EXPECT_EQ(log, (std::vector<std::string> { "child down 20,10 m3 c1", "child drag 25,15 m0", "child up 25,15 m0",
-                       "child down 40,40 m1 c1", "child drag 41,41 m1", "child up 41,41 m1", "child move 50,50 m0" }));
+    EXPECT_EQ(log, (std::vector<std::string> { "child down 20,10 m3 c1", "child drag 25,15 m0", "child up 25,15 m0", "child down 40,40 m1 c1", "child drag 41,41 m1", "child up 41,41 m1", "child move 50,50 m0" }));
     EXPECT_EQ(system->capture(), WindowId::none);
 }
 
@@ -339,8 +345,7 @@ TEST_F(WindowLayerTest, KeyPressesClimbTheParentChainButReleasesDoNot)
     headless->pressKey(top(), 'Q', "q", 'q');
     headless->releaseKey(top(), 'Q');
     pump();
-    EXPECT_EQ(log, (std::vector<std::string> { "child press 115 m0", "child press 113 m0", "frame press 113 m0",
-                       "child release 81 m0" }));
+    EXPECT_EQ(log, (std::vector<std::string> { "child press 115 m0", "child press 113 m0", "frame press 113 m0", "child release 81 m0" }));
 }
 
 TEST_F(WindowLayerTest, FocusIsRequestedFromAnyThreadAndRestoredOnActivation)
@@ -614,8 +619,7 @@ TEST_F(WindowLayerTest, MousePositionsAreMappedThroughTheScaleAndRefusedInTheBar
     headless->moveMouse(top(), 50, 46);  // dragged out into the bar: held at the picture's edge
     pump();
     release(50, 46);
-    EXPECT_EQ(log, (std::vector<std::string> { "child down 30,30 m0 c1", "child up 30,30 m0", "child down 0,0 m0 c1",
-                       "child drag -21,0 m0", "child up -21,0 m0" }));
+    EXPECT_EQ(log, (std::vector<std::string> { "child down 30,30 m0 c1", "child up 30,30 m0", "child down 0,0 m0 c1", "child drag -21,0 m0", "child up -21,0 m0" }));
     // The cursor's own position maps the same way.
     int x = 285, y = 45;
     system->screenToClient(child->windowHandle(), x, y);
@@ -792,8 +796,7 @@ TEST(StaticSetup, RunsItsStepsInOrderAndEndsThemInReverse)
         order.push_back("running: cursors " + std::string(Cursor::arrow() && Cursor::button() ? "made" : "missing")
             + ", window class " + std::to_string(system.isClassRegistered("GHWND")));
     }
-    EXPECT_EQ(order, (std::vector<std::string> { "after 1: classes", "after 6: window class? 0",
-                         "running: cursors made, window class 1", "end of after-6", "end of after-1: classes" }));
+    EXPECT_EQ(order, (std::vector<std::string> { "after 1: classes", "after 6: window class? 0", "running: cursors made, window class 1", "end of after-6", "end of after-1: classes" }));
     EXPECT_FALSE(system.isClassRegistered("GHWND"));
     EXPECT_EQ(Cursor::arrow(), nullptr);
     EXPECT_FALSE(Class::hasRegistry());

@@ -252,14 +252,51 @@ TEST(DialogSceneTest, ComposesBothDialogsForALook)
     for (auto& image : options)
         optionImages.push_back(image.get());
     const int32_t layout[] = {
-        3, 1, 1, 0, 2, 262, 10,   // close
-        3, 1, 1, 0, 2, 105, 264,  // scores
-        40, 80, 42, 82,           // full-screen box and check mark
-        2, 3, 1, 0, 0, 110, 226,  // start level 1: row 0 of the sheet
-        2, 3, 3, 2, 2, 158, 226,  // start level 4: row 1
-        2, 3, 5, 4, 4, 206, 226,  // start level 8: row 2
-        262, 292,                 // version
-        effectsTrack, 0, musicTrack, 0,
+        3,
+        1,
+        1,
+        0,
+        2,
+        262,
+        10,   // close
+        3,
+        1,
+        1,
+        0,
+        2,
+        105,
+        264,  // scores
+        40,
+        80,
+        42,
+        82,           // full-screen box and check mark
+        2,
+        3,
+        1,
+        0,
+        0,
+        110,
+        226,  // start level 1: row 0 of the sheet
+        2,
+        3,
+        3,
+        2,
+        2,
+        158,
+        226,  // start level 4: row 1
+        2,
+        3,
+        5,
+        4,
+        4,
+        206,
+        226,  // start level 8: row 2
+        262,
+        292,                 // version
+        effectsTrack,
+        0,
+        musicTrack,
+        0,
     };
     int imageIndex = 0;
     int layoutIndex = 0;

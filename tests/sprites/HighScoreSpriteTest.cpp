@@ -198,7 +198,7 @@ TEST_F(HighScoreTest, TypedLettersOfAnyScriptCountAsOneCharacterEach)
     const Case cases[] = {
         { { "Z", "o", "\xC3\xAB" }, "Zo\xC3\xAB" },                                                   // Zoë
         { std::vector<std::string>(11, "\xC5\xBB"), "\xC5\xBB\xC5\xBB\xC5\xBB\xC5\xBB\xC5\xBB"
-                                                     "\xC5\xBB\xC5\xBB\xC5\xBB\xC5\xBB\xC5\xBB" }, // ten Ż, not eleven
+                                                    "\xC5\xBB\xC5\xBB\xC5\xBB\xC5\xBB\xC5\xBB" }, // ten Ż, not eleven
         { { "\xD0\x96", "\xC3\xA9", "\b" }, "\xD0\x96" },                                            // Backspace takes é whole
         { { "a", "\xE2\x82\xAC", "\xC3\x97", "!", "b" }, "ab" },                                     // €, × and ! are no letters
     };
@@ -346,7 +346,8 @@ TEST_F(HighScoreTest, ClearingAsksAndClearsOnlyOnYes)
 {
     fillTable();
     dialog->setTextLoader([](int32_t id) {
-        return lang::String(id == 101 ? "Really clear?" : id == 102 ? "Brixfall" : "");
+        return lang::String(id == 101 ? "Really clear?" : id == 102 ? "Brixfall"
+                                                                    : "");
     });
     dialog->showTable();
     owner.answer = false;

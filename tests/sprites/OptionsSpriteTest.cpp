@@ -28,15 +28,54 @@ constexpr int thumbHeight = 20;
 
 // Three numbers of another element, then the dialog's 45.
 const std::vector<int32_t> layoutNumbers = {
-    7, 7, 7,
-    3, 1, 1, 0, 2, 350, 10,   // close button: grid, frames of states 2, 1, 0, position
-    3, 1, 1, 0, 2, 300, 260,  // scores button
-    40, 230, 42, 232,         // full-screen box, check mark
-    3, 1, 1, 0, 2, 100, 100,  // start level 1
-    3, 1, 1, 0, 2, 140, 100,  // start level 4
-    3, 1, 1, 0, 2, 180, 100,  // start level 8
-    360, 290,                 // version text
-    effectsTrack, 0, musicTrack, 0,
+    7,
+    7,
+    7,
+    3,
+    1,
+    1,
+    0,
+    2,
+    350,
+    10,   // close button: grid, frames of states 2, 1, 0, position
+    3,
+    1,
+    1,
+    0,
+    2,
+    300,
+    260,  // scores button
+    40,
+    230,
+    42,
+    232,         // full-screen box, check mark
+    3,
+    1,
+    1,
+    0,
+    2,
+    100,
+    100,  // start level 1
+    3,
+    1,
+    1,
+    0,
+    2,
+    140,
+    100,  // start level 4
+    3,
+    1,
+    1,
+    0,
+    2,
+    180,
+    100,  // start level 8
+    360,
+    290,                 // version text
+    effectsTrack,
+    0,
+    musicTrack,
+    0,
 };
 
 // The dialog against the real audio kit on SDL's silent driver, with a

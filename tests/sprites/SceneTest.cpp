@@ -177,7 +177,9 @@ TEST(SceneTest, ComposesEverySpriteKindAndRepaintsOnlyWhatChanged)
             if (v == '.')
                 continue;
             auto block = lang::make<AnimateSprite>(blocks.get(), 1, 56);
-            block->setFrame(v == 'S' ? 24 : v == '*' ? 26 : v == 'r' ? 4 : v - '0');
+            block->setFrame(v == 'S' ? 24 : v == '*' ? 26
+                    : v == 'r'                       ? 4
+                                                     : v - '0');
             block->setLocation(c * cell, (4 + r) * cell);
             board->add(block.get());
             cells.push_back(block);
@@ -238,7 +240,8 @@ TEST(SceneTest, ComposesEverySpriteKindAndRepaintsOnlyWhatChanged)
     for (int i = 0; i < 3; ++i) {
         auto button = lang::make<ButtonSprite>(makeButtonSheet(*small, labels[i], 110, 30).get(), 3, 1, 1, 0, 2);
         button->setLocation(270 + i * 120, 400);
-        button->setState(i == 0 ? 2 : i == 1 ? 1 : 0);
+        button->setState(i == 0 ? 2 : i == 1 ? 1
+                                             : 0);
         button->setShadow(3, 3, true);
         scene.add(button);
         buttons.push_back(button);

@@ -46,7 +46,11 @@ inline int columnOf(uint32_t pixel) { return static_cast<int>(pixel & 0xFFFF); }
 
 // A canvas of transparent black to paint into.
 struct Canvas {
-    Canvas(int width, int height) : image(lang::make<Image>(width, height, true, false)), g(image->getGraphics()) { }
+    Canvas(int width, int height)
+        : image(lang::make<Image>(width, height, true, false))
+        , g(image->getGraphics())
+    {
+    }
     uint32_t at(int x, int y) const { return image->getPixels()[y * image->getWidth() + x]; }
     void clear() { image->clearRect(0, 0, image->getWidth(), image->getHeight()); }
     int countOpaque() const

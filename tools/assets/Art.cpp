@@ -101,8 +101,7 @@ void glassPanel(Layer& l, float x, float y, float w, float h, float radius, floa
 {
     const Shape body = roundRect(x, y, w, h, radius);
     l.draw(body, linear(0, y, Colour::rgb(0x23468F, opacity), 0, y + h, Colour::rgb(0x0C1B45, opacity)));
-    l.draw(subtract(body, offsetShape(body, -2)), linear(0, y, Colour::rgb(0x9FC4FF, 0.9f), 0, y + h,
-                                                      Colour::rgb(0x2A4C93, 0.6f)));
+    l.draw(subtract(body, offsetShape(body, -2)), linear(0, y, Colour::rgb(0x9FC4FF, 0.9f), 0, y + h, Colour::rgb(0x2A4C93, 0.6f)));
     l.gloss(offsetShape(body, -3), y + 2, y + std::min(h * 0.4f, 70.0f), 0.12f);
 }
 
@@ -197,8 +196,7 @@ void stoneBlock(Layer& l, float oy)
     // Darker patches and lighter flecks make it read as rock, not as noise.
     const float patches[5][3] = { { 10, 21, 5 }, { 21, 10, 4 }, { 23, 23, 3.5f }, { 8, 9, 3 }, { 17, 26, 2.5f } };
     for (const auto& p : patches)
-        l.draw(intersect(rounded, circle(p[0], oy + p[1], p[2])), radial(p[0], oy + p[1], p[2],
-                                                                      Colour::rgb(0x3E4146, 0.45f), Colour::rgb(0x3E4146, 0.0f)));
+        l.draw(intersect(rounded, circle(p[0], oy + p[1], p[2])), radial(p[0], oy + p[1], p[2], Colour::rgb(0x3E4146, 0.45f), Colour::rgb(0x3E4146, 0.0f)));
     l.bevel(rounded, 4, 0.55f);
     const Shape cracks = unite(capsule(9, oy + 9, 15, oy + 15, 0.6f),
         unite(capsule(15, oy + 15, 13, oy + 22, 0.55f), capsule(15, oy + 15, 23, oy + 18, 0.5f)));
@@ -214,8 +212,7 @@ void paintBlock(Layer& l, float oy)
     for (int i = 0; i < 4; ++i) {
         const Shape blob = unite(circle(spots[i][0], oy + spots[i][1], spots[i][2]),
             circle(spots[i][0] + (i % 2 ? 3 : -3), oy + spots[i][1] + (i < 2 ? -3 : 3), 2.4f));
-        l.draw(intersect(blob, body), radial(spots[i][0] - 2, oy + spots[i][1] - 2, 9, blockColours[i].lighter(0.3f),
-                                             blockColours[i].darker(0.15f)));
+        l.draw(intersect(blob, body), radial(spots[i][0] - 2, oy + spots[i][1] - 2, 9, blockColours[i].lighter(0.3f), blockColours[i].darker(0.15f)));
     }
     l.bevel(body, 3.5f, 0.45f);
     l.gloss(roundRect(3.5f, oy + 3, 25, 13, 5), oy + 3, oy + 16, 0.45f);
@@ -227,8 +224,7 @@ void bombBlock(Layer& l, float oy, int phase)
     l.shadow(ball, Colour::rgb(0x000000, 0.4f), 2, 1, 1.5f);
     l.draw(ball, radial(11, oy + 13, 16, Colour::rgb(0x5A6070), Colour::rgb(0x0B0D12)));
     l.draw(ellipse(11, oy + 12.5f, 4, 2.6f), solid(Colour::rgb(0xFFFFFF, 0.55f)));
-    l.draw(roundRect(18.5f, oy + 5, 7, 6, 1.5f), linear(0, oy + 5, Colour::rgb(0x9AA2B4), 0, oy + 11,
-                                                          Colour::rgb(0x3C4250)));
+    l.draw(roundRect(18.5f, oy + 5, 7, 6, 1.5f), linear(0, oy + 5, Colour::rgb(0x9AA2B4), 0, oy + 11, Colour::rgb(0x3C4250)));
     l.draw(capsule(22, oy + 6, 26, oy + 2.5f, 1.1f), solid(Colour::rgb(0x8A6A3A)));
     // The spark at the end of the fuse flickers.
     const float sizes[5] = { 5.5f, 3.8f, 6.5f, 4.5f, 5.8f };
@@ -432,8 +428,7 @@ Pixels paintFlash(Size frame, Grid grid)
         const float t = (f + 1.0f) / frames;
         const float fade = 1 - 0.85f * t * t;
         const float bloom = 24 + 50 * t;
-        l.draw(circle(cx, cy, bloom), radial(cx, cy, bloom, Colour::rgb(0xFFFFFF, 0.45f * fade * fade * fade * fade),
-                                           Colour::rgb(0xFFFFFF, 0.0f)));
+        l.draw(circle(cx, cy, bloom), radial(cx, cy, bloom, Colour::rgb(0xFFFFFF, 0.45f * fade * fade * fade * fade), Colour::rgb(0xFFFFFF, 0.0f)));
         for (int i = 0; i < 16; ++i) {
             const float a = i * 2 * fpi / 16 + 0.2f * (i % 3);
             const float r = 14 + 64 * t * (0.7f + 0.3f * ((i * 7) % 5) / 4.0f);
@@ -449,7 +444,14 @@ Pixels paintFlash(Size frame, Grid grid)
 
 // ---------------------------------------------------------------- main buttons
 
-enum class Icon { Play, Pause, Resume, Options, Help, Quit };
+enum class Icon {
+    Play,
+    Pause,
+    Resume,
+    Options,
+    Help,
+    Quit
+};
 
 void drawIcon(Layer& l, Icon icon, float cx, float cy, Colour c)
 {
@@ -521,10 +523,8 @@ Pixels backdrop(const Screen& sc)
 {
     Layer l(640, 480);
     l.draw(roundRect(-10, -10, 660, 500, 0), linear(0, 0, Colour::rgb(0x163A7E), 0, 480, Colour::rgb(0x050D26)));
-    l.draw(roundRect(-10, -10, 660, 500, 0), radial(120, 40, 520, Colour::rgb(0x4F86E0, 0.5f),
-                                                 Colour::rgb(0x4F86E0, 0.0f)));
-    l.draw(roundRect(-10, -10, 660, 500, 0), radial(560, 460, 380, Colour::rgb(0x2A9FD8, 0.22f),
-                                                 Colour::rgb(0x2A9FD8, 0.0f)));
+    l.draw(roundRect(-10, -10, 660, 500, 0), radial(120, 40, 520, Colour::rgb(0x4F86E0, 0.5f), Colour::rgb(0x4F86E0, 0.0f)));
+    l.draw(roundRect(-10, -10, 660, 500, 0), radial(560, 460, 380, Colour::rgb(0x2A9FD8, 0.22f), Colour::rgb(0x2A9FD8, 0.0f)));
     // Soft rays from the top left and a scatter of out-of-focus lights.
     for (int i = 0; i < 5; ++i) {
         const float a = 0.35f + i * 0.16f;
@@ -580,8 +580,7 @@ Pixels bezel(const Screen& sc)
     const Shape outer = roundRect(0, 0, static_cast<float>(size.width), size.height + 40.0f, 16);
     const Shape hole = roundRect(inset, top, static_cast<float>(sc.board.boardWidth()), size.height + 40.0f, 6);
     const Shape frame = subtract(outer, hole);
-    l.draw(frame, linear(0, 0, Colour::rgb(0x8EA9DA), static_cast<float>(size.width), static_cast<float>(size.height),
-                      Colour::rgb(0x2C4A86)));
+    l.draw(frame, linear(0, 0, Colour::rgb(0x8EA9DA), static_cast<float>(size.width), static_cast<float>(size.height), Colour::rgb(0x2C4A86)));
     l.bevel(frame, 5, 0.5f);
     l.draw(subtract(offsetShape(hole, 2), hole), solid(Colour::rgb(0x0A1838, 0.9f)));
     // A thin inner shadow falls onto the board's edge.
@@ -623,8 +622,7 @@ Pixels sidePanelFrame(const Screen& sc)
     auto slot = [&](float x, float y, float w, float h) {
         const Shape s = roundRect(x - ox, y - oy, w, h, 9);
         l.draw(s, linear(0, y - oy, Colour::rgb(0x050B1E, 0.92f), 0, y - oy + h, Colour::rgb(0x0D1A40, 0.92f)));
-        l.draw(subtract(offsetShape(s, 1.5f), s), linear(0, y - oy, Colour::rgb(0x000000, 0.5f), 0, y - oy + h,
-                                                      Colour::rgb(0x9FC4FF, 0.6f)));
+        l.draw(subtract(offsetShape(s, 1.5f), s), linear(0, y - oy, Colour::rgb(0x000000, 0.5f), 0, y - oy + h, Colour::rgb(0x9FC4FF, 0.6f)));
     };
     slot(396, 96, 220, 40);
     slot(396, 164, 104, 40);
@@ -758,8 +756,7 @@ Pixels instructionPageIn(const Screen& sc, int page, int bodySize, int& bottom)
             const int w = std::max(34, textWidth(platform::translate("key", k.key), 14, true) + 18);
             const Shape cap = roundRect(18, static_cast<float>(y - 19), static_cast<float>(w), 26, 6);
             l.shadow(cap, Colour::rgb(0x000000, 0.5f), 1.5f, 0, 2);
-            l.draw(cap, linear(0, static_cast<float>(y - 19), Colour::rgb(0x4A6CB0), 0, static_cast<float>(y + 7),
-                            Colour::rgb(0x1C3470)));
+            l.draw(cap, linear(0, static_cast<float>(y - 19), Colour::rgb(0x4A6CB0), 0, static_cast<float>(y + 7), Colour::rgb(0x1C3470)));
             l.bevel(cap, 2.5f, 0.5f);
             TextStyle capText = labelStyle(14);
             drawText(l, platform::translate("key", k.key), 18 + w / 2.0f, static_cast<float>(y - 1), capText);
@@ -775,7 +772,8 @@ Pixels instructionPageIn(const Screen& sc, int page, int bodySize, int& bottom)
         y += 50; // the next line's capitals stand clear of the blocks
         paragraph(T("Blocks above fall into the gaps, and empty columns close toward the middle."), 18, 284);
         paragraph(T("A new row fills in along the bottom and is pushed up, faster with every level. "
-                  "Click the bottom row to push it up at once."), 18, 284);
+                    "Click the bottom row to push it up at once."),
+            18, 284);
         paragraph(T("The game ends when a push finds blocks in the top row."), 18, 284);
         break;
     case 1: {
@@ -826,7 +824,7 @@ Pixels instructionPageIn(const Screen& sc, int page, int bodySize, int& bottom)
         y += 6;
         paragraph(T("Big groups are multiplied by the level, and by ten more with four colours in play."), 18, 284);
         paragraph(T("After a level, empty cells fill with sparkles worth points, and each empty row earns a bonus. "
-                  "Clear the whole board for 10,000 points per level."),
+                    "Clear the whole board for 10,000 points per level."),
             18, 284);
         paragraph(T("Bonus stages: a picture of blocks and 15 seconds to clear it!"), 18, 284);
         break;
@@ -844,7 +842,7 @@ Pixels instructionPageIn(const Screen& sc, int page, int bodySize, int& bottom)
         y += 4;
         paragraph(T("Options set the volumes, the starting level (1, 4 or 8) and full screen."), 18, 284);
         paragraph(T("Tip: let a colour build up before you click it. One big group scores far more than several small "
-                  "ones."),
+                    "ones."),
             18, 284);
         break;
     }
@@ -861,7 +859,7 @@ Pixels instructionPageIn(const Screen& sc, int page, int bodySize, int& bottom)
         y -= 4;
         keyTable(keys, 30);
         paragraph(T("Gamepad: stick or D-pad moves, A removes and presses, B backs out, X or RB pushes, Start pauses, "
-                  "Back quits."),
+                    "Back quits."),
             18, 284);
         paragraph(T("When the top glows red, the next push ends the game."), 18, 284);
         break;
@@ -1115,11 +1113,9 @@ ArtSet makeArt(const Screen& sc)
                     static_cast<float>(sc.titlePlay.frame.height), green, T("Play"), look, 24);
             }),
         "PNG RGBA", sc.titlePlay.grid));
-    im.push_back(encode("gameover", banner(sc.gameOver.size, T("Game Over"), 44, Colour::rgb(0xFFE0D0),
-                                        Colour::rgb(0xFF6A4A), Colour::rgb(0x6A1420)),
+    im.push_back(encode("gameover", banner(sc.gameOver.size, T("Game Over"), 44, Colour::rgb(0xFFE0D0), Colour::rgb(0xFF6A4A), Colour::rgb(0x6A1420)),
         "PNG RGBA"));
-    im.push_back(encode("levelclear", banner(sc.levelClear.size, T("Level complete!"), 34, Colour::rgb(0xFFF3B0),
-                                          goldDeep, Colour::rgb(0x14407A)),
+    im.push_back(encode("levelclear", banner(sc.levelClear.size, T("Level complete!"), 34, Colour::rgb(0xFFF3B0), goldDeep, Colour::rgb(0x14407A)),
         "PNG RGBA"));
     im.push_back(encode("levelpanel", levelPanel(sc), "PNG RGBA"));
     auto pill = [&](const Button& b, Colour c, const std::string& label, int looks, int textSize = 18) {
@@ -1131,8 +1127,7 @@ ArtSet makeArt(const Screen& sc)
     im.push_back(encode("continue", pill(sc.levelContinue, green, T("Continue"), 2, 22), "PNG RGBA", sc.levelContinue.grid));
     for (size_t i = 0; i < sc.levelMessages.size(); ++i)
         im.push_back(encode("message" + std::to_string(i + 1), message(sc, T(sc.levelMessages[i].c_str())), "PNG RGBA"));
-    im.push_back(encode("boardclear", banner(sc.boardClear.size, T("Board clear!"), 40, Colour::rgb(0xFFFFFF), sky,
-                                          Colour::rgb(0x1A6A9A)),
+    im.push_back(encode("boardclear", banner(sc.boardClear.size, T("Board clear!"), 40, Colour::rgb(0xFFFFFF), sky, Colour::rgb(0x1A6A9A)),
         "PNG RGBA"));
     im.push_back(encode("blocks", blocks(), "PNG RGBA", { 1, blockFrames }));
     im.push_back(encode("hover", hoverHighlight(), "PNG palette"));
@@ -1177,8 +1172,7 @@ ArtSet makeArt(const Screen& sc)
         "PNG RGBA", { 1, 2 }));
     im.push_back(encode("scores-ok", pill(sc.scoresOk, green, T("OK"), 2), "PNG RGBA", sc.scoresOk.grid));
     im.push_back(encode("scores-close", pill(sc.scoresClose, blue, T("Close"), 2), "PNG RGBA", sc.scoresClose.grid));
-    im.push_back(encode("paused", banner(sc.paused.size, T("Paused"), 40, Colour::rgb(0xFFFFFF), sky,
-                                      Colour::rgb(0x1D3A7A), T("Press any key to go on")),
+    im.push_back(encode("paused", banner(sc.paused.size, T("Paused"), 40, Colour::rgb(0xFFFFFF), sky, Colour::rgb(0x1D3A7A), T("Press any key to go on")),
         "PNG RGBA"));
     im.push_back(encode("options", optionsBackdrop(sc), "PNG RGBA"));
     im.push_back(encode("options-close", pill(sc.optionsClose, blue, T("Done"), 2), "PNG RGBA", sc.optionsClose.grid));
@@ -1189,11 +1183,9 @@ ArtSet makeArt(const Screen& sc)
     im.push_back(encode("options-thumb", thumb(sc), "PNG RGBA"));
     im.push_back(encode("options-level", levelButtons(sc), "PNG RGBA", sc.levelButtonGrid));
     im.push_back(encode("bonus-intro", bonusIntro(sc), "PNG RGBA"));
-    im.push_back(encode("timeup", banner(sc.timeUp.size, T("Time up!"), 44, Colour::rgb(0xFFE0D0), Colour::rgb(0xFF8A4A),
-                                      Colour::rgb(0x5A1A3A)),
+    im.push_back(encode("timeup", banner(sc.timeUp.size, T("Time up!"), 44, Colour::rgb(0xFFE0D0), Colour::rgb(0xFF8A4A), Colour::rgb(0x5A1A3A)),
         "PNG RGBA"));
-    im.push_back(encode("bonus-banner", banner(sc.bonusBanner.size, T("BONUS STAGE"), 17, Colour::rgb(0xFFF3B0),
-                                            goldDeep, Colour::rgb(0x5A2A9A)),
+    im.push_back(encode("bonus-banner", banner(sc.bonusBanner.size, T("BONUS STAGE"), 17, Colour::rgb(0xFFF3B0), goldDeep, Colour::rgb(0x5A2A9A)),
         "PNG RGBA"));
     im.push_back(encode("cursor", cellCursor(sc), "PNG RGBA"));
     im.push_back(encode("danger-glow", dangerGlow(sc), "PNG RGBA"));

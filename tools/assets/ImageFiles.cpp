@@ -58,8 +58,8 @@ std::vector<uint8_t> encodePng(const Pixels& image, PngKind kind)
         png_set_write_fn(png, &out, pngWrite, pngFlush);
         png_set_compression_level(png, 6);
         const int colourType = kind == PngKind::Rgba ? PNG_COLOR_TYPE_RGBA
-            : kind == PngKind::Rgb                  ? PNG_COLOR_TYPE_RGB
-                                                    : PNG_COLOR_TYPE_PALETTE;
+            : kind == PngKind::Rgb                   ? PNG_COLOR_TYPE_RGB
+                                                     : PNG_COLOR_TYPE_PALETTE;
         png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
             colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         std::vector<png_color> colours;
@@ -78,7 +78,8 @@ std::vector<uint8_t> encodePng(const Pixels& image, PngKind kind)
                 png_set_tRNS(png, info, alphas.data(), static_cast<int>(count), nullptr);
         }
         png_write_info(png, info);
-        const int channels = kind == PngKind::Rgba ? 4 : kind == PngKind::Rgb ? 3 : 1;
+        const int channels = kind == PngKind::Rgba ? 4 : kind == PngKind::Rgb ? 3
+                                                                              : 1;
         std::vector<png_byte> row(static_cast<size_t>(image.width) * channels);
         for (int y = 0; y < image.height; ++y) {
             for (int x = 0; x < image.width; ++x) {

@@ -19,7 +19,12 @@ struct Pixels {
     std::vector<uint32_t> argb;
 
     Pixels() = default;
-    Pixels(int w, int h, uint32_t fill = 0) : width(w), height(h), argb(static_cast<size_t>(w) * h, fill) { }
+    Pixels(int w, int h, uint32_t fill = 0)
+        : width(w)
+        , height(h)
+        , argb(static_cast<size_t>(w) * h, fill)
+    {
+    }
     uint32_t& at(int x, int y) { return argb[static_cast<size_t>(y) * width + x]; }
     uint32_t at(int x, int y) const { return argb[static_cast<size_t>(y) * width + x]; }
 };

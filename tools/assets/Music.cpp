@@ -66,7 +66,17 @@ struct Event {
     float velocity = 1;
 };
 
-enum Voice { Melody, Arp, PadLow, PadHigh, Bass, Kick, Snare, Hat, VoiceCount };
+enum Voice {
+    Melody,
+    Arp,
+    PadLow,
+    PadHigh,
+    Bass,
+    Kick,
+    Snare,
+    Hat,
+    VoiceCount
+};
 
 struct Score {
     int bars = 0;
@@ -117,7 +127,8 @@ void addAccompaniment(Score& score, int bar, const Chord& chord, const Figures& 
     for (int s = 0; s < stepsPerBar; ++s) {
         const char b = f.bass[s];
         if (b == 'R' || b == '5' || b == '8') {
-            const int offset = b == 'R' ? 0 : b == '5' ? 7 : 12;
+            const int offset = b == 'R' ? 0 : b == '5' ? 7
+                                                       : 12;
             int length = 1;
             while (s + length < stepsPerBar && f.bass[s + length] == '-')
                 ++length;
@@ -209,8 +220,7 @@ Signal flute(double rate, int period, int attackCycles, int loopCycles)
         const double t = i / rate;
         const double phase = 2 * pi * f * t;
         const double attack = std::min(1.0, t / 0.06);
-        s[static_cast<size_t>(i)] = static_cast<float>(attack * (std::sin(phase) + 0.18 * std::sin(2 * phase)
-                                                                    + 0.06 * std::sin(3 * phase)));
+        s[static_cast<size_t>(i)] = static_cast<float>(attack * (std::sin(phase) + 0.18 * std::sin(2 * phase) + 0.06 * std::sin(3 * phase)));
     }
     return s;
 }
@@ -241,26 +251,22 @@ Signal pad(double rate, int period, int loopCycles)
 
 Signal kick(double rate)
 {
-    Signal s = tone(rate, 0.32, Wave::Sine, [](double t) { return 48.0 + 90.0 * std::exp(-t * 30); },
-        [](double t) { return percussive(t, 0.001, 0.3); });
+    Signal s = tone(rate, 0.32, Wave::Sine, [](double t) { return 48.0 + 90.0 * std::exp(-t * 30); }, [](double t) { return percussive(t, 0.001, 0.3); });
     fadeEdges(s, rate, 0, 0.02);
     return s;
 }
 
 Signal snare(double rate)
 {
-    Signal s = noiseBurst(rate, 0.2, 777, [](double) { return 2200.0; }, 0.8,
-        [](double t) { return 0.8 * percussive(t, 0.001, 0.16); });
-    addInto(s, tone(rate, 0.12, Wave::Triangle, [](double t) { return 200.0 - 150 * t; },
-                   [](double t) { return 0.45 * percussive(t, 0.001, 0.08); }));
+    Signal s = noiseBurst(rate, 0.2, 777, [](double) { return 2200.0; }, 0.8, [](double t) { return 0.8 * percussive(t, 0.001, 0.16); });
+    addInto(s, tone(rate, 0.12, Wave::Triangle, [](double t) { return 200.0 - 150 * t; }, [](double t) { return 0.45 * percussive(t, 0.001, 0.08); }));
     fadeEdges(s, rate, 0, 0.02);
     return s;
 }
 
 Signal hat(double rate)
 {
-    Signal s = noiseBurst(rate, 0.06, 999, [](double) { return 8000.0; }, 1.2,
-        [](double t) { return percussive(t, 0.0005, 0.05); });
+    Signal s = noiseBurst(rate, 0.06, 999, [](double) { return 8000.0; }, 1.2, [](double t) { return percussive(t, 0.0005, 0.05); });
     fadeEdges(s, rate, 0, 0.01);
     return s;
 }
@@ -284,7 +290,7 @@ Module toModule(const Score& score, const std::vector<ChannelPlan>& plan, Module
             const int pattern = e.step / (stepsPerBar * barsPerPattern);
             const int row = e.step % (stepsPerBar * barsPerPattern);
             Cell& cell = m.patterns[static_cast<size_t>(pattern)].cells[static_cast<size_t>(row)]
-                                   [static_cast<size_t>(c.channel)];
+                                                                       [static_cast<size_t>(c.channel)];
             if (cell.note >= 0)
                 continue;               // the drum channel keeps the first of two hits
             cell.note = e.midi;
@@ -322,7 +328,10 @@ double pitchOfPeriod(double rate, int period) { return 69.0 + 12.0 * std::log2(r
 Module meadowSong()
 {
     const std::vector<Bar> intro {
-        { "F", "" }, { "C", "" }, { "Dm", "" }, { "Bb", "" },
+        { "F", "" },
+        { "C", "" },
+        { "Dm", "" },
+        { "Bb", "" },
     };
     const std::vector<Bar> a {
         { "F", "A4 - - - C5 - - - F5 - - - E5 - C5 -" },
@@ -377,8 +386,7 @@ Module meadowSong()
         makeSample("brush", snare(rate), rate, 60, 13),
         makeSample("hat", hat(rate), rate, 60, 10),
     };
-    m = toModule(score, { { Melody, 0, 1 }, { Arp, 1, 2 }, { Bass, 2, 3 }, { Kick, 3, 4 }, { Snare, 3, 5 },
-                             { Hat, 3, 6 } },
+    m = toModule(score, { { Melody, 0, 1 }, { Arp, 1, 2 }, { Bass, 2, 3 }, { Kick, 3, 4 }, { Snare, 3, 5 }, { Hat, 3, 6 } },
         m, 1.65);
     m.restart = 1;                  // the intro plays once
     return m;
@@ -387,7 +395,10 @@ Module meadowSong()
 Module harbourSong()
 {
     const std::vector<Bar> intro {
-        { "Dm", "" }, { "Bb", "" }, { "F", "" }, { "A", "" },
+        { "Dm", "" },
+        { "Bb", "" },
+        { "F", "" },
+        { "A", "" },
     };
     const std::vector<Bar> a {
         { "Dm", "D5 - - - - - F5 - A5 - - - G5 - F5 -" },
@@ -439,8 +450,7 @@ Module harbourSong()
         makeSample("rim", snare(rate), rate, 60, 11, 0, 0, 150),
         makeSample("shaker", hat(rate), rate, 60, 9, 0, 0, 190),
     };
-    m = toModule(score, { { Melody, 0, 1 }, { Arp, 1, 2 }, { PadLow, 2, 3 }, { PadHigh, 3, 3 }, { Bass, 4, 4 },
-                             { Kick, 5, 5 }, { Snare, 5, 6 }, { Hat, 6, 7 } },
+    m = toModule(score, { { Melody, 0, 1 }, { Arp, 1, 2 }, { PadLow, 2, 3 }, { PadHigh, 3, 3 }, { Bass, 4, 4 }, { Kick, 5, 5 }, { Snare, 5, 6 }, { Hat, 6, 7 } },
         m, 1.9);
     m.restart = 1;
     return m;
@@ -487,7 +497,13 @@ Signal bonusTune(double rate)
         float pan;                  // -1 left .. 1 right
     };
     const VoiceSound voices[VoiceCount] = {
-        { 0.42f, 0.0f }, { 0.3f, 0.0f }, { 0, 0 }, { 0, 0 }, { 0.5f, 0.0f }, { 0.55f, 0.0f }, { 0.3f, 0.15f },
+        { 0.42f, 0.0f },
+        { 0.3f, 0.0f },
+        { 0, 0 },
+        { 0, 0 },
+        { 0.5f, 0.0f },
+        { 0.55f, 0.0f },
+        { 0.3f, 0.15f },
         { 0.14f, 0.45f },
     };
     std::map<std::pair<int, int>, Signal> cache;
@@ -502,8 +518,7 @@ Signal bonusTune(double rate)
         case Melody: {
             // A plucked square lead, brighter than the level tunes.
             const double f = hz(e.midi);
-            s = tone(rate, seconds, Wave::Square, [f](double t) { return f * (1 + 0.003 * std::sin(2 * pi * 5.5 * t)); },
-                [&](double t) { return adsr(t, 0.005, 0.12, 0.55, 0.12, step * e.length); });
+            s = tone(rate, seconds, Wave::Square, [f](double t) { return f * (1 + 0.003 * std::sin(2 * pi * 5.5 * t)); }, [&](double t) { return adsr(t, 0.005, 0.12, 0.55, 0.12, step * e.length); });
             Biquad lp = Biquad::lowPass(rate, 2600, 0.8);
             for (float& v : s)
                 v = lp.process(v);

@@ -74,7 +74,12 @@ public:
     int windowBottom() const { return m_y1; }
     // Shapes, fills and lengths given to the drawing calls are in units that
     // map to pixels as x * scale + dx: one drawing at any size.
-    void setTransform(float dx, float dy, float scale) { m_dx = dx; m_dy = dy; m_scale = scale; }
+    void setTransform(float dx, float dy, float scale)
+    {
+        m_dx = dx;
+        m_dy = dy;
+        m_scale = scale;
+    }
     void resetTransform() { setTransform(0, 0, 1); }
 
     Pixels pixels() const;                                  // straight 8-bit ARGB

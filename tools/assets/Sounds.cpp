@@ -41,10 +41,8 @@ Signal highPassed(Signal s, double cutoff)
 
 Signal countdownBeep()
 {
-    Signal s = tone(rate, 0.16, Wave::Sine, [](double) { return 988.0; },
-        [](double t) { return percussive(t, 0.004, 0.22); });
-    addInto(s, tone(rate, 0.16, Wave::Sine, [](double) { return 1976.0; },
-                   [](double t) { return 0.25 * percussive(t, 0.003, 0.08); }));
+    Signal s = tone(rate, 0.16, Wave::Sine, [](double) { return 988.0; }, [](double t) { return percussive(t, 0.004, 0.22); });
+    addInto(s, tone(rate, 0.16, Wave::Sine, [](double) { return 1976.0; }, [](double t) { return 0.25 * percussive(t, 0.003, 0.08); }));
     fadeEdges(s, rate, 0, 0.01);
     normalisePeak(s, -7);
     return s;
@@ -52,10 +50,8 @@ Signal countdownBeep()
 
 Signal missTock()
 {
-    Signal s = tone(rate, 0.11, Wave::Sine, [](double t) { return 230.0 - 500.0 * t; },
-        [](double t) { return percussive(t, 0.002, 0.09); });
-    addInto(s, noiseBurst(rate, 0.03, 11, [](double) { return 1400.0; }, 1.2,
-                   [](double t) { return 0.35 * percussive(t, 0.001, 0.02); }));
+    Signal s = tone(rate, 0.11, Wave::Sine, [](double t) { return 230.0 - 500.0 * t; }, [](double t) { return percussive(t, 0.002, 0.09); });
+    addInto(s, noiseBurst(rate, 0.03, 11, [](double) { return 1400.0; }, 1.2, [](double t) { return 0.35 * percussive(t, 0.001, 0.02); }));
     fadeEdges(s, rate, 0, 0.01);
     normalisePeak(s, -9);
     return s;
@@ -63,11 +59,8 @@ Signal missTock()
 
 Signal landThud()
 {
-    Signal s = tone(rate, 0.17, Wave::Sine, [](double t) { return 120.0 * std::exp(-6 * t) + 60.0; },
-        [](double t) { return percussive(t, 0.002, 0.14); });
-    addInto(s, lowPassed(noiseBurst(rate, 0.06, 21, [](double) { return 500.0; }, 0.8,
-                             [](double t) { return 0.5 * percussive(t, 0.001, 0.05); }),
-                   1200));
+    Signal s = tone(rate, 0.17, Wave::Sine, [](double t) { return 120.0 * std::exp(-6 * t) + 60.0; }, [](double t) { return percussive(t, 0.002, 0.14); });
+    addInto(s, lowPassed(noiseBurst(rate, 0.06, 21, [](double) { return 500.0; }, 0.8, [](double t) { return 0.5 * percussive(t, 0.001, 0.05); }), 1200));
     fadeEdges(s, rate, 0, 0.015);
     normalisePeak(s, -8);
     return s;
@@ -75,10 +68,8 @@ Signal landThud()
 
 Signal dropAway()
 {
-    Signal s = noiseBurst(rate, 0.8, 31, [](double t) { return 2600.0 * std::exp(-3.2 * t) + 250.0; }, 2.0,
-        [](double t) { return adsr(t, 0.05, 0.2, 0.6, 0.4, 0.35); });
-    addInto(s, tone(rate, 0.8, Wave::Triangle, [](double t) { return 660.0 * std::exp(-2.2 * t) + 80.0; },
-                   [](double t) { return 0.3 * adsr(t, 0.02, 0.3, 0.4, 0.3, 0.45); }));
+    Signal s = noiseBurst(rate, 0.8, 31, [](double t) { return 2600.0 * std::exp(-3.2 * t) + 250.0; }, 2.0, [](double t) { return adsr(t, 0.05, 0.2, 0.6, 0.4, 0.35); });
+    addInto(s, tone(rate, 0.8, Wave::Triangle, [](double t) { return 660.0 * std::exp(-2.2 * t) + 80.0; }, [](double t) { return 0.3 * adsr(t, 0.02, 0.3, 0.4, 0.3, 0.45); }));
     fadeEdges(s, rate, 0.005, 0.05);
     normalisePeak(s, -7);
     return s;
@@ -86,8 +77,7 @@ Signal dropAway()
 
 Signal columnsClosed()
 {
-    Signal s = noiseBurst(rate, 0.14, 41, [](double t) { return 900.0 + 3000.0 * t; }, 3.0,
-        [](double t) { return percussive(t, 0.01, 0.1); });
+    Signal s = noiseBurst(rate, 0.14, 41, [](double t) { return 900.0 + 3000.0 * t; }, 3.0, [](double t) { return percussive(t, 0.01, 0.1); });
     addInto(s, softBell(0.14, 587.3, 0.1, 0.2), samplesFor(0.02, rate), 0.4f);
     fadeEdges(s, rate, 0.002, 0.02);
     normalisePeak(s, -10);
@@ -118,11 +108,8 @@ Signal sparkle()
 
 Signal rowPush()
 {
-    Signal s = tone(rate, 0.1, Wave::Sine, [](double t) { return 170.0 - 500.0 * t; },
-        [](double t) { return percussive(t, 0.004, 0.08); });
-    addInto(s, lowPassed(noiseBurst(rate, 0.09, 51, [](double t) { return 700.0 + 4000.0 * t; }, 1.0,
-                             [](double t) { return 0.35 * percussive(t, 0.01, 0.07); }),
-                   2500));
+    Signal s = tone(rate, 0.1, Wave::Sine, [](double t) { return 170.0 - 500.0 * t; }, [](double t) { return percussive(t, 0.004, 0.08); });
+    addInto(s, lowPassed(noiseBurst(rate, 0.09, 51, [](double t) { return 700.0 + 4000.0 * t; }, 1.0, [](double t) { return 0.35 * percussive(t, 0.01, 0.07); }), 2500));
     fadeEdges(s, rate, 0.002, 0.015);
     normalisePeak(s, -10);
     return s;
@@ -130,11 +117,8 @@ Signal rowPush()
 
 Signal incomingTick()
 {
-    Signal s = highPassed(noiseBurst(rate, 0.035, 61, [](double) { return 3200.0; }, 4.0,
-                              [](double t) { return percussive(t, 0.0015, 0.025); }),
-        1500);
-    addInto(s, tone(rate, 0.03, Wave::Sine, [](double) { return 1760.0; },
-                   [](double t) { return 0.25 * percussive(t, 0.001, 0.02); }));
+    Signal s = highPassed(noiseBurst(rate, 0.035, 61, [](double) { return 3200.0; }, 4.0, [](double t) { return percussive(t, 0.0015, 0.025); }), 1500);
+    addInto(s, tone(rate, 0.03, Wave::Sine, [](double) { return 1760.0; }, [](double t) { return 0.25 * percussive(t, 0.001, 0.02); }));
     fadeEdges(s, rate, 0, 0.008);
     normalisePeak(s, -18);
     return s;
@@ -148,8 +132,7 @@ Signal boardCleared()
     for (size_t i = 0; i < run.size(); ++i)
         addInto(s, softBell(1.4, noteHz(run[i]), 0.5, 0.35), samplesFor(0.07 * static_cast<double>(i), rate), 0.7f);
     for (int note : { 72, 76, 79, 84 }) {
-        Signal chord = tone(rate, 1.4, Wave::Triangle, [note](double t) { return noteHz(note) * (1 + 0.004 * std::sin(2 * pi * 5 * t)); },
-            [](double t) { return 0.18 * adsr(t, 0.05, 0.3, 0.7, 0.6, 0.7); });
+        Signal chord = tone(rate, 1.4, Wave::Triangle, [note](double t) { return noteHz(note) * (1 + 0.004 * std::sin(2 * pi * 5 * t)); }, [](double t) { return 0.18 * adsr(t, 0.05, 0.3, 0.7, 0.6, 0.7); });
         addInto(s, lowPassed(chord, 3000), samplesFor(0.35, rate));
     }
     echo(s, rate, 0.13, 0.3, 0.3);
@@ -160,8 +143,7 @@ Signal boardCleared()
 
 Signal bigRemoval()
 {
-    Signal s = noiseBurst(rate, 0.45, 71, [](double t) { return 600.0 + 7000.0 * t; }, 2.5,
-        [](double t) { return 0.6 * adsr(t, 0.15, 0.1, 0.6, 0.15, 0.25); });
+    Signal s = noiseBurst(rate, 0.45, 71, [](double t) { return 600.0 + 7000.0 * t; }, 2.5, [](double t) { return 0.6 * adsr(t, 0.15, 0.1, 0.6, 0.15, 0.25); });
     for (int i = 0; i < 5; ++i)
         addInto(s, softBell(0.3, noteHz(84 + 3 * i), 0.2, 0.2), samplesFor(0.05 * i, rate), 0.35f);
     fadeEdges(s, rate, 0.003, 0.05);
@@ -174,8 +156,7 @@ Signal danger()
     Signal s;
     for (int i = 0; i < 2; ++i) {
         const double f = i == 0 ? 220.0 : 185.0;
-        Signal part = tone(rate, 0.22, Wave::Square, [f](double) { return f; },
-            [](double t) { return adsr(t, 0.01, 0.05, 0.7, 0.05, 0.16); });
+        Signal part = tone(rate, 0.22, Wave::Square, [f](double) { return f; }, [](double t) { return adsr(t, 0.01, 0.05, 0.7, 0.05, 0.16); });
         addInto(s, lowPassed(part, 900), samplesFor(0.2 * i, rate));
     }
     fadeEdges(s, rate, 0.002, 0.03);
@@ -187,8 +168,7 @@ Signal hurry()
 {
     Signal s;
     for (int i = 0; i < 3; ++i) {
-        Signal b = tone(rate, 0.09, Wave::Triangle, [](double) { return 1318.5; },
-            [](double t) { return adsr(t, 0.004, 0.02, 0.8, 0.02, 0.06); });
+        Signal b = tone(rate, 0.09, Wave::Triangle, [](double) { return 1318.5; }, [](double t) { return adsr(t, 0.004, 0.02, 0.8, 0.02, 0.06); });
         addInto(s, lowPassed(b, 4000), samplesFor(0.13 * i, rate));
     }
     fadeEdges(s, rate, 0, 0.01);
@@ -198,10 +178,8 @@ Signal hurry()
 
 Signal click(double body, double snap, double db, uint32_t seed)
 {
-    Signal s = tone(rate, 0.06, Wave::Sine, [body](double t) { return body * (1 - 2 * t); },
-        [](double t) { return percussive(t, 0.001, 0.05); });
-    addInto(s, noiseBurst(rate, 0.02, seed, [snap](double) { return snap; }, 2.0,
-                   [](double t) { return 0.5 * percussive(t, 0.0005, 0.012); }));
+    Signal s = tone(rate, 0.06, Wave::Sine, [body](double t) { return body * (1 - 2 * t); }, [](double t) { return percussive(t, 0.001, 0.05); });
+    addInto(s, noiseBurst(rate, 0.02, seed, [snap](double) { return snap; }, 2.0, [](double t) { return 0.5 * percussive(t, 0.0005, 0.012); }));
     fadeEdges(s, rate, 0, 0.008);
     normalisePeak(s, db);
     return s;
@@ -209,11 +187,8 @@ Signal click(double body, double snap, double db, uint32_t seed)
 
 Signal bubblePop()
 {
-    Signal s = tone(rate, 0.12, Wave::Sine, [](double t) { return 320.0 + 9000.0 * t * t * 8; },
-        [](double t) { return percussive(t, 0.003, 0.1); });
-    addInto(s, tone(rate, 0.09, Wave::Sine, [](double t) { return 640.0 + 5000.0 * t; },
-                   [](double t) { return 0.35 * percussive(t, 0.006, 0.06); }),
-        samplesFor(0.02, rate));
+    Signal s = tone(rate, 0.12, Wave::Sine, [](double t) { return 320.0 + 9000.0 * t * t * 8; }, [](double t) { return percussive(t, 0.003, 0.1); });
+    addInto(s, tone(rate, 0.09, Wave::Sine, [](double t) { return 640.0 + 5000.0 * t; }, [](double t) { return 0.35 * percussive(t, 0.006, 0.06); }), samplesFor(0.02, rate));
     fadeEdges(s, rate, 0.001, 0.02);
     normalisePeak(s, -6);
     return s;
@@ -221,11 +196,8 @@ Signal bubblePop()
 
 Signal bombBlast()
 {
-    Signal s = lowPassed(noiseBurst(rate, 1.0, 81, [](double t) { return 1800.0 * std::exp(-4 * t) + 120.0; }, 0.7,
-                             [](double t) { return percussive(t, 0.004, 0.8); }),
-        2400);
-    addInto(s, tone(rate, 0.8, Wave::Sine, [](double t) { return 70.0 * std::exp(-1.5 * t) + 35.0; },
-                   [](double t) { return 0.9 * percussive(t, 0.003, 0.7); }));
+    Signal s = lowPassed(noiseBurst(rate, 1.0, 81, [](double t) { return 1800.0 * std::exp(-4 * t) + 120.0; }, 0.7, [](double t) { return percussive(t, 0.004, 0.8); }), 2400);
+    addInto(s, tone(rate, 0.8, Wave::Sine, [](double t) { return 70.0 * std::exp(-1.5 * t) + 35.0; }, [](double t) { return 0.9 * percussive(t, 0.003, 0.7); }));
     fadeEdges(s, rate, 0.001, 0.1);
     normalisePeak(s, -4);
     return s;
@@ -253,14 +225,11 @@ Signal hoverHum()
 
 Signal paintSplash()
 {
-    Signal s = noiseBurst(rate, 0.35, 91, [](double t) { return 3000.0 * std::exp(-5 * t) + 400.0; }, 1.5,
-        [](double t) { return percussive(t, 0.005, 0.3); });
+    Signal s = noiseBurst(rate, 0.35, 91, [](double t) { return 3000.0 * std::exp(-5 * t) + 400.0; }, 1.5, [](double t) { return percussive(t, 0.005, 0.3); });
     const double blips[] = { 523.3, 659.3, 784.0, 1046.5 };
     for (int i = 0; i < 4; ++i) {
         const double f = blips[i];
-        addInto(s, tone(rate, 0.08, Wave::Sine, [f](double t) { return f * (1 + 2.5 * t); },
-                       [](double t) { return 0.45 * percussive(t, 0.002, 0.07); }),
-            samplesFor(0.04 + 0.05 * i, rate));
+        addInto(s, tone(rate, 0.08, Wave::Sine, [f](double t) { return f * (1 + 2.5 * t); }, [](double t) { return 0.45 * percussive(t, 0.002, 0.07); }), samplesFor(0.04 + 0.05 * i, rate));
     }
     fadeEdges(s, rate, 0.001, 0.03);
     normalisePeak(s, -7);
@@ -273,11 +242,9 @@ Signal stoneKnock()
     const double modes[] = { 610.0, 1130.0, 1790.0, 2470.0 };
     for (int i = 0; i < 4; ++i) {
         const double f = modes[i];
-        addInto(s, noiseBurst(rate, 0.16, 101 + i, [f](double) { return f; }, 12.0,
-                       [i](double t) { return (1.0 - 0.2 * i) * percussive(t, 0.0008, 0.09 - 0.015 * i); }));
+        addInto(s, noiseBurst(rate, 0.16, 101 + i, [f](double) { return f; }, 12.0, [i](double t) { return (1.0 - 0.2 * i) * percussive(t, 0.0008, 0.09 - 0.015 * i); }));
     }
-    addInto(s, tone(rate, 0.08, Wave::Sine, [](double) { return 180.0; },
-                   [](double t) { return 0.4 * percussive(t, 0.001, 0.06); }));
+    addInto(s, tone(rate, 0.08, Wave::Sine, [](double) { return 180.0; }, [](double t) { return 0.4 * percussive(t, 0.001, 0.06); }));
     fadeEdges(s, rate, 0, 0.02);
     normalisePeak(s, -8);
     return s;

@@ -18,7 +18,10 @@ inline constexpr double pi = 3.14159265358979323846;
 // Deterministic white noise in -1..1 (xorshift32).
 class Noise {
 public:
-    explicit Noise(uint32_t seed) : m_state(seed ? seed : 1u) { }
+    explicit Noise(uint32_t seed)
+        : m_state(seed ? seed : 1u)
+    {
+    }
     float next();
     uint32_t nextWord();
 private:
@@ -26,11 +29,20 @@ private:
 };
 
 // Band-limited oscillators; phase is kept in cycles, 0..1.
-enum class Wave { Sine, Triangle, Saw, Square };
+enum class Wave {
+    Sine,
+    Triangle,
+    Saw,
+    Square
+};
 
 class Oscillator {
 public:
-    Oscillator(Wave wave, double rate) : m_wave(wave), m_rate(rate) { }
+    Oscillator(Wave wave, double rate)
+        : m_wave(wave)
+        , m_rate(rate)
+    {
+    }
     float next(double frequency);       // one sample at that frequency
     void setPhase(double cycles) { m_phase = cycles; }
 private:

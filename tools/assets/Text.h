@@ -21,7 +21,11 @@ struct TextMask {
 // One line in the sans face of the game; bold by default.
 TextMask setText(const std::string& text, int size, bool bold = true);
 
-enum class Align { Left, Centre, Right };
+enum class Align {
+    Left,
+    Centre,
+    Right
+};
 
 struct TextStyle {
     int size = 16;

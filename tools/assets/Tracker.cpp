@@ -12,9 +12,20 @@ namespace {
 class Bytes {
 public:
     void u8(int v) { m_bytes.push_back(static_cast<uint8_t>(v)); }
-    void u16be(int v) { u8(v >> 8); u8(v); }
-    void u16le(int v) { u8(v); u8(v >> 8); }
-    void u32le(uint32_t v) { for (int i = 0; i < 4; ++i) u8(static_cast<int>(v >> (8 * i))); }
+    void u16be(int v)
+    {
+        u8(v >> 8);
+        u8(v);
+    }
+    void u16le(int v)
+    {
+        u8(v);
+        u8(v >> 8);
+    }
+    void u32le(uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i) u8(static_cast<int>(v >> (8 * i)));
+    }
     void text(const std::string& s, size_t width, char pad = 0)
     {
         for (size_t i = 0; i < width; ++i)
@@ -54,9 +65,42 @@ int clampSample(double v, int limit) { return static_cast<int>(std::lround(std::
 
 // ProTracker periods, C-1 to B-3, finetune 0.
 constexpr int modPeriods[36] = {
-    856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
-    428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
-    214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113,
+    856,
+    808,
+    762,
+    720,
+    678,
+    640,
+    604,
+    570,
+    538,
+    508,
+    480,
+    453,
+    428,
+    404,
+    381,
+    360,
+    339,
+    320,
+    302,
+    285,
+    269,
+    254,
+    240,
+    226,
+    214,
+    202,
+    190,
+    180,
+    170,
+    160,
+    151,
+    143,
+    135,
+    127,
+    120,
+    113,
 };
 
 // The rate at which a MOD sample's C-2 plays.

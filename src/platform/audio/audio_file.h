@@ -54,7 +54,12 @@ struct PcmSound {
 // empty) when it holds no frame or runs longer than maxSeconds.
 bool decodeWhole(SoundDecoder& decoder, int targetRate, double maxSeconds, PcmSound& out);
 
-enum class SoundFileFormat { wav16, flac16, oggVorbis, mp3 };
+enum class SoundFileFormat {
+    wav16,
+    flac16,
+    oggVorbis,
+    mp3
+};
 
 // Writes frames (interleaved, `channels` channels) as a complete file in
 // `bytes`. False when the library cannot write that format. Used by the

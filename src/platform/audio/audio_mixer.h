@@ -49,7 +49,10 @@ inline constexpr int defaultPriority = 128;
 inline constexpr int reservedPriority = 255;    // a channel of this priority is never taken for another sound
 inline constexpr double maxSampleSeconds = 600; // longer sounds are for streams
 
-enum class LoopMode { off, normal };
+enum class LoopMode {
+    off,
+    normal
+};
 
 template <class Tag>
 struct AudioId {

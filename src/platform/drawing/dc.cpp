@@ -37,7 +37,9 @@ uint32_t coverPixel(uint32_t color, uint32_t pixel, uint32_t k)
 
 DeviceContext::DeviceContext() { state_.font = Font::systemFont(); }
 
-DeviceContext::DeviceContext(const Surface& surface, Point origin) : surface_(surface), origin_(origin)
+DeviceContext::DeviceContext(const Surface& surface, Point origin)
+    : surface_(surface)
+    , origin_(origin)
 {
     state_.font = Font::systemFont();
 }

@@ -54,8 +54,14 @@ struct Brush {
     uint32_t color = 0xFFFFFF;
 };
 
-enum class BackgroundMode { transparent, opaque };
-enum class TextAlign { top, baseline }; // vertical reference of textOut; text always starts at x
+enum class BackgroundMode {
+    transparent,
+    opaque
+};
+enum class TextAlign {
+    top,
+    baseline
+}; // vertical reference of textOut; text always starts at x
 
 // The points of a line from (x1, y1) up to but not including (x2, y2), one
 // per step along the longer axis (a Bresenham walk: GDI's LineDDA rule).

@@ -92,7 +92,8 @@ struct Font::Face {
     }
 };
 
-Font::Font(const FontRequest& request) : request_(request)
+Font::Font(const FontRequest& request)
+    : request_(request)
 {
     request_.size = clampedSize(request.size);
     std::lock_guard<std::mutex> guard(engineMutex());

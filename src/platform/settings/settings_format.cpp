@@ -174,7 +174,8 @@ std::vector<std::string_view> splitLines(std::string_view text, bool& cutShort)
 
 class Parser {
 public:
-    Parser(std::string_view text, std::string_view keyPath) : root_(std::string(hive) + std::string(keyPath))
+    Parser(std::string_view text, std::string_view keyPath)
+        : root_(std::string(hive) + std::string(keyPath))
     {
         bool cutShort = false;
         lines_ = splitLines(text, cutShort);

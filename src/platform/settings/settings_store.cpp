@@ -247,7 +247,7 @@ void SettingsStore::refresh()
     if (!current.readable) {
         reportTrouble(current.notRegular ? notRegularFileMessage(file_) + "; using the default settings"
                                          : "cannot read the settings in " + file_.string() + " ("
-                + errorText(current.error) + "); using the defaults");
+                    + errorText(current.error) + "); using the defaults");
         tree_ = {};
         seen_.reset();
         return;

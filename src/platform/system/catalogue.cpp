@@ -14,7 +14,11 @@ namespace {
 // A Plural-Forms expression: C's operators on n and unsigned numbers.
 class Rule {
 public:
-    Rule(std::string_view text, unsigned long n) : text_(text), n_(n) { }
+    Rule(std::string_view text, unsigned long n)
+        : text_(text)
+        , n_(n)
+    {
+    }
 
     bool evaluate(unsigned long& out)
     {

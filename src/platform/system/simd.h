@@ -14,7 +14,11 @@
 namespace platform::simd {
 
 // Narrowest first: a set may be forced down to any narrower one.
-enum class Set { plain, sse2, avx2 };
+enum class Set {
+    plain,
+    sse2,
+    avx2
+};
 
 Set widest();
 Set chosen();

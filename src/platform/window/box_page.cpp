@@ -32,8 +32,7 @@ BoxAnswer showBoxInProcess(const BoxRequest& request, const std::function<bool()
         {
             if (!Module.brixShowBox)
                 return 0;
-            Module.brixShowBox(UTF8ToString($0), UTF8ToString($1), $2, $3,
-                function(button) { Atomics.store(HEAP32, $4 >> 2, button); });
+            Module.brixShowBox(UTF8ToString($0), UTF8ToString($1), $2, $3, function(button) { Atomics.store(HEAP32, $4 >> 2, button); });
             return 1;
         },
         request.caption.c_str(), request.text.c_str(), static_cast<int>(request.buttons),

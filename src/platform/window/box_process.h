@@ -30,7 +30,11 @@ struct BoxRequest {
 };
 
 struct BoxAnswer {
-    enum class Kind { pressed, notShown, interrupted };
+    enum class Kind {
+        pressed,
+        notShown,
+        interrupted
+    };
     Kind kind = Kind::notShown;
     int button = -1; // when pressed: the button's id, or -1 when the box itself was closed
 };

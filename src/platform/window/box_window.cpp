@@ -141,8 +141,8 @@ void paintIcon(const Surface& s, const Rect& r, MessageBoxIcon icon)
             if (!shape)
                 continue;
             const uint32_t body = icon == MessageBoxIcon::error ? 0xD8413A
-                : icon == MessageBoxIcon::warning              ? 0xF5B21E
-                                                               : 0x3A7BE0;
+                : icon == MessageBoxIcon::warning               ? 0xF5B21E
+                                                                : 0x3A7BE0;
             const uint32_t ink = icon == MessageBoxIcon::warning ? 0x2A1800 : 0xFFFFFF;
             uint32_t& dst = s.row(r.top + y)[r.left + x];
             dst = mix(dst & 0xFFFFFF, mix(body, 0xFFFFFF, std::max(0, 10 - y), 40), shape, 4);
@@ -184,7 +184,8 @@ void paintButton(const Surface& s, DeviceContext& dc, const BoxContent& content,
 
 const char* labelOf(int answer)
 {
-    return translate("message box", answer == boxAnswerYes ? "Yes" : answer == boxAnswerNo ? "No" : "OK");
+    return translate("message box", answer == boxAnswerYes ? "Yes" : answer == boxAnswerNo ? "No"
+                                                                                           : "OK");
 }
 
 } // namespace

@@ -75,7 +75,21 @@ BoxLayout layoutBox(const BoxContent& content, const BoxFonts& fonts, Size scree
 std::vector<std::string> wrapToWidth(const std::string& text, const Font& font, int width);
 
 // What the keyboard does in a box.
-enum class BoxKey { enter, space, escape, left, right, tab, backTab, up, down, pageUp, pageDown, home, end };
+enum class BoxKey {
+    enter,
+    space,
+    escape,
+    left,
+    right,
+    tab,
+    backTab,
+    up,
+    down,
+    pageUp,
+    pageDown,
+    home,
+    end
+};
 struct BoxState {
     int focused = 0;                                        // the button with the ring
     int scroll = 0;                                         // the first line shown

@@ -17,11 +17,27 @@ struct DisplayMode {
     bool operator==(const DisplayMode&) const = default;
 };
 
-enum class MessageBoxButtons { ok, yesNo };
-enum class MessageBoxIcon { none, information, warning, error };
-enum class MessageBoxResult { ok, yes, no, failed };
+enum class MessageBoxButtons {
+    ok,
+    yesNo
+};
+enum class MessageBoxIcon {
+    none,
+    information,
+    warning,
+    error
+};
+enum class MessageBoxResult {
+    ok,
+    yes,
+    no,
+    failed
+};
 
-enum class SystemCursor { arrow, hand };
+enum class SystemCursor {
+    arrow,
+    hand
+};
 
 // A cursor shape of the window system's; owned by it for the whole run.
 struct NativeCursor;

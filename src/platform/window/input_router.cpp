@@ -65,9 +65,11 @@ Message mouseMessageFor(const NativeEvent& event)
     case NativeEvent::Kind::mouseMove:
         return Message::mouseMove;
     case NativeEvent::Kind::buttonDown:
-        return left ? Message::leftButtonDown : right ? Message::rightButtonDown : Message::none;
+        return left ? Message::leftButtonDown : right ? Message::rightButtonDown
+                                                      : Message::none;
     case NativeEvent::Kind::buttonUp:
-        return left ? Message::leftButtonUp : right ? Message::rightButtonUp : Message::none;
+        return left ? Message::leftButtonUp : right ? Message::rightButtonUp
+                                                    : Message::none;
     default:
         return Message::none;
     }
@@ -258,15 +260,13 @@ void WindowSystem::handleNative(const NativeEvent& event)
     switch (event.kind) {
     case Kind::mouseMove:
     case Kind::buttonDown:
-    case Kind::buttonUp:
-    {
+    case Kind::buttonUp: {
         std::lock_guard lock(mutex_);
         router_.routeMouse(tree_, queue_, capture_, event);
         break;
     }
     case Kind::keyDown:
-    case Kind::keyUp:
-    {
+    case Kind::keyUp: {
         std::lock_guard lock(mutex_);
         router_.routeKey(tree_, queue_, event);
         break;

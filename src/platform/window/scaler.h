@@ -19,7 +19,10 @@
 
 namespace platform {
 
-enum class ScaleFilter { sharp, smooth }; // sharp: integer factor, nearest; smooth: bilinear
+enum class ScaleFilter {
+    sharp,
+    smooth
+}; // sharp: integer factor, nearest; smooth: bilinear
 
 // Where a picture of src size lands on an output (window client / full screen) of out size.
 struct Placement {

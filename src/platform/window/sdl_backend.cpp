@@ -73,7 +73,11 @@ DisplayMode modeFrom(const SDL_DisplayMode& m)
 }
 
 // How pictures reach the screen, chosen once for the run.
-enum class Way { undecided, software, gpu };
+enum class Way {
+    undecided,
+    software,
+    gpu
+};
 
 Way wayAsked()
 {
@@ -522,7 +526,8 @@ public:
             if (waiting[k].window.event == SDL_WINDOWEVENT_FOCUS_LOST)
                 ++lossesToOurBox_;
         }
-        return pressed == 1 ? MessageBoxResult::yes : pressed == 2 ? MessageBoxResult::no : MessageBoxResult::ok;
+        return pressed == 1 ? MessageBoxResult::yes : pressed == 2 ? MessageBoxResult::no
+                                                                   : MessageBoxResult::ok;
     }
 
 private:

@@ -28,7 +28,20 @@ int virtualKeyForKeyName(const char* sdlKeyName);
 // backend. For tests of the gamepad's way in.
 class VirtualGamepad {
 public:
-    enum class Button { a, b, x, y, back, start, leftShoulder, rightShoulder, up, down, left, right };
+    enum class Button {
+        a,
+        b,
+        x,
+        y,
+        back,
+        start,
+        leftShoulder,
+        rightShoulder,
+        up,
+        down,
+        left,
+        right
+    };
 
     VirtualGamepad();
     ~VirtualGamepad();                                   // unplugs it

@@ -10,7 +10,10 @@
 
 namespace platform::sdl {
 
-Gamepads::Gamepads() : subsystem_(SDL_INIT_GAMECONTROLLER) { }
+Gamepads::Gamepads()
+    : subsystem_(SDL_INIT_GAMECONTROLLER)
+{
+}
 
 Gamepads::~Gamepads()
 {

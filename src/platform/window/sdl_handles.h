@@ -29,7 +29,11 @@ using CursorPtr = std::unique_ptr<SDL_Cursor, Deleter<SDL_Cursor, SDL_FreeCursor
 // hold its own.
 class Subsystem {
 public:
-    explicit Subsystem(Uint32 flags) : flags_(flags), ok_(SDL_InitSubSystem(flags) == 0) { }
+    explicit Subsystem(Uint32 flags)
+        : flags_(flags)
+        , ok_(SDL_InitSubSystem(flags) == 0)
+    {
+    }
     ~Subsystem()
     {
         if (ok_)
@@ -43,7 +47,11 @@ public:
     Subsystem& operator=(const Subsystem&) = delete;
     bool ok() const { return ok_; }
     // Left as it is at the end, SDL_Quit included: for a display that went away.
-    void abandon() { ok_ = false; abandoned_ = true; }
+    void abandon()
+    {
+        ok_ = false;
+        abandoned_ = true;
+    }
 
 private:
     Uint32 flags_;

@@ -43,7 +43,12 @@ struct PresentStats {
     }
 };
 
-enum class NativeShow { hide, show, minimize, restore };
+enum class NativeShow {
+    hide,
+    show,
+    minimize,
+    restore
+};
 
 // How a top-level window's picture (its backing surface) reaches its client
 // area on the screen: where it sits there, scaled, and the colour of the bars
@@ -76,7 +81,11 @@ struct NativeEvent {
         resized,         // the client area has a new size in pixels (the user, the window manager, full screen)
         quitRequest,     // the session or a signal asks the program to end
     };
-    enum class Button { left, right, middle };
+    enum class Button {
+        left,
+        right,
+        middle
+    };
 
     Kind kind = Kind::mouseMove;
     WindowId window = WindowId::none;  // none: the window that has the keyboard
@@ -143,7 +152,8 @@ public:
     virtual void leaveFullscreen(WindowId id) = 0;
 
     virtual MessageBoxResult messageBox(WindowId owner, const std::string& text, const std::string& caption,
-        MessageBoxButtons buttons, MessageBoxIcon icon) = 0;
+        MessageBoxButtons buttons, MessageBoxIcon icon)
+        = 0;
 
     // The display went away under the program (its server killed): the
     // backend then sends one quitRequest, and draws and shows nothing more.

@@ -65,9 +65,18 @@ constexpr bool isInputMessage(Message m)
 
 constexpr Message userMessage(uint32_t offset) { return static_cast<Message>(static_cast<uint32_t>(Message::user) + offset); }
 
-enum class SizeKind : uint8_t { restored = 0, minimized = 1, maximized = 2 };
+enum class SizeKind : uint8_t {
+    restored = 0,
+    minimized = 1,
+    maximized = 2
+};
 
-enum class SysCommand : uint16_t { minimize = 0xF020, maximize = 0xF030, close = 0xF060, restore = 0xF120 };
+enum class SysCommand : uint16_t {
+    minimize = 0xF020,
+    maximize = 0xF030,
+    close = 0xF060,
+    restore = 0xF120
+};
 
 // Hit-test codes of setCursor.
 namespace hit {

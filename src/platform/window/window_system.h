@@ -59,7 +59,13 @@ inline constexpr uint32_t clipChildren = 1u << 6; // (always in effect: a window
 inline constexpr uint32_t visible = 1u << 7;
 } // namespace style
 
-enum class ShowCommand { hide, show, minimize, restore, maximize };
+enum class ShowCommand {
+    hide,
+    show,
+    minimize,
+    restore,
+    maximize
+};
 
 // setWindowPos flags.
 namespace pos {
