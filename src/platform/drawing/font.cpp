@@ -3,6 +3,7 @@
 #include "platform/drawing/font_lookup.h"
 
 #include "platform/drawing/utf8.h"
+#include "platform/system/regular_file.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -10,10 +11,16 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <mutex>
+#include <set>
 #include <tuple>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -56,9 +63,40 @@ int clampedSize(int size)
     return std::min(size, 1000);
 }
 
+// FreeType reads a face through the descriptor of a file opened as a regular
+// one: its own open by name would wait for ever on a FIFO in a font folder.
+unsigned long readStream(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
+{
+    if (count == 0)   // a seek: fine anywhere within the file
+        return offset <= stream->size ? 0 : 1;
+    for (;;) {
+        const ssize_t got = ::pread(static_cast<int>(stream->descriptor.value), buffer, count, static_cast<off_t>(offset));
+        if (got >= 0)
+            return static_cast<unsigned long>(got);
+        if (errno != EINTR)
+            return 0;
+    }
+}
+
+void closeStream(FT_Stream stream)
+{
+    if (stream->descriptor.value >= 0)
+        ::close(static_cast<int>(stream->descriptor.value));
+    stream->descriptor.value = -1;
+}
+
+// A face file that is not a regular file is said once a run.
+void tellNotRegular(const std::string& path)
+{
+    static std::set<std::string> told;   // under the engine lock
+    if (told.insert(path).second)
+        std::fprintf(stderr, "brixfall: %s; another font is used\n", notRegularFileMessage(path).c_str());
+}
+
 } // namespace
 
 struct Font::Face {
+    std::unique_ptr<FT_StreamRec> stream;   // outlives the face, which reads through it
     FT_Face face = nullptr;
     bool embolden = false;
     bool transform = false;
@@ -121,15 +159,31 @@ void Font::openFace()
     if (!lib)
         return;
     auto tryOpen = [&](const FaceMatch& m) -> bool {
-        FT_Face face = nullptr;
-        if (FT_New_Face(lib, m.path.c_str(), m.index, &face) != 0)
-            return false;
-        if (!FT_IS_SCALABLE(face) || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(request_.size)) != 0) {
-            FT_Done_Face(face);
+        RegularFile file = RegularFile::open(m.path);
+        if (!file.isOpen()) {
+            if (file.failure() == RegularFile::Failure::notRegular)
+                tellNotRegular(m.path);
             return false;
         }
+        struct stat info {};
+        if (::fstat(file.fd(), &info) != 0)
+            return false;
         auto made = std::make_unique<Face>();
-        made->face = face;
+        made->stream = std::make_unique<FT_StreamRec>();
+        FT_StreamRec& stream = *made->stream;
+        stream.size = static_cast<unsigned long>(info.st_size);
+        stream.descriptor.value = file.release();   // closed by closeStream from here on
+        stream.read = readStream;
+        stream.close = closeStream;
+        FT_Open_Args args {};
+        args.flags = FT_OPEN_STREAM;
+        args.stream = &stream;
+        FT_Face face = nullptr;
+        if (FT_Open_Face(lib, &args, m.index, &face) != 0)
+            return false;
+        made->face = face;   // done with by ~Face from here on
+        if (!FT_IS_SCALABLE(face) || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(request_.size)) != 0)
+            return false;
         made->embolden = m.embolden;
         if (m.hasMatrix && (m.matrix.xx != 1 || m.matrix.xy != 0 || m.matrix.yx != 0 || m.matrix.yy != 1)) {
             made->transform = true;
