@@ -10,17 +10,18 @@
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <tuple>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -63,27 +64,56 @@ int clampedSize(int size)
     return std::min(size, 1000);
 }
 
-// FreeType reads a face through the descriptor of a file opened as a regular
-// one: its own open by name would wait for ever on a FIFO in a font folder.
-unsigned long readStream(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
-{
-    if (count == 0)   // a seek: fine anywhere within the file
-        return offset <= stream->size ? 0 : 1;
-    for (;;) {
-        const ssize_t got = ::pread(static_cast<int>(stream->descriptor.value), buffer, count, static_cast<off_t>(offset));
-        if (got >= 0)
-            return static_cast<unsigned long>(got);
-        if (errno != EINTR)
-            return 0;
+// A font file mapped once for every face made from it. FreeType maps the
+// file anew for each face it opens by path, and each such mapping counts the
+// pages it touched again in the process's resident set; the game opens the
+// same face at several sizes.
+class FontFile {
+public:
+    FontFile(void* bytes, size_t size)
+        : bytes_(bytes)
+        , size_(size)
+    {
     }
-}
+    ~FontFile() { ::munmap(bytes_, size_); }
+    FontFile(const FontFile&) = delete;
+    FontFile& operator=(const FontFile&) = delete;
 
-void closeStream(FT_Stream stream)
-{
-    if (stream->descriptor.value >= 0)
-        ::close(static_cast<int>(stream->descriptor.value));
-    stream->descriptor.value = -1;
-}
+    const FT_Byte* bytes() const { return static_cast<const FT_Byte*>(bytes_); }
+    FT_Long size() const { return static_cast<FT_Long>(size_); }
+
+    // Under the engine lock; null when the file cannot be mapped (FreeType
+    // then opens it by path, and says why it cannot), or when it is no
+    // regular file (`notRegular`: FreeType's open would wait for ever on a
+    // FIFO).
+    static std::shared_ptr<const FontFile> map(const std::string& path, bool& notRegular)
+    {
+        // Weak, so that a file no face uses any more is unmapped.
+        static auto* mapped = new std::map<std::string, std::weak_ptr<const FontFile>>(); // kept to exit, see library()
+        if (auto found = mapped->find(path); found != mapped->end()) {
+            if (auto file = found->second.lock())
+                return file;
+        }
+        const RegularFile opened = RegularFile::open(path);
+        notRegular = opened.failure() == RegularFile::Failure::notRegular;
+        if (!opened.isOpen())
+            return nullptr;
+        struct stat status {};
+        void* bytes = MAP_FAILED;
+        if (::fstat(opened.fd(), &status) == 0 && status.st_size > 0)
+            bytes = ::mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ, MAP_PRIVATE, opened.fd(), 0);
+        if (bytes == MAP_FAILED)
+            return nullptr;
+        auto file = std::make_shared<const FontFile>(bytes, static_cast<size_t>(status.st_size));
+        std::erase_if(*mapped, [](const auto& entry) { return entry.second.expired(); });
+        (*mapped)[path] = file;
+        return file;
+    }
+
+private:
+    void* bytes_;
+    size_t size_;
+};
 
 // A face file that is not a regular file is said once a run.
 void tellNotRegular(const std::string& path)
@@ -96,8 +126,8 @@ void tellNotRegular(const std::string& path)
 } // namespace
 
 struct Font::Face {
-    std::unique_ptr<FT_StreamRec> stream;   // outlives the face, which reads through it
     FT_Face face = nullptr;
+    std::shared_ptr<const FontFile> file;   // the bytes the face reads, when mapped here
     bool embolden = false;
     bool transform = false;
     FT_Matrix matrix {};
@@ -107,6 +137,7 @@ struct Font::Face {
 
     ~Face()
     {
+        // Before the bytes it reads go.
         if (face)
             FT_Done_Face(face);
     }
@@ -159,31 +190,24 @@ void Font::openFace()
     if (!lib)
         return;
     auto tryOpen = [&](const FaceMatch& m) -> bool {
-        RegularFile file = RegularFile::open(m.path);
-        if (!file.isOpen()) {
-            if (file.failure() == RegularFile::Failure::notRegular)
-                tellNotRegular(m.path);
+        FT_Face face = nullptr;
+        bool notRegular = false;
+        std::shared_ptr<const FontFile> file = FontFile::map(m.path, notRegular);
+        if (notRegular) {
+            tellNotRegular(m.path);
             return false;
         }
-        struct stat info {};
-        if (::fstat(file.fd(), &info) != 0)
+        const FT_Error opened = file ? FT_New_Memory_Face(lib, file->bytes(), file->size(), m.index, &face)
+                                     : FT_New_Face(lib, m.path.c_str(), m.index, &face);
+        if (opened != 0)
             return false;
+        if (!FT_IS_SCALABLE(face) || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(request_.size)) != 0) {
+            FT_Done_Face(face);
+            return false;
+        }
         auto made = std::make_unique<Face>();
-        made->stream = std::make_unique<FT_StreamRec>();
-        FT_StreamRec& stream = *made->stream;
-        stream.size = static_cast<unsigned long>(info.st_size);
-        stream.descriptor.value = file.release();   // closed by closeStream from here on
-        stream.read = readStream;
-        stream.close = closeStream;
-        FT_Open_Args args {};
-        args.flags = FT_OPEN_STREAM;
-        args.stream = &stream;
-        FT_Face face = nullptr;
-        if (FT_Open_Face(lib, &args, m.index, &face) != 0)
-            return false;
-        made->face = face;   // done with by ~Face from here on
-        if (!FT_IS_SCALABLE(face) || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(request_.size)) != 0)
-            return false;
+        made->face = face;
+        made->file = std::move(file);
         made->embolden = m.embolden;
         if (m.hasMatrix && (m.matrix.xx != 1 || m.matrix.xy != 0 || m.matrix.yx != 0 || m.matrix.yy != 1)) {
             made->transform = true;
