@@ -101,7 +101,7 @@ async function reachTitle() {
   step = 'the first picture';
   while (!(await page.evaluate(() => {
     const canvas = document.getElementById('canvas');
-    const context = window.Module && Module.SDL2 && canvas.getContext('2d');
+    const context = window.Module && canvas.getContext('2d');
     if (!context)
       return false;
     const d = context.getImageData(320, 240, 1, 1).data;
@@ -266,6 +266,7 @@ async function measure(seconds) {
       put(...args);
     };
   });
+  const firstTick = await page.evaluate(() => Module._brix_loop_ticks());
   const started = Date.now();
   const spots = [[60, 420], [100, 400], [180, 410], [260, 420], [320, 400], [140, 380]];
   for (let i = 0; Date.now() - started < seconds * 1000; ++i) {
@@ -275,15 +276,30 @@ async function measure(seconds) {
   const wall = (Date.now() - started) / 1000;
   const cpu = browserCpuSeconds() - cpuBefore;
   const frames = await page.evaluate(() => window.brixFrames);
-  const periods = frames.slice(1).map((t, i) => t - frames[i]);
-  const mean = periods.reduce((a, b) => a + b, 0) / periods.length;
-  const deviation = Math.sqrt(periods.reduce((a, b) => a + (b - mean) * (b - mean), 0) / periods.length);
+  // The render loop's ticks over the same time, from its own record; a
+  // rest of the loop (ticks counted, not run) is no period.
+  const ticks = (await page.evaluate(() => Module.brixLoopTicks())).filter(([n]) => n >= firstTick);
+  const gameClock = [];
+  const fineClock = [];
+  for (let i = 1; i < ticks.length; ++i) {
+    if (ticks[i][0] !== ticks[i - 1][0] + 1)
+      continue;
+    gameClock.push(ticks[i][1] - ticks[i - 1][1]);
+    fineClock.push(ticks[i][2] - ticks[i - 1][2]);
+  }
   return {
     seconds: wall,
     browserCpuPercent: (100 * cpu) / wall,
-    framePeriodMs: { mean, deviation, count: periods.length },
+    tickPeriodMs: { ...statistics(fineClock), gameClock: statistics(gameClock), rests: ticks.length - 1 - fineClock.length },
+    framePeriodMs: statistics(frames.slice(1).map((t, i) => t - frames[i])),
     underruns: (await page.evaluate(() => Module.brixAudioUnderruns())) - underrunsBefore,
   };
+}
+
+function statistics(values) {
+  const mean = values.reduce((a, b) => a + b, 0) / values.length;
+  const deviation = Math.sqrt(values.reduce((a, b) => a + (b - mean) * (b - mean), 0) / values.length);
+  return { mean, deviation, count: values.length, min: Math.min(...values), max: Math.max(...values) };
 }
 
 // User and system time of every process of the browser, in seconds.

@@ -259,6 +259,21 @@
     brixFullscreen: (on) => fullscreen(!!on),
     brixPersisted: () => persisted,
     brixAudioUnderruns: () => (Module._brix_audio_underruns ? Module._brix_audio_underruns() : 0),
+    // The render loop's last ticks, oldest first: [tick, its time on the
+    // game's clock, on a fine clock] (ms), for measuring the tick period.
+    brixLoopTicks: () => {
+      if (!Module._brix_loop_ticks)
+        return [];
+      const count = Module._brix_loop_ticks();
+      const capacity = Module._brix_loop_tick_capacity();
+      const base = Module._brix_loop_tick_entries() / 8;
+      const ticks = [];
+      for (let i = Math.max(0, count - capacity); i < count; ++i) {
+        const at = base + (i % capacity) * 3;
+        ticks.push([HEAPF64[at], HEAPF64[at + 1], HEAPF64[at + 2]]);
+      }
+      return ticks;
+    },
   };
 
   if (!window.crossOriginIsolated) {
