@@ -67,6 +67,7 @@ void RenderThread::runLoop(CanvasLoop& canvas, LoopClock& clock, const std::atom
                     canvas.render();
                     skipped = 0;
                 }
+                platform::noteLoopTickDone();
                 // Entered before the look, so that a change made meanwhile pokes the wait.
                 resting.emplace(clock);
                 if (!canvas.atRest())

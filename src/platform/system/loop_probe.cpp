@@ -15,6 +15,7 @@ struct Entry {
     double tick;
     double clockMs;
     double fineMs;
+    double workMs;
 };
 constexpr unsigned capacity = 8192;
 std::array<Entry, capacity> entries;
@@ -27,8 +28,17 @@ namespace platform {
 void noteLoopTick(int64_t tick, int64_t clockMs)
 {
     const unsigned at = written.load(std::memory_order_relaxed);
-    entries[at % capacity] = { static_cast<double>(tick), static_cast<double>(clockMs), emscripten_get_now() };
+    entries[at % capacity] = { static_cast<double>(tick), static_cast<double>(clockMs), emscripten_get_now(), 0 };
     written.store(at + 1, std::memory_order_release);
+}
+
+void noteLoopTickDone()
+{
+    const unsigned at = written.load(std::memory_order_relaxed);
+    if (at > 0) {
+        Entry& last = entries[(at - 1) % capacity];
+        last.workMs = emscripten_get_now() - last.fineMs;
+    }
 }
 
 } // namespace platform
@@ -43,6 +53,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE unsigned brix_loop_tick_capacity() { return capa
 namespace platform {
 
 void noteLoopTick(int64_t, int64_t) { }
+
+void noteLoopTickDone() { }
 
 } // namespace platform
 

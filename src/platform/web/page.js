@@ -290,7 +290,8 @@
     brixPersisted: () => persisted,
     brixAudioUnderruns: () => (Module._brix_audio_underruns ? Module._brix_audio_underruns() : 0),
     // The render loop's last ticks, oldest first: [tick, its time on the
-    // game's clock, on a fine clock] (ms), for measuring the tick period.
+    // game's clock, on a fine clock, the time its tick and render took] (ms),
+    // for measuring the tick period and the loop's work.
     brixLoopTicks: () => {
       if (!Module._brix_loop_ticks)
         return [];
@@ -299,8 +300,8 @@
       const base = Module._brix_loop_tick_entries() / 8;
       const ticks = [];
       for (let i = Math.max(0, count - capacity); i < count; ++i) {
-        const at = base + (i % capacity) * 3;
-        ticks.push([HEAPF64[at], HEAPF64[at + 1], HEAPF64[at + 2]]);
+        const at = base + (i % capacity) * 4;
+        ticks.push([HEAPF64[at], HEAPF64[at + 1], HEAPF64[at + 2], HEAPF64[at + 3]]);
       }
       return ticks;
     },
