@@ -228,7 +228,7 @@ try {
   await watchReplay(replay);
   await playByTouch();
   console.log(JSON.stringify(results, null, 2));
-  console.log('web: title, mouse play, keyboard play, pause, name entry, reload, replay verified and watched, touch');
+  console.log('web: title, mouse play, keyboard play, pause, name entry, reload, replay verified and watched, touch, gamepad');
 } catch (error) {
   // What the player's folder held, for the report.
   const files = await page.evaluate((top) => {
@@ -289,10 +289,24 @@ async function watchReplay(file) {
 }
 
 // A second visitor on a touch screen: a tap is a click (Play, then groups
-// removed), and neither a swipe nor a pinch moves or zooms the page.
+// removed), and neither a swipe nor a pinch moves or zooms the page. A
+// gamepad's Start pauses and resumes.
 async function playByTouch() {
   step = 'touch: the title';
   const touchContext = await browser.newContext({ viewport: { width: 1024, height: 768 }, hasTouch: true, isMobile: true });
+  // Neither Playwright nor the DevTools protocol emulates gamepads: the
+  // browser's Gamepad API answers with one of ours, a standard pad that
+  // SDL finds as the game starts.
+  await touchContext.addInitScript(() => {
+    const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
+    const pad = { id: 'Brixfall test pad', index: 0, connected: true, mapping: 'standard', timestamp: 1,
+      axes: [0, 0, 0, 0], buttons };
+    navigator.getGamepads = () => [pad, null, null, null];
+    window.brixTestPad = (button, down) => {
+      buttons[button] = { pressed: down, touched: down, value: down ? 1 : 0 };
+      pad.timestamp += 1;
+    };
+  });
   page = await openPage(touchContext);
   tapping = true;
   await page.goto(address);
@@ -325,6 +339,17 @@ async function playByTouch() {
   const after = await page.locator('#canvas').boundingBox();
   if (view.x || view.y || view.scale !== 1 || JSON.stringify(after) !== JSON.stringify(placed))
     fail(`the page moved under touch: ${JSON.stringify({ view, placed, after })}`);
+
+  // The pad's Start pauses the game and resumes it.
+  const start = async () => {
+    await page.evaluate(() => window.brixTestPad(9, true));
+    await page.waitForTimeout(150);
+    await page.evaluate(() => window.brixTestPad(9, false));
+  };
+  await start();
+  await waitFor('gamepad: Start pauses', 454, 250, 'light');
+  await start();
+  await waitFor('gamepad: Start resumes', 454, 250, 'orange');
   await touchContext.close();
 }
 
@@ -372,6 +397,7 @@ async function measure(seconds) {
     browserCpuPercent: (100 * cpu) / wall,
     byProcess: Object.fromEntries(Object.entries(byType).map(([type, time]) => [type, (100 * (time - (typesBefore[type] || 0))) / wall])),
     tickPeriodMs: { ...statistics(fineClock), gameClock: statistics(gameClock), rests: ticks.length - 1 - fineClock.length },
+    tickWorkMs: statistics(ticks.map((entry) => entry[3])),
     framePeriodMs: statistics(frames.slice(1).map((t, i) => t - frames[i])),
     underruns: (await page.evaluate(() => Module.brixAudioUnderruns())) - underrunsBefore,
   };
