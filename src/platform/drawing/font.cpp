@@ -3,22 +3,24 @@
 #include "platform/drawing/font_lookup.h"
 
 #include "platform/drawing/utf8.h"
+#include "platform/system/regular_file.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <tuple>
 
 namespace platform {
@@ -81,8 +83,10 @@ public:
     FT_Long size() const { return static_cast<FT_Long>(size_); }
 
     // Under the engine lock; null when the file cannot be mapped (FreeType
-    // then opens it by path, and says why it cannot).
-    static std::shared_ptr<const FontFile> map(const std::string& path)
+    // then opens it by path, and says why it cannot), or when it is no
+    // regular file (`notRegular`: FreeType's open would wait for ever on a
+    // FIFO).
+    static std::shared_ptr<const FontFile> map(const std::string& path, bool& notRegular)
     {
         // Weak, so that a file no face uses any more is unmapped.
         static auto* mapped = new std::map<std::string, std::weak_ptr<const FontFile>>(); // kept to exit, see library()
@@ -90,14 +94,14 @@ public:
             if (auto file = found->second.lock())
                 return file;
         }
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
+        const RegularFile opened = RegularFile::open(path);
+        notRegular = opened.failure() == RegularFile::Failure::notRegular;
+        if (!opened.isOpen())
             return nullptr;
         struct stat status {};
         void* bytes = MAP_FAILED;
-        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
-            bytes = ::mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-        ::close(fd);
+        if (::fstat(opened.fd(), &status) == 0 && status.st_size > 0)
+            bytes = ::mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ, MAP_PRIVATE, opened.fd(), 0);
         if (bytes == MAP_FAILED)
             return nullptr;
         auto file = std::make_shared<const FontFile>(bytes, static_cast<size_t>(status.st_size));
@@ -110,6 +114,14 @@ private:
     void* bytes_;
     size_t size_;
 };
+
+// A face file that is not a regular file is said once a run.
+void tellNotRegular(const std::string& path)
+{
+    static std::set<std::string> told;   // under the engine lock
+    if (told.insert(path).second)
+        std::fprintf(stderr, "brixfall: %s; another font is used\n", notRegularFileMessage(path).c_str());
+}
 
 } // namespace
 
@@ -179,7 +191,12 @@ void Font::openFace()
         return;
     auto tryOpen = [&](const FaceMatch& m) -> bool {
         FT_Face face = nullptr;
-        std::shared_ptr<const FontFile> file = FontFile::map(m.path);
+        bool notRegular = false;
+        std::shared_ptr<const FontFile> file = FontFile::map(m.path, notRegular);
+        if (notRegular) {
+            tellNotRegular(m.path);
+            return false;
+        }
         const FT_Error opened = file ? FT_New_Memory_Face(lib, file->bytes(), file->size(), m.index, &face)
                                      : FT_New_Face(lib, m.path.c_str(), m.index, &face);
         if (opened != 0)
