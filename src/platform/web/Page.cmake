@@ -33,8 +33,11 @@ set(brix_page_sources ${CMAKE_CURRENT_LIST_DIR}/index.html ${CMAKE_CURRENT_LIST_
 set(brix_web_data
   ${BRIX_NATIVE_DATA_DIR}/TDBrixfall.dat ${BRIX_NATIVE_DATA_DIR}/instructions.bin
   ${BRIX_NATIVE_DATA_DIR}/${BRIX_MANUAL_NAME})
+# Each language's manual is served beside the page and fetched only when
+# opened (files.json, what the page loads, does not list it).
 foreach(language IN LISTS BRIX_LINGUAS)
-  list(APPEND brix_web_data ${BRIX_NATIVE_DATA_DIR}/TDBrixfall.${language}.dat)
+  list(APPEND brix_web_data ${BRIX_NATIVE_DATA_DIR}/TDBrixfall.${language}.dat
+    ${BRIX_NATIVE_DATA_DIR}/Brixfall.${language}.html)
 endforeach()
 # The faces the game draws with (the table in font_lookup_table.cpp).
 set(brix_web_fonts ${BRIX_WEB_FONT_DIR}/LiberationSans-Regular.ttf ${BRIX_WEB_FONT_DIR}/LiberationSans-Bold.ttf)
