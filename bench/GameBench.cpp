@@ -28,6 +28,7 @@
 #include "game/TempSettings.h"
 #include "support/counted_new.h"
 #include "support/game_bot.h"
+#include "support/last_game.h"
 
 #include <benchmark/benchmark.h>
 
@@ -81,16 +82,7 @@ int record(const char* path)
         return 1;
     }
     canvas->markStarted();
-    struct Keep final : ReplayLibrary {
-        std::string keep(const Replay& r) override
-        {
-            replay = r;
-            return "game-bench.replay";
-        }
-        bool has(const std::string&) const override { return false; }
-        std::optional<Replay> find(const std::string&) const override { return std::nullopt; }
-        std::optional<Replay> replay;
-    } library;
+    test::LastGame library;
     canvas->setReplayLibrary(&library);
     canvas->setSeedOverride(20261218);
     test::BotPlan plan;
@@ -100,14 +92,14 @@ int record(const char* path)
     plan.stopAt = 17600;
     plan.longest = 60000;
     test::playOneGame(*canvas, plan);
-    if (!library.replay) {
+    if (!library.kept) {
         std::fprintf(stderr, "the game left no replay\n");
         return 1;
     }
-    std::ofstream(path, std::ios::binary) << formatReplay(*library.replay);
-    const ReplayEnd& end = library.replay->end;
+    std::ofstream(path, std::ios::binary) << formatReplay(*library.kept);
+    const ReplayEnd& end = library.kept->end;
     std::printf("%s: %zu inputs, %lld ticks (%.1f minutes), score %d, level %d, rows %d\n", path,
-        library.replay->inputs.size(), static_cast<long long>(end.tick), static_cast<double>(end.tick) * 0.033 / 60.0,
+        library.kept->inputs.size(), static_cast<long long>(end.tick), static_cast<double>(end.tick) * 0.033 / 60.0,
         end.score, end.level, end.rows);
     return 0;
 }

@@ -144,6 +144,7 @@ private:
 
     // Keyboard and gamepad
     bool keyInGame(Event& event, int key);                    // the player's keys
+    bool keyInWatch(Event& event, int key);                   // a watcher's keys for the menus
     bool keyInMenus(KeyAction action);
     bool keyInPlay(KeyAction action);
     bool click(std::optional<KeyboardFocus::Click> at);       // a press and a release, queued like the mouse's

@@ -40,9 +40,7 @@ panel-position=none
 background-image=
 background-color=0xff$background
 INI
-XDG_RUNTIME_DIR=$runtime weston --backend=x11-backend.so --use-pixman --config="$runtime/weston.ini" --socket=brix-0 \
-    --width=1024 --height=768 >"$out/weston.txt" 2>&1 &
-weston_pid=$!
+start_weston --config="$runtime/weston.ini"
 cleanup() {
     [[ -n ${pid:-} ]] && kill "$pid" 2>/dev/null
     kill "$weston_pid" 2>/dev/null
@@ -50,25 +48,7 @@ cleanup() {
     rm -rf "$runtime"
 }
 trap cleanup EXIT
-for _ in $(seq 100); do [[ -S $runtime/brix-0 ]] && break; sleep 0.1; done
-[[ -S $runtime/brix-0 ]] || { cat "$out/weston.txt"; echo "FAIL: weston did not start"; exit 1; }
-# weston's output is the one X window, at the corner of the X screen: its
-# points are the game's picture points times 1.6 in full screen.
-wid=root
-export XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=brix-0 SDL_VIDEODRIVER=wayland
-at() { echo "$(($1 * 8 / 5)) $(($2 * 8 / 5))"; }
-# The pointer moves in two steps before the press: weston tells the game
-# where the pointer is when it enters, and a press in the same moment as the
-# entry can go before it.
-click() {
-    # shellcheck disable=SC2046
-    xdotool mousemove --sync $(at "$(($1 + 2))" "$(($2 + 2))")
-    sleep 0.1
-    # shellcheck disable=SC2046
-    xdotool mousemove --sync $(at "$1" "$2")
-    sleep 0.1
-    xdotool click 1
-}
+click() { weston_click "$@"; }
 
 start() {
     "$game" >"$out/stdout.txt" 2>"$out/stderr.txt" &

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -142,6 +144,8 @@ TEST_F(AssetLoaderTest, AChosenPictureIsAnAbsolutePathOrANameInThePlayersOwnData
     // Missing, not a file, not a picture: said once per setting (the item
     // standing in is checked above).
     writeFile("text.gif", { 'n', 'o' });
+    const std::string fifo = (settings_.home() / "fifo.gif").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);   // an open for reading would wait for a writer
     const struct {
         const char* key;
         std::string chosen;
@@ -149,6 +153,7 @@ TEST_F(AssetLoaderTest, AChosenPictureIsAnAbsolutePathOrANameInThePlayersOwnData
     } unusable[] = {
         { "gone", "/nonexistent/x.gif", "No such file or directory" },
         { "folder", data, "not a regular file" },
+        { "fifo", fifo, "not a regular file" },
         { "text", "text.gif", "not a GIF, PNG or JPEG picture the game can read" },
     };
     for (const auto& c : unusable) {

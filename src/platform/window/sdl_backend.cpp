@@ -10,6 +10,7 @@
 #include "platform/window/sdl_keys.h"
 #include "platform/window/software_present.h"
 #include "platform/window/video_driver.h"
+#include "platform/window/wayland_watch.h"
 #include "platform/window/window_surface.h"
 #include "platform/window/x11_present.h"
 #include "platform/window/x11_wait.h"
@@ -150,7 +151,7 @@ class SdlBackend final : public WindowBackend {
 public:
     ~SdlBackend() override
     {
-        if (x11Wait_.displayLost())
+        if (lost())
             abandonDisplay();
     }
 
@@ -200,6 +201,7 @@ public:
             if (shm->attach(native.window.get()))
                 native.shm = std::move(shm);
         }
+        wayland_.attach(native.window.get());
         windows_[static_cast<uint32_t>(id)] = std::move(native);
         return true;
     }
@@ -213,7 +215,7 @@ public:
         if (it == windows_.end())
             return;
         bySdl_.erase(SDL_GetWindowID(it->second.window.get()));
-        if (x11Wait_.displayLost()) {
+        if (lost()) {
             if (it->second.shm)
                 it->second.shm->abandon();
             (void)it->second.texture.release();
@@ -379,7 +381,11 @@ public:
                     translate(batch, i, sink);
         }
         gamepads_.repeat(now, sink);
-        // Closed as a session's end would close it, once.
+        // On Wayland the quit for a lost display is SDL's own, in this batch
+        // or the next; on X11 it is ours. Closed as a session's end would
+        // close it, once.
+        if (wayland_.check())
+            lostReported_ = true;
         if (x11Wait_.displayLost() && !lostReported_) {
             lostReported_ = true;
             NativeEvent quit;
@@ -388,7 +394,7 @@ public:
         }
     }
 
-    bool displayLost() const override { return x11Wait_.displayLost(); }
+    bool displayLost() const override { return lost(); }
 
     void waitEvents(int timeoutMs) override
     {
@@ -711,14 +717,16 @@ private:
     Native* native(WindowId id)
     {
         const auto it = windows_.find(static_cast<uint32_t>(id));
-        return it == windows_.end() || x11Wait_.displayLost() ? nullptr : &it->second;
+        return it == windows_.end() || lost() ? nullptr : &it->second;
     }
 
     const Native* native(WindowId id) const
     {
         const auto it = windows_.find(static_cast<uint32_t>(id));
-        return it == windows_.end() || x11Wait_.displayLost() ? nullptr : &it->second;
+        return it == windows_.end() || lost() ? nullptr : &it->second;
     }
+
+    bool lost() const { return x11Wait_.displayLost() || wayland_.lost(); }
 
     // What SDL holds of a dead display goes with the process, untouched.
     void abandonDisplay()
@@ -964,6 +972,7 @@ private:
     sdl::Subsystem video_;                      // first in, last out
     sdl::Gamepads gamepads_;                    // after video: its events come through the video queue
     sdl::X11Wait x11Wait_;                      // after video: gone before SDL's display is
+    sdl::WaylandWatch wayland_;
     bool lostReported_ = false;
     std::vector<SDL_Event> batch_;              // of the last pump, kept for its storage
     Uint32 wakeEvent_ = static_cast<Uint32>(-1);
