@@ -228,7 +228,8 @@ int main(int argc, char** argv)
                 problem = options.replay + ": " + problem;
         }
         if (!problem.empty()) {
-            system.messageBox(platform::WindowId::none, "The replay cannot be watched: " + problem, programName,
+            system.messageBox(platform::WindowId::none,
+                platform::translateFilled(N_("The replay cannot be watched: %s"), { problem }), programName,
                 platform::MessageBoxButtons::ok, platform::MessageBoxIcon::error);
             brix::currentResourceFile = nullptr;
             return brix::ReplayVerdict::unreadable;

@@ -3,6 +3,7 @@
 
 #include "graphics/Font.h"
 #include "graphics/Image.h"
+#include "platform/system/locale.h"
 #include "resources/Sounds.h"
 #include "runtime/Arrays.h"
 #include "runtime/String.h"
@@ -76,7 +77,8 @@ Screen ScreenBuilder::build(const ScreenSources& sources)
         auto labelFont = lang::make<Font>("Arial", Font::BOLD, 13);
         screen.secondsLabel = lang::make<TextSprite>(labelFont.get(), Color(159, 208, 255), Color(13, 26, 64), false, true);
         screen.secondsLabel->setAlignment(1);
-        screen.secondsLabel->setText(lang::String("SECONDS"));
+        // TRANSLATORS: over the rows box of the side panel, in capitals as its other labels are, while the bonus stage's clock counts down in it.
+        screen.secondsLabel->setText(lang::String(platform::translate("SECONDS")));
         screen.secondsLabel->setVisible(false);
         if (const Sprite* rows = screen.rowsDisplay.get())
             screen.secondsLabel->setLocation(rows->getX() + rows->getWidth() / 2, rows->getY() - 4);

@@ -650,6 +650,13 @@ private:
                                      : Surface { n.converted.data(), screen->w, screen->h, screen->w };
         n.written.clear();
         PresentStats stats = n.presenter.present(surface, how, out, fresh, n.written);
+        if (presentOwnWay(n.window.get(), out, n.written, n.exposed)) {
+            if (SDL_MUSTLOCK(screen))
+                SDL_UnlockSurface(screen);
+            n.exposed = false;
+            stats.presents = 1;
+            return stats;
+        }
         if (!n.direct) {
             // The slow way, for a screen of another layout: each written
             // rectangle, and only those, is converted.
