@@ -9,6 +9,7 @@
 
 namespace platform {
 
+#if defined(__GLIBC__)
 namespace {
 
 // glibc's default, fixed: left to itself glibc raises the threshold to the
@@ -17,6 +18,7 @@ namespace {
 constexpr int largeBlockBytes = 128 * 1024;
 
 } // namespace
+#endif
 
 void keepHeapSmall()
 {

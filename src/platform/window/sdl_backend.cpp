@@ -14,6 +14,7 @@
 #include "platform/window/video_driver.h"
 #include "platform/window/wayland_watch.h"
 #include "platform/window/window_surface.h"
+#include "platform/window/x11_present.h"
 #include "platform/window/x11_wait.h"
 
 
@@ -85,11 +86,19 @@ enum class Way {
 Way wayAsked()
 {
     const char* asked = std::getenv("BRIX_PRESENT");
-    if (asked && std::strcmp(asked, "software") == 0)
+    if (asked && (std::strcmp(asked, "software") == 0 || std::strcmp(asked, "surface") == 0))
         return Way::software;
     if (asked && std::strcmp(asked, "gpu") == 0)
         return Way::gpu;
     return Way::undecided;
+}
+
+// BRIX_PRESENT=surface: in software through SDL's window surface even where
+// the X server could share our memory (to compare the two).
+bool sharedMemoryRefused()
+{
+    const char* asked = std::getenv("BRIX_PRESENT");
+    return asked && std::strcmp(asked, "surface") == 0;
 }
 
 bool isCloseRequest(const SDL_Event& event)
@@ -189,7 +198,11 @@ public:
         if (way_ == Way::undecided)
             way_ = Way::software;
         bySdl_[SDL_GetWindowID(native.window.get())] = id;
-        x11Wait_.attach(native.window.get());
+        if (x11Wait_.attach(native.window.get()) && way_ == Way::software && !sharedMemoryRefused()) {
+            auto shm = std::make_unique<sdl::X11Present>();
+            if (shm->attach(native.window.get()))
+                native.shm = std::move(shm);
+        }
         wayland_.attach(native.window.get());
         windows_[static_cast<uint32_t>(id)] = std::move(native);
         return true;
@@ -205,6 +218,8 @@ public:
             return;
         bySdl_.erase(SDL_GetWindowID(it->second.window.get()));
         if (lost()) {
+            if (it->second.shm)
+                it->second.shm->abandon();
             (void)it->second.texture.release();
             (void)it->second.renderer.release();
             (void)it->second.window.release();
@@ -280,6 +295,8 @@ public:
             return;
         if (n->renderer)
             SDL_GetRendererOutputSize(n->renderer.get(), &width, &height);
+        else if (n->shm)
+            SDL_GetWindowSizeInPixels(n->window.get(), &width, &height);
         else if (SDL_Surface* screen = SDL_GetWindowSurface(n->window.get()))
             width = screen->w, height = screen->h;
     }
@@ -560,6 +577,9 @@ private:
         std::vector<Rect> written;
         std::vector<SDL_Rect> sent;
         bool exposed = false;                   // the screen lost what it showed: all of it goes again
+        // In software through shared memory of our own, where the X server
+        // can; SDL's window surface (`screen`) otherwise. Gone before the window.
+        std::unique_ptr<sdl::X11Present> shm;
     };
 
     bool makeNative(Native& native, const std::string& title, const Rect& client, bool framed)
@@ -589,6 +609,26 @@ private:
 
     PresentStats presentInSoftware(Native& n, WindowSurface& surface, const Presentation& how)
     {
+        if (n.shm) {
+            int width = 0, height = 0;
+            SDL_GetWindowSizeInPixels(n.window.get(), &width, &height);
+            bool fresh = false;
+            const Surface out = n.shm->frame(width, height, fresh);
+            if (out.isValid()) {
+                n.written.clear();
+                PresentStats stats = n.presenter.present(surface, how, out, fresh, n.written);
+                // As with SDL's surface: a present that changed nothing
+                // sends the whole picture.
+                n.shm->send(n.written, n.written.empty() || n.exposed);
+                n.exposed = false;
+                stats.presents = 1;
+                return stats;
+            }
+            // No memory to share at this size: SDL's way from here on.
+            n.shm.reset();
+            n.presenter.forget();
+            n.screen = nullptr;
+        }
         SDL_Surface* screen = SDL_GetWindowSurface(n.window.get());
         if (!screen)
             return {};
@@ -612,6 +652,13 @@ private:
                                      : Surface { n.converted.data(), screen->w, screen->h, screen->w };
         n.written.clear();
         PresentStats stats = n.presenter.present(surface, how, out, fresh, n.written);
+        if (presentOwnWay(n.window.get(), out, n.written, n.exposed)) {
+            if (SDL_MUSTLOCK(screen))
+                SDL_UnlockSurface(screen);
+            n.exposed = false;
+            stats.presents = 1;
+            return stats;
+        }
         if (!n.direct) {
             // The slow way, for a screen of another layout: each written
             // rectangle, and only those, is converted.
@@ -694,6 +741,8 @@ private:
     void abandonDisplay()
     {
         for (auto& [id, n] : windows_) {
+            if (n.shm)
+                n.shm->abandon();
             (void)n.texture.release();
             (void)n.renderer.release();
             (void)n.window.release();
