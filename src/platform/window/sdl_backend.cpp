@@ -523,12 +523,12 @@ public:
     }
 
     MessageBoxResult messageBox(WindowId owner, const std::string& text, const std::string& caption,
-        MessageBoxButtons buttons, MessageBoxIcon icon) override
+        MessageBoxButtons buttons, MessageBoxIcon icon, int scale) override
     {
         Native* n = native(owner);
         const char* driver = SDL_GetCurrentVideoDriver();
         const BoxRequest request { caption, text, buttons, icon, n ? nativeWindowOf(n->window.get()) : 0,
-            driver ? driver : "" };
+            driver ? driver : "", scale };
         // Our windows' events go on being read while the box is up: a close
         // ends the box, and stays queued to close the program as any close does.
         std::atomic<bool> closeAsked { closePending() };
