@@ -15,6 +15,7 @@
 #include "game/Replay.h"
 #include "resources/ResourceFile.h"
 #include "support/game_bot.h"
+#include "support/last_game.h"
 
 #include <benchmark/benchmark.h>
 
@@ -72,16 +73,7 @@ Replay dense(const Board& board)
 
 Replay longPlay(const Board&)
 {
-    struct Keep final : ReplayLibrary {
-        std::string keep(const Replay& r) override
-        {
-            replay = r;
-            return "game-bench.replay";
-        }
-        bool has(const std::string&) const override { return false; }
-        std::optional<Replay> find(const std::string&) const override { return std::nullopt; }
-        std::optional<Replay> replay;
-    } library;
+    test::LastGame library;
     NoGameView nothing;
     std::string error;
     const std::unique_ptr<Game> game = loadHeadlessGame(nothing, error);
@@ -103,7 +95,7 @@ Replay longPlay(const Board&)
         }
     }
     game->finishRecording();
-    Replay replay = library.replay.value_or(header(game->board()));
+    Replay replay = library.kept.value_or(header(game->board()));
     fit(replay);
     return replay;
 }

@@ -2,6 +2,7 @@
 #include "app/AssetLoader.h"
 
 #include "platform/system/paths.h"
+#include "platform/system/regular_file.h"
 #include "platform/system/thread_name.h"
 #include "resources/ByteArrayInputStream.h"
 #include "resources/FileInputStream.h"
@@ -10,12 +11,7 @@
 #include "runtime/Exception.h"
 #include "shell/User.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -47,13 +43,10 @@ lang::Ref<Image> imageFor(const lang::String& name, const lang::String& programD
 // Why a picture file could not be shown, in words for the player.
 std::string unusableBecause(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::strerror(errno);
-    struct stat status {};
-    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    ::close(fd);
-    return regular ? "not a GIF, PNG or JPEG picture the game can read" : "not a regular file";
+    const platform::RegularFile file = platform::RegularFile::open(path);
+    if (file.isOpen())
+        return "not a GIF, PNG or JPEG picture the game can read";
+    return file.failure() == platform::RegularFile::Failure::notRegular ? "not a regular file" : std::strerror(file.error());
 }
 
 // Said once a run for each setting, however often its picture is asked for.
@@ -151,7 +144,12 @@ void appendImagePackFrom(InputStream& stream, uint8_t scramble, const std::atomi
                 break;
             for (uint8_t& byte : bytes)
                 byte ^= scramble;
-            images.push_back(lang::make<Image>(bytes.data(), bytes.size()));
+            // Pages of a pack (the manual's) are seen one at a time: each keeps
+            // its bytes, a fraction of its pixels, and its pixels only while seen.
+            auto image = lang::make<Image>(bytes.data(), bytes.size());
+            image->keepEncoded(bytes);
+            image->putAside();
+            images.push_back(std::move(image));
         }
         stream.close();
     } catch (lang::Exception* raised) {
@@ -225,8 +223,13 @@ std::vector<lang::Ref<Image>> loadImages(const lang::StringArray& names, const l
                     entry.images.push_back(nullptr);
                 else if (entry.pack)
                     appendNamedImagePack(entry.name, programDirectory, scramble, cancelled, entry.images);
-                else
-                    entry.images.push_back(loadNamedImage(entry.name, programDirectory, user));
+                else {
+                    // Decoded here for its size and kind, then kept only from its first drawing.
+                    lang::Ref<Image> image = loadNamedImage(entry.name, programDirectory, user);
+                    if (image)
+                        image->putAside();
+                    entry.images.push_back(std::move(image));
+                }
             } catch (...) {
                 entry.error = std::current_exception();
             }

@@ -469,7 +469,7 @@ void MyFrame::paintLoadingScreen(Graphics& g)
     // Once the game is ready behind it, a new player learns that the wait
     // can end now.
     if (hintFont_ && isGameReady()) {
-        const lang::String hint(goOnHint);
+        const lang::String hint(platform::translate(goOnHint));
         const int x = (screenWidth - hintFont_->getMetrics()->stringWidth(hint)) / 2;
         splash->setFont(hintFont_.get());
         splash->setColor(Color(24, 24, 22));

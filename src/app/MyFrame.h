@@ -22,6 +22,7 @@
 // and the end of the loading screen, which the loader waits for.
 
 #include "game/BrixfallCanvas.h"
+#include "platform/system/locale.h"
 #include "shell/Audio.h"
 #include "shell/AudioClip.h"
 #include "shell/LoaderFrame.h"
@@ -48,7 +49,8 @@ class MyFrame final : public LoaderFrame, public DialogOwner, public ReplayLibra
     static constexpr uint32_t timerId = 1;
     static constexpr uint32_t timerPeriodMs = 100;
     static constexpr uint32_t longestWaitMs = 6000;
-    static constexpr const char* goOnHint = "Click or press a key to go on";
+    // TRANSLATORS: at the foot of the loading screen once the game is ready.
+    static constexpr const char* goOnHint = N_("Click or press a key to go on");
     static constexpr int goOnHintBaseline = 448;
     static constexpr const char* descriptionItem = "+datfile";
     static constexpr const char* settingsKey = "TandrifelBrixfall";

@@ -10,6 +10,7 @@
 #include "graphics/Color.h"
 #include "platform/settings/settings_store.h"
 #include "platform/system/app_identity.h"
+#include "platform/system/heap.h"
 #include "platform/system/locale.h"
 #include "platform/window/box_process.h"
 #include "platform/window/headless_backend.h"
@@ -178,6 +179,7 @@ int verifyReplay(const brix::RunOptions& options)
 
 int main(int argc, char** argv)
 {
+    platform::keepHeapSmall();
     platform::serveMessageBoxes(argc, argv);
     {
         std::string language = brix::requestedLanguage(argc, argv);
@@ -226,7 +228,8 @@ int main(int argc, char** argv)
                 problem = options.replay + ": " + problem;
         }
         if (!problem.empty()) {
-            system.messageBox(platform::WindowId::none, "The replay cannot be watched: " + problem, programName,
+            system.messageBox(platform::WindowId::none,
+                platform::translateFilled(N_("The replay cannot be watched: %s"), { problem }), programName,
                 platform::MessageBoxButtons::ok, platform::MessageBoxIcon::error);
             brix::currentResourceFile = nullptr;
             return brix::ReplayVerdict::unreadable;

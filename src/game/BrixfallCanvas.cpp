@@ -3,6 +3,7 @@
 
 #include "build/BuildSettings.h"
 #include "platform/system/clock.h"
+#include "platform/system/locale.h"
 #include "platform/system/open_address.h"
 #include "platform/window/window_system.h"
 #include "shell/Cursor.h"
@@ -244,14 +245,10 @@ void BrixfallCanvas::updateReplayBanner()
     const int shown = !on ? -1 : game_->isPlaybackHeld() ? 0
                                                          : game_->playbackSpeed();
     if (on && shown != replayBannerShows_) {
-        lang::String text("Replay  ");
-        if (shown == 0) {
-            text.append("held");
-        } else {
-            text.append(static_cast<int32_t>(shown));
-            text.append('x');
-        }
-        banner->setText(text);
+        // TRANSLATORS: over the board while a recorded game plays: held (paused), or at a speed of 1, 2 or 4 times.
+        const std::string text = shown == 0 ? std::string(platform::translate("Replay  held"))
+                                            : platform::translateFilled(N_("Replay  %sx"), { std::to_string(shown) });
+        banner->setText(lang::String(text.c_str()));
     }
     replayBannerShows_ = shown;
     banner->setVisible(on);
@@ -289,12 +286,33 @@ std::string BrixfallCanvas::manualAddress(const std::string& gameFolder)
     return address;
 }
 
+std::string BrixfallCanvas::manualInLanguage(const std::string& address, const std::string& language)
+{
+    const std::string prefix = "file://";
+    if (language.empty() || !address.starts_with(prefix))
+        return address;
+    const std::filesystem::path english(address.substr(prefix.size()));
+    const std::filesystem::path name(build::manualName);
+    if (english.filename() != name)
+        return address;
+    const std::filesystem::path translated
+        = english.parent_path() / (name.stem().string() + "." + language + name.extension().string());
+    // Where the English one cannot be seen either (the browser's page serves
+    // every language's manual beside itself, none of them read by the game),
+    // the build's word is taken that each language has its manual.
+    std::error_code error;
+    if (std::filesystem::exists(translated, error) || !std::filesystem::exists(english, error))
+        return prefix + translated.string();
+    return address;
+}
+
 void BrixfallCanvas::openLink()
 {
     leaveFullscreen();
     std::string address = manualAddress(std::string(programDir_.view()));
     if (user_)
         address = std::string(user_->getString("VISITURL", lang::String(address.c_str())).view());
+    address = manualInLanguage(address, platform::currentLanguage());
     // After the switch back to the window, which the window thread makes.
     if (platform::WindowSystem* system = platform::WindowSystem::current()) {
         lang::Ref<BrixfallCanvas> self(this);

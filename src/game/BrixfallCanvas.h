@@ -46,6 +46,10 @@ class BrixfallCanvas : public GameCanvas, private GameView {
     // The link button's address when the settings name none: the installed
     // manual, else the manual found from the game's folder (gameFolder).
     static std::string manualAddress(const std::string& gameFolder);
+    // The manual of `language` ("de": Brixfall.de.html) beside the manual
+    // `address` names, when there is one; `address` itself for English, for
+    // any other address and when that language's manual is missing.
+    static std::string manualInLanguage(const std::string& address, const std::string& language);
 
     static constexpr int32_t gameTickPeriod = 33;
     static constexpr const char* defaultDescription = "Brixfall.dat";
@@ -144,6 +148,7 @@ private:
 
     // Keyboard and gamepad
     bool keyInGame(Event& event, int key);                    // the player's keys
+    bool keyInWatch(Event& event, int key);                   // a watcher's keys for the menus
     bool keyInMenus(KeyAction action);
     bool keyInPlay(KeyAction action);
     bool click(std::optional<KeyboardFocus::Click> at);       // a press and a release, queued like the mouse's

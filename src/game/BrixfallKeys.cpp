@@ -176,10 +176,27 @@ bool BrixfallCanvas::keyDown(Event& event, int key)
     if (!game_ || !game_->isBuilt())
         return false;
     if (game_->isPlayingBack() && key != keyF3)
-        return game_->watchKey(key);
+        return keyInWatch(event, key) || game_->watchKey(key);
     const bool handled = keyInGame(event, key);
     game_->noteHeld();
     return handled;
+}
+
+// A watch takes the menus' keys in Help and Options, and Tab and Return among
+// the side panel's buttons, as a game does. The board is not the watcher's;
+// Escape and the other keys are the watch's own.
+bool BrixfallCanvas::keyInWatch(Event& event, int key)
+{
+    const KeyAction action = actionFor(event);
+    focus_.sync(state());
+    const bool dialog = focus_.current() == FocusScreen::instructions || focus_.current() == FocusScreen::options;
+    const bool onBoard = focus_.focused() && focus_.focused() == screen_.board.container.get();
+    const bool panel = action == KeyAction::next || action == KeyAction::previous || (action == KeyAction::press && !onBoard);
+    if (key == keyEscape || !(dialog || panel) || !keyInMenus(action))
+        return false;
+    keyboardInUse_ = true;
+    updateKeyboardMarks();
+    return true;
 }
 
 bool BrixfallCanvas::keyInGame(Event& event, int key)

@@ -2,6 +2,7 @@
 #include "game/Replay.h"
 
 #include "game/Board.h"
+#include "platform/system/locale.h"
 #include "platform/system/regular_file.h"
 
 #include <algorithm>
@@ -291,8 +292,8 @@ std::string rulesProblem(const Replay& replay)
 {
     if (replay.rulesVersion == Replay::currentRulesVersion)
         return {};
-    return "recorded with rules version " + std::to_string(replay.rulesVersion) + "; this game plays version "
-        + std::to_string(Replay::currentRulesVersion);
+    return platform::translateFilled(N_("recorded with rules version %s; this game plays version %s"),
+        { std::to_string(replay.rulesVersion), std::to_string(Replay::currentRulesVersion) });
 }
 
 std::string ReplayReadResult::message(const std::string& path) const

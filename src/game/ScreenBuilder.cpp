@@ -3,6 +3,7 @@
 
 #include "graphics/Font.h"
 #include "graphics/Image.h"
+#include "platform/system/locale.h"
 #include "resources/Sounds.h"
 #include "runtime/Arrays.h"
 #include "runtime/String.h"
@@ -32,6 +33,43 @@ lang::Ref<T> cloneOf(const T& prototype)
 {
     lang::Ref<Sprite> copy = prototype.clone();
     return lang::Ref<T>(static_cast<T*>(copy.get()));
+}
+
+// The pictures of a sprite and of everything inside it wait aside (Image)
+// until they are drawn again; called where the sprite has just been hidden.
+void putAsideImages(Sprite& sprite)
+{
+    if (Image* image = sprite.getImage())
+        image->putAside();
+    if (auto* container = dynamic_cast<FancyContainer*>(&sprite)) {
+        lang::Synchronized guard(container->children());
+        for (int i = 0; i < container->getChildCount(); ++i)
+            if (Sprite* child = container->getChild(i))
+                putAsideImages(*child);
+    }
+}
+
+// The parts shown for a while at a time (a dialog, a banner, the title's
+// panel), whose pictures need no memory between two showings. Parts that
+// come and go within a game (the board, the glow, the pause cover) keep
+// theirs.
+bool showsForAWhile(GamePart part)
+{
+    switch (part) {
+    case GamePart::titlePanel:
+    case GamePart::bonusBanner:
+    case GamePart::gameOverBanner:
+    case GamePart::levelCompleteBanner:
+    case GamePart::timeUpBanner:
+    case GamePart::clearBanner:
+    case GamePart::quitDialog:
+    case GamePart::scoresDialog:
+    case GamePart::instructionsDialog:
+    case GamePart::optionsDialog:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -76,7 +114,8 @@ Screen ScreenBuilder::build(const ScreenSources& sources)
         auto labelFont = lang::make<Font>("Arial", Font::BOLD, 13);
         screen.secondsLabel = lang::make<TextSprite>(labelFont.get(), Color(159, 208, 255), Color(13, 26, 64), false, true);
         screen.secondsLabel->setAlignment(1);
-        screen.secondsLabel->setText(lang::String("SECONDS"));
+        // TRANSLATORS: over the rows box of the side panel, in capitals as its other labels are, while the bonus stage's clock counts down in it.
+        screen.secondsLabel->setText(lang::String(platform::translate("SECONDS")));
         screen.secondsLabel->setVisible(false);
         if (const Sprite* rows = screen.rowsDisplay.get())
             screen.secondsLabel->setLocation(rows->getX() + rows->getWidth() / 2, rows->getY() - 4);
@@ -551,6 +590,8 @@ void Screen::showPart(GamePart part, bool on)
         break;
     }
     sprite->setVisible(on);
+    if (!on && showsForAWhile(part))
+        putAsideImages(*sprite);
 }
 
 void Screen::setButtonState(GameButton button, int state)

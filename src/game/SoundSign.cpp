@@ -4,6 +4,7 @@
 #include "graphics/Color.h"
 #include "graphics/Font.h"
 #include "graphics/Image.h"
+#include "platform/system/locale.h"
 #include "sprites/Sprite.h"
 
 #include <algorithm>
@@ -116,7 +117,7 @@ void SoundSign::show(bool soundOn)
     if (!mark_)
         return;
     mark_->setVisible(!soundOn);
-    cue_->showFor(lang::String(soundOn ? "Sound on" : "Sound off"));
+    cue_->showFor(lang::String(platform::translate(soundOn ? N_("Sound on") : N_("Sound off"))));
 }
 
 } // namespace brix

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "shell/RenderThread.h"
 
+#include "platform/system/loop_probe.h"
 #include "platform/system/thread_name.h"
 #include "runtime/Exception.h"
 #include "shell/LoopActivity.h"
@@ -54,6 +55,7 @@ void RenderThread::runLoop(CanvasLoop& canvas, LoopClock& clock, const std::atom
             std::optional<RestingLoop> resting;
             {
                 lang::Synchronized guard(canvas, lang::Synchronized::counted);
+                platform::noteLoopTick(n, clock.now());
                 canvas.tick();
                 ++n;
                 remaining = period * n + start - clock.now();
@@ -65,6 +67,7 @@ void RenderThread::runLoop(CanvasLoop& canvas, LoopClock& clock, const std::atom
                     canvas.render();
                     skipped = 0;
                 }
+                platform::noteLoopTickDone();
                 // Entered before the look, so that a change made meanwhile pokes the wait.
                 resting.emplace(clock);
                 if (!canvas.atRest())

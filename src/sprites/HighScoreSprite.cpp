@@ -4,6 +4,7 @@
 #include "graphics/Color.h"
 #include "graphics/Font.h"
 #include "platform/drawing/utf8.h"
+#include "platform/system/locale.h"
 #include "resources/ResourceFile.h"
 #include "shell/User.h"
 #include "sprites/ButtonSprite.h"
@@ -28,12 +29,15 @@ constexpr int okButtonY = 355;
 // Shown when the resource file has no texts for the confirmation: a box
 // without a question must never be the last thing between a click and the
 // loss of every score.
-constexpr const char* fallbackQuestion = "Clear the high-score table?";
+constexpr const char* fallbackQuestion = N_("Clear the high-score table?");
 constexpr const char* fallbackTitle = "Brixfall";
 
-// A result with no name typed takes the name stored last, or this.
+// A result with no name typed takes the name stored last, or this, in the
+// player's language at the time: stored so, it stays what it was when the
+// language changes, as any name typed does (and "Player" of older files stays).
 constexpr const char* lastNameValue = "LASTNAME";
-constexpr const char* defaultName = "Player";
+// TRANSLATORS: the name a high score is stored under when none is typed; ten characters at most.
+constexpr const char* defaultName = N_("Player");
 
 const Color& rowColour(bool highlighted) { return highlighted ? Color::yellow() : Color::white(); }
 
@@ -278,11 +282,11 @@ void HighScoreSprite::storeEntry()
     for (char c : name_.view())
         blank = blank && c == ' ';
     if (blank)
-        name_ = user_->getString(lastNameValue, defaultName);
+        name_ = user_->getString(lastNameValue, platform::translate(defaultName));
     else
         user_->setString(lastNameValue, name_);
     if (name_.isEmpty())
-        name_ = defaultName;
+        name_ = platform::translate(defaultName);
     const int position = user_->addScore(name_, lang::String(), entryLevel_, entryScore_, 0, pendingReplay_);
     pendingReplay_ = lang::String();
     // Another entry may have been made since the position was worked out.
@@ -433,18 +437,15 @@ void HighScoreSprite::confirmClear()
     lang::String question = loadText_ ? loadText_(clearQuestionText) : lang::String();
     lang::String title = loadText_ ? loadText_(clearTitleText) : lang::String();
     if (question.isEmpty())
-        question = fallbackQuestion;
+        question = platform::translate(fallbackQuestion);
     // The question says what the answer costs, counted.
     int stored = 0;
     while (user_->getScore(stored) >= 0)
         ++stored;
-    if (stored == 1) {
-        question.append("\nThe one result in it will be lost.");
-    } else {
-        question.append("\nAll ");
-        question.append(static_cast<int32_t>(stored));
-        question.append(" results in it will be lost.");
-    }
+    const std::string cost = platform::translatePlural("The one result in it will be lost.", "All %d results in it will be lost.",
+        static_cast<unsigned long>(stored));
+    question.append('\n');
+    question.append(cost.c_str());
     if (title.isEmpty())
         title = fallbackTitle;
     if (!owner_->askYesNo(question, title))

@@ -52,7 +52,8 @@ for size in 16 32 48 64 128 256; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
 done
 for language in $(grep -v '^#' "$here/../../po/LINGUAS"); do
-    expected+=("share/locale/$language/LC_MESSAGES/brixfall.mo" "share/brixfall/TDBrixfall.$language.dat")
+    expected+=("share/locale/$language/LC_MESSAGES/brixfall.mo" "share/brixfall/TDBrixfall.$language.dat"
+        "share/man/$language/man6/brixfall.6" "share/doc/brixfall/Brixfall.$language.html")
 done
 for file in "${expected[@]}"; do
     [[ -f "$prefix/$file" ]] || { cat "$out/install.txt"; fail "$file was not installed"; }
@@ -72,6 +73,16 @@ appstreamcli validate --no-net "$metainfo" >"$out/appstream.txt" 2>&1 || { cat "
 if grep -E '^[EW]:' "$out/appstream.txt"; then fail "the metainfo has errors or warnings"; fi
 groff -man -ww -z "$prefix/share/man/man6/brixfall.6" 2>"$out/man-warnings.txt"
 [[ ! -s "$out/man-warnings.txt" ]] || { cat "$out/man-warnings.txt"; fail "the manual page has warnings"; }
+# Each language's page, in UTF-8 as man shows it on a terminal, and its name
+# line as mandb reads it for whatis.
+for page in "$prefix"/share/man/*/man6/brixfall.6; do
+    groff -K utf8 -Tutf8 -man -ww -z "$page" 2>"$out/man-warnings.txt"
+    [[ ! -s "$out/man-warnings.txt" ]] || { cat "$out/man-warnings.txt"; fail "$page has warnings"; }
+    if command -v lexgrog >/dev/null; then
+        lexgrog "$page" | grep -q ': "brixfall - ' || fail "$page has no name line for whatis"
+    fi
+done
+grep -q '<html lang="de">' "$prefix/share/doc/brixfall/Brixfall.de.html" || fail "the German manual does not say it is German"
 
 # One id everywhere: the entry's file name, the metainfo's id and launchable,
 # the icon's name, the window class the program gives its windows.

@@ -50,15 +50,13 @@ panel-position=none
 background-image=
 background-color=0xff$background
 INI
-# weston on an output of the given points and scale.
-start_weston() {
-    XDG_RUNTIME_DIR=$runtime weston --backend=x11-backend.so --use-pixman --config="$runtime/weston.ini" \
-        --socket=brix-0 --width="$1" --height="$2" --scale="$3" >"$out/weston-$3.txt" 2>&1 &
-    weston_pid=$!
-    for _ in $(seq 100); do [[ -S $runtime/brix-0 ]] && break; sleep 0.1; done
-    [[ -S $runtime/brix-0 ]] || { cat "$out/weston-$3.txt"; echo "FAIL: weston did not start"; exit 1; }
+# weston on an output of the given points and scale (the last of weston's
+# options counts); the size of that output in pixels.
+weston_output() {
+    start_weston --config="$runtime/weston.ini" --width="$1" --height="$2" --scale="$3"
     output_width=$(($1 * $3)) output_height=$(($2 * $3))
 }
+weston_output 1024 768 1
 cleanup() {
     [[ -n ${pid:-} ]] && kill "$pid" 2>/dev/null
     kill "$weston_pid" 2>/dev/null
@@ -66,24 +64,7 @@ cleanup() {
     rm -rf "$runtime"
 }
 trap cleanup EXIT
-start_weston 1024 768 1
-# weston's output is the one X window, at the corner of the X screen: its
-# points are the game's picture points times 1.6 in full screen.
-wid=root
-export XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=brix-0 SDL_VIDEODRIVER=wayland
-at() { echo "$(($1 * 8 / 5)) $(($2 * 8 / 5))"; }
-# The pointer moves in two steps before the press: weston tells the game
-# where the pointer is when it enters, and a press in the same moment as the
-# entry can go before it.
-click() {
-    # shellcheck disable=SC2046
-    xdotool mousemove --sync $(at "$(($1 + 2))" "$(($2 + 2))")
-    sleep 0.1
-    # shellcheck disable=SC2046
-    xdotool mousemove --sync $(at "$1" "$2")
-    sleep 0.1
-    xdotool click 1
-}
+click() { weston_click "$@"; }
 
 start() {
     "$game" >"$out/stdout.txt" 2>"$out/stderr.txt" &
@@ -286,7 +267,7 @@ await_clean_exit 50 "SIGTERM with the settings unwritable"
 kill "$weston_pid"
 wait "$weston_pid" 2>/dev/null || true
 rm -f "$runtime/brix-0" "$runtime/brix-0.lock"
-start_weston 640 420 3
+weston_output 640 420 3
 export XDG_CONFIG_HOME=$out/config
 start
 # 2x is 1280x960 pixels: a window of 427x320 points, 1281 pixels wide.

@@ -65,6 +65,39 @@ start_game() {
     [[ -n "$wid" ]] || fail "no window"
 }
 
+# weston's X11 backend in the virtual X server, its output 1024x768, its
+# socket in a short runtime folder of its own (the path has at most 108
+# bytes); sets `runtime`, `weston_pid` and `wid` (root: weston's output is the
+# one X window, at the screen's corner), and the environment of a Wayland
+# client. The arguments go to weston.
+#   start_weston [ARGUMENT...]
+start_weston() {
+    [[ -n ${runtime:-} ]] || { runtime=$(mktemp -d); chmod 700 "$runtime"; }
+    XDG_RUNTIME_DIR=$runtime weston --backend=x11-backend.so --use-pixman --socket=brix-0 \
+        --width=1024 --height=768 "$@" >"$out/weston.txt" 2>&1 &
+    # shellcheck disable=SC2034  # the caller's, to kill weston
+    weston_pid=$!
+    for _ in $(seq 100); do [[ -S $runtime/brix-0 ]] && break; sleep 0.1; done
+    [[ -S $runtime/brix-0 ]] || { cat "$out/weston.txt"; echo "FAIL: weston did not start"; exit 1; }
+    wid=root
+    export XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=brix-0 SDL_VIDEODRIVER=wayland
+}
+# In full screen on weston's output the picture's points are 1.6 of its own.
+at() { echo "$(($1 * 8 / 5)) $(($2 * 8 / 5))"; }
+# A click at a point of the picture in full screen on weston. The pointer
+# moves in two steps before the press: weston tells the game where the
+# pointer is when it enters, and a press in the same moment as the entry can
+# go before it.
+weston_click() {
+    # shellcheck disable=SC2046
+    xdotool mousemove --sync $(at "$(($1 + 2))" "$(($2 + 2))")
+    sleep 0.1
+    # shellcheck disable=SC2046
+    xdotool mousemove --sync $(at "$1" "$2")
+    sleep 0.1
+    xdotool click 1
+}
+
 # The game's screen, for the scripts that drive it: they keep its window id in
 # `wid`. Pixel families: green, orange, light, dark, red, yellow.
 # Waits (up to the given tenths of a second) until the command succeeds.

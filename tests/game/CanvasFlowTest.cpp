@@ -263,6 +263,35 @@ TEST_F(CanvasFlowTest, WithoutAnAddressTheLinkFindsTheManual)
     EXPECT_EQ(canvas_->opened, std::vector<std::string> { "file://" + (settings_.home() / build::manualName).string() });
 }
 
+// The manual in the player's language, beside the English one, when it is
+// there; where neither can be seen (the browser's page), the translated name.
+TEST_F(CanvasFlowTest, TheManualIsThePlayersLanguageWhenThatOneIsThere)
+{
+    namespace fs = std::filesystem;
+    const fs::path docs = settings_.home() / "doc";
+    fs::create_directories(docs);
+    const fs::path name(build::manualName);
+    const auto in = [&](const std::string& language) {
+        return docs / (language.empty() ? name : fs::path(name.stem().string() + "." + language + name.extension().string()));
+    };
+    std::ofstream(in("")) << "manual";
+    std::ofstream(in("de")) << "Handbuch";
+    const std::string english = "file://" + in("").string();
+    const std::string elsewhere = "file://" + (settings_.home() / "nowhere" / build::manualName).string();
+    const struct {
+        std::string address, language, expected;
+    } cases[] = {
+        { english, "", english },
+        { english, "de", "file://" + in("de").string() },
+        { english, "pl", english },
+        { elsewhere, "pt_BR", "file://" + (settings_.home() / "nowhere" / in("pt_BR").filename()).string() },
+        { "https://example.org/" + name.string(), "de", "https://example.org/" + name.string() },
+        { "file://" + (docs / "LICENSE").string(), "de", "file://" + (docs / "LICENSE").string() },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BrixfallCanvas::manualInLanguage(c.address, c.language), c.expected) << c.address << " in " << c.language;
+}
+
 TEST_F(CanvasFlowTest, LevelSkipKeysWorkOnlyWhilePlaying)
 {
     pressOn(screen().playButton.get());

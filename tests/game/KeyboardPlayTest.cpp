@@ -561,6 +561,64 @@ TEST_F(KeyboardPlayTest, ReturnOnAHighScoreRowWithAReplayWatchesIt)
     canvas_->setReplayLibrary(nullptr);
 }
 
+// Over a watch Tab and Return reach the side panel's buttons and the dialogs
+// they open, as in a game; the watched board takes no press.
+TEST_F(KeyboardPlayTest, TabAndReturnWorkOverAWatchAndInItsDialogs)
+{
+    test::LastGame library;
+    canvas_->setReplayLibrary(&library);
+    startGame();
+    tick(100);
+    press(Key { vk::gamepadBack });
+    press({ Key { vk::down }, Key { vk::enter, "\r" }, Key { vk::enter, "\r" } });   // end the game, close the table
+    canvas_->setReplayLibrary(nullptr);
+    ASSERT_TRUE(library.kept);
+    ASSERT_TRUE(canvas_->startPlayback(*library.kept));
+    ASSERT_TRUE(tickUntilState(State::playing));
+    const Game& game = *canvas_->game();
+    auto tabTo = [&](const Sprite* target) {
+        for (int i = 0; i < 12 && canvas_->focused() != target; ++i)
+            press(Key { vk::tab, "\t" });
+        ASSERT_EQ(canvas_->focused(), target);
+    };
+
+    const int score = canvas_->levels().score();
+    tabTo(screen().board.container.get());
+    press(Key { vk::enter, "\r" });
+    press(Key { vk::enter, "\r" });
+    EXPECT_EQ(canvas_->levels().score(), score);
+    EXPECT_FALSE(canvas_->display()->cursorShown()) << "no cursor on a watched board";
+
+    const struct {
+        const char* name;
+        const Sprite* button;
+        FancyContainer* dialog;
+        ButtonSprite* close;
+    } dialogs[] = {
+        { "help", screen().instructionsButton.get(), screen().instructionsDialog.get(),
+            screen().instructionsDialog->getCloseButton() },
+        { "options", screen().optionsButton.get(), screen().optionsDialog.get(), screen().optionsDialog->getCloseButton() },
+    };
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.name);
+        tabTo(d.button);
+        press(Key { vk::enter, "\r" });
+        ASSERT_TRUE(d.dialog->isVisible());
+        EXPECT_TRUE(game.watchDialogOpen());
+        EXPECT_EQ(canvas_->focusScreen(), d.dialog == screen().optionsDialog.get() ? Focus::options : Focus::instructions);
+        tabTo(d.close);
+        press(Key { vk::enter, "\r" });
+        EXPECT_FALSE(d.dialog->isVisible());
+        EXPECT_FALSE(game.watchDialogOpen());
+        EXPECT_FALSE(game.isPlaybackHeld());
+        EXPECT_TRUE(game.isPlayingBack());
+    }
+    tabTo(screen().pauseButton.get());
+    press(Key { vk::enter, "\r" });
+    EXPECT_TRUE(game.isPlaybackHeld());
+    EXPECT_TRUE(game.isPlayingBack());
+}
+
 // The group a press would remove is lit with its points beside it, wherever
 // the mouse or the cursor points; nothing for a pair, nothing with SHOWGROUP 0.
 TEST_F(KeyboardPlayTest, ThePointedGroupIsLitWithItsPoints)

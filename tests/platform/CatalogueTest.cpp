@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -84,6 +87,11 @@ TEST(Catalogue, ADamagedFileIsRefusedWhole)
     EXPECT_EQ(catalogue.find("Play"), nullptr);
     EXPECT_FALSE(catalogue.loadBytes("not a catalogue at all, not at all"));
     EXPECT_FALSE(catalogue.load("/nonexistent/brixfall.mo"));
+    const std::filesystem::path fifo = std::filesystem::path(::testing::TempDir()) / "catalogue-fifo.mo";
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(catalogue.load(fifo.string())) << "a FIFO is refused, not waited on";
+    std::filesystem::remove(fifo);
     EXPECT_TRUE(catalogue.loadBytes(good));
     EXPECT_STREQ(catalogue.find("Play"), "Spielen");
 }

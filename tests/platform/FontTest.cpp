@@ -1,12 +1,22 @@
 // SPDX-License-Identifier: MIT
 #include "platform/drawing/font.h"
+#include "platform/drawing/font_lookup.h"
 #include "platform/drawing/utf8.h"
 #include "platform/window/screen_depth.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 #include <vector>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -97,6 +107,71 @@ TEST(Font, TextIsReadAsUtf8AndMalformedBytesAsQuestionMarks)
     EXPECT_GT(font->advance(U'\u0416'), font->advance('i'));
     // A Latin-1 byte from an older settings file is not UTF-8: it shows as '?'.
     EXPECT_EQ(font->textWidth("Ren\xE9"), font->textWidth("Ren?"));
+}
+
+// A face file that became a FIFO after fontconfig listed it (a link whose
+// target was swapped; the font folder itself is unchanged, so its cache
+// stands): FreeType's own open by name would wait for ever. It is said once
+// and passed over. Run in a child, whose fontconfig must be fresh to take the
+// test's configuration.
+TEST(Font, AFaceFileThatIsNotARegularFileIsPassedOverNotWaitedOn)
+{
+    namespace fs = std::filesystem;
+    fs::path real;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it("/usr/share/fonts", error), end; !error && it != end; it.increment(error))
+        if (it->path().filename() == "LiberationSans-Regular.ttf")
+            real = it->path();
+    if (real.empty())
+        GTEST_SKIP() << "no Liberation Sans in /usr/share/fonts";
+    const fs::path dir = fs::path(::testing::TempDir()) / "font-fifo";
+    fs::remove_all(dir);
+    for (const char* folder : { "fonts", "target", "cache" })
+        fs::create_directories(dir / folder);
+    const fs::path target = dir / "target" / "face.ttf";
+    const fs::path link = dir / "fonts" / "face.ttf";
+    fs::copy_file(real, target);
+    fs::create_symlink(target, link);
+    std::ofstream(dir / "fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << (dir / "fonts").string()
+                                      << "</dir><cachedir>" << (dir / "cache").string() << "</cachedir></fontconfig>\n";
+    const fs::path said = dir / "stderr.txt";
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!std::freopen(said.c_str(), "w", stderr))
+            ::_exit(2);
+        ::setenv("FONTCONFIG_FILE", (dir / "fonts.conf").c_str(), 1);
+        FaceMatch match;
+        if (!matchFace("Liberation Sans", false, false, match) || match.path != link.string())
+            ::_exit(77);
+        fs::remove(target);
+        if (::mkfifo(target.c_str(), 0600) != 0)
+            ::_exit(2);
+        const bool opened = Font::open({ "Liberation Sans", 14 })->hasFace() || Font::open({ "Arial", 15 })->hasFace();
+        std::fflush(stderr);
+        ::_exit(opened ? 1 : 0);
+    }
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 300 && !ended; ++i) {
+        ended = ::waitpid(child, &status, WNOHANG) == child;
+        if (!ended)
+            ::usleep(50000);
+    }
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        FAIL() << "the font's open waited on the FIFO";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "fontconfig was already in use in this process (run the test alone)";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "no face can be opened: the metrics' fallback";
+    std::stringstream text;
+    text << std::ifstream(said).rdbuf();
+    EXPECT_EQ(text.str(), "brixfall: " + link.string() + " is not a regular file; another font is used\n");
+    fs::remove_all(dir);
 }
 
 TEST(Utf8, CharactersAreCountedCutAndEncoded)

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+
+#include <sys/stat.h>
 
 using namespace platform;
 
@@ -73,4 +76,24 @@ TEST(Locale, AnUnknownLanguageLeavesTheWordsEnglish)
     setenv("LANG", "tlh_XX.UTF-8", 1);
     ASSERT_EQ(initLanguage("", BRIX_LOCALE_DIR), "");
     EXPECT_STREQ(translate("Options:"), "Options:");
+}
+
+// A catalogue that is a FIFO would keep gettext's read waiting for ever: it
+// is said once, and the words stay English, for the programs we start too.
+TEST(Locale, ACatalogueThatIsNotARegularFileLeavesTheWordsEnglish)
+{
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "locale-fifo";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "de" / "LC_MESSAGES");
+    ASSERT_EQ(::mkfifo((folder / "de" / "LC_MESSAGES" / "brixfall.mo").c_str(), 0600), 0);
+    setenv("LANG", "C", 1);
+    unsetenv("LANGUAGE");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(initLanguage("de", folder.string()), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+        "brixfall: " + (folder / "de/LC_MESSAGES/brixfall.mo").string()
+            + " is not a regular file; the game speaks English\n");
+    EXPECT_STREQ(translate("Options:"), "Options:");
+    EXPECT_STREQ(std::getenv("LANGUAGE"), "en");
+    std::filesystem::remove_all(folder);
 }

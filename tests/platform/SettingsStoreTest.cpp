@@ -230,6 +230,37 @@ TEST_F(SettingsStoreTest, APathThatIsNotARegularFileGivesDefaultsAndOneReport)
     }
 }
 
+// The writers' lock at a FIFO or a device: said once, and the settings are
+// still saved (a serial line's open would wait for its carrier; /dev/null
+// stands in for any device).
+TEST_F(SettingsStoreTest, ALockPathThatIsNotARegularFileIsSaidOnceAndTheSettingsAreStillSaved)
+{
+    const fs::path lock = fs::path(file()) += ".lock";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        { "a FIFO", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); } },
+        { "a device", [&] { fs::create_symlink("/dev/null", lock); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home_ / "Orbelwick");
+        fs::create_directories(file().parent_path());
+        c.make();
+        reports_.clear();
+        auto settings = store();
+        EXPECT_TRUE(settings->set("", "A", SettingsValue::fromDword(1)));
+        EXPECT_TRUE(settings->set("", "B", SettingsValue::fromDword(2)));
+        ASSERT_EQ(reports_.size(), 1u);
+        EXPECT_EQ(reports_[0], lock.string() + " is not a regular file; the settings are saved without locking");
+        EXPECT_EQ(store()->get("", "B"), SettingsValue::fromDword(2));
+        struct stat info {};
+        ASSERT_EQ(::lstat(lock.c_str(), &info), 0);
+        EXPECT_FALSE(S_ISREG(info.st_mode)) << "left as it was";
+    }
+}
+
 TEST_F(SettingsStoreTest, WritesNeverGoThroughALinkPlantedAtTheTemporaryName)
 {
     const fs::path victim = home_ / "victim";

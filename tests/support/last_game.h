@@ -8,7 +8,8 @@
 
 namespace brix::test {
 
-// A replay library that keeps only the last finished game, as "game-1.replay".
+// A replay library that keeps only the last finished game, as "game-1.replay"
+// (the tests' and the benchmarks' stand-in for the replay folder).
 struct LastGame final : ReplayLibrary {
     std::string keep(const Replay& replay) override
     {

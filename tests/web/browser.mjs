@@ -17,6 +17,7 @@ const measureSeconds = rest[0] === '--measure' ? Number(rest[1] || 20) : 0;
 mkdirSync(out, { recursive: true });
 
 const home = '/home/web_user';
+const byType = {}; // the browser's CPU seconds by process type, at the last look
 const settingsFile = home + '/.config/Orbelwick/TandrifelBrixfall.reg';
 
 function fail(message) {
@@ -40,11 +41,19 @@ const browser = await chromium.launch({
   args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--autoplay-policy=user-gesture-required'],
 });
-const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, acceptDownloads: true });
-const page = await context.newPage();
+// BRIX_WEB_LOCALE=de-DE: the browser's language, for playing a translation.
+const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, acceptDownloads: true,
+  locale: process.env.BRIX_WEB_LOCALE || 'en-US' });
 const log = [];
-page.on('console', (message) => log.push(`${message.type()}: ${message.text()}`));
-page.on('pageerror', (error) => log.push(`page error: ${error.message}`));
+async function openPage(where) {
+  const opened = await where.newPage();
+  opened.on('console', (message) => log.push(`${message.type()}: ${message.text()}`));
+  opened.on('pageerror', (error) => log.push(`page error: ${error.message}`));
+  return opened;
+}
+// The page played; taps in place of clicks once `tapping`.
+let page = await openPage(context);
+let tapping = false;
 
 let step = 'start';
 const shot = (name) => page.screenshot({ path: path.join(out, name + '.png') });
@@ -85,7 +94,8 @@ async function waitFor(what, x, y, family, seconds = 20) {
 async function click(x, y) {
   const box = await page.locator('#canvas').boundingBox();
   const scale = box.width / 640;
-  await page.mouse.click(box.x + (x + 0.5) * scale, box.y + (y + 0.5) * scale);
+  const [px, py] = [box.x + (x + 0.5) * scale, box.y + (y + 0.5) * scale];
+  await (tapping ? page.touchscreen.tap(px, py) : page.mouse.click(px, py));
 }
 const score = () => regionSum(400, 95, 210, 40);
 const readSettings = () => page.evaluate((file) => {
@@ -101,7 +111,7 @@ async function reachTitle() {
   step = 'the first picture';
   while (!(await page.evaluate(() => {
     const canvas = document.getElementById('canvas');
-    const context = window.Module && Module.SDL2 && canvas.getContext('2d');
+    const context = window.Module && canvas.getContext('2d');
     if (!context)
       return false;
     const d = context.getImageData(320, 240, 1, 1).data;
@@ -115,7 +125,8 @@ async function reachTitle() {
   const firstPicture = await page.evaluate(() => performance.now());
   // The loading screen ends at a click once the game is loaded.
   const until = Date.now() + 30000;
-  while (!families.green(await rgb(200, 344))) {
+  // (left of the button's word, which is longer in some languages)
+  while (!families.green(await rgb(140, 344))) {
     if (Date.now() > until)
       fail('no title within 30 s');
     await click(630, 10);
@@ -213,8 +224,11 @@ try {
   if (measureSeconds > 0)
     results.measure = await measure(measureSeconds);
   results.underruns = await page.evaluate(() => Module.brixAudioUnderruns());
+
+  await watchReplay(replay);
+  await playByTouch();
   console.log(JSON.stringify(results, null, 2));
-  console.log('web: title, mouse play, keyboard play, pause, name entry, reload, replay verified');
+  console.log('web: title, mouse play, keyboard play, pause, name entry, reload, replay verified and watched, touch, gamepad');
 } catch (error) {
   // What the player's folder held, for the report.
   const files = await page.evaluate((top) => {
@@ -248,6 +262,97 @@ try {
 writeFileSync(path.join(out, 'console.txt'), log.join('\n') + '\n');
 await browser.close();
 
+// The replay opened through the page's "Watch a replay…" plays by itself:
+// the game starts without a click on Play and its score moves while nobody
+// touches the board.
+async function watchReplay(file) {
+  step = 'opening a replay to watch';
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#watch')]);
+  await Promise.all([page.waitForEvent('load'), chooser.setFiles(file)]);
+  step = 'watching the replay';
+  const scores = new Set();
+  const until = Date.now() + 30000;
+  while (scores.size < 3) {
+    if (Date.now() > until) {
+      await shot('failed');
+      fail(`the watched replay did not play: ${scores.size} scores seen`);
+    }
+    // The loading screen ends at a click beside the board; the replay
+    // itself shows the Pause button of a game under way.
+    if (families.orange(await rgb(454, 250)))
+      scores.add(await score());
+    else
+      await click(630, 10);
+    await page.waitForTimeout(150);
+  }
+  await shot('watching');
+}
+
+// A second visitor on a touch screen: a tap is a click (Play, then groups
+// removed), and neither a swipe nor a pinch moves or zooms the page. A
+// gamepad's Start pauses and resumes.
+async function playByTouch() {
+  step = 'touch: the title';
+  const touchContext = await browser.newContext({ viewport: { width: 1024, height: 768 }, hasTouch: true, isMobile: true });
+  // Neither Playwright nor the DevTools protocol emulates gamepads: the
+  // browser's Gamepad API answers with one of ours, a standard pad that
+  // SDL finds as the game starts.
+  await touchContext.addInitScript(() => {
+    const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
+    const pad = { id: 'Brixfall test pad', index: 0, connected: true, mapping: 'standard', timestamp: 1,
+      axes: [0, 0, 0, 0], buttons };
+    navigator.getGamepads = () => [pad, null, null, null];
+    window.brixTestPad = (button, down) => {
+      buttons[button] = { pressed: down, touched: down, value: down ? 1 : 0 };
+      pad.timestamp += 1;
+    };
+  });
+  page = await openPage(touchContext);
+  tapping = true;
+  await page.goto(address);
+  await reachTitle();
+  await click(200, 344);
+  await waitFor('touch: play', 454, 250, 'orange');
+  await page.waitForTimeout(1000);
+  step = 'touch: taps on the board';
+  const before = await score();
+  const spots = [[60, 420], [100, 400], [180, 410], [260, 420], [320, 400], [140, 380], [200, 380], [240, 400]];
+  let scored = false;
+  for (let i = 0; i < spots.length && !scored; ++i) {
+    await click(...spots[i]);
+    await page.waitForTimeout(300);
+    scored = (await score()) !== before;
+  }
+  if (!scored)
+    fail('taps on the board did not change the score');
+  step = 'touch: a swipe and a pinch';
+  const placed = await page.locator('#canvas').boundingBox();
+  const cdp = await touchContext.newCDPSession(page);
+  const point = (x, y) => ({ touchPoints: [{ x, y }] });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', ...point(500, 600) });
+  for (let y = 580; y >= 200; y -= 40)
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', ...point(500, y) });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await cdp.send('Input.synthesizePinchGesture', { x: 500, y: 400, scaleFactor: 2.5, gestureSourceType: 'touch' });
+  await page.waitForTimeout(300);
+  const view = await page.evaluate(() => ({ x: window.scrollX, y: window.scrollY, scale: window.visualViewport.scale }));
+  const after = await page.locator('#canvas').boundingBox();
+  if (view.x || view.y || view.scale !== 1 || JSON.stringify(after) !== JSON.stringify(placed))
+    fail(`the page moved under touch: ${JSON.stringify({ view, placed, after })}`);
+
+  // The pad's Start pauses the game and resumes it.
+  const start = async () => {
+    await page.evaluate(() => window.brixTestPad(9, true));
+    await page.waitForTimeout(150);
+    await page.evaluate(() => window.brixTestPad(9, false));
+  };
+  await start();
+  await waitFor('gamepad: Start pauses', 454, 250, 'light');
+  await start();
+  await waitFor('gamepad: Start resumes', 454, 250, 'orange');
+  await touchContext.close();
+}
+
 // Plays `seconds` at three clicks a second and reports the period of the
 // game's frames (the pictures it puts on the canvas), underruns and the
 // browser's CPU time.
@@ -255,17 +360,18 @@ async function measure(seconds) {
   await click(200, 344);
   await waitFor('play for the measure', 454, 250, 'orange');
   const cpuBefore = browserCpuSeconds();
+  const typesBefore = { ...byType };
   const underrunsBefore = await page.evaluate(() => Module.brixAudioUnderruns());
   // The game's own frames: every picture it sends to the canvas.
   await page.evaluate(() => {
     window.brixFrames = [];
-    const context = document.getElementById('canvas').getContext('2d');
-    const put = context.putImageData.bind(context);
-    context.putImageData = (...args) => {
+    const present = Module.brixPresent;
+    Module.brixPresent = (...args) => {
       window.brixFrames.push(performance.now());
-      put(...args);
+      present(...args);
     };
   });
+  const firstTick = await page.evaluate(() => Module._brix_loop_ticks());
   const started = Date.now();
   const spots = [[60, 420], [100, 400], [180, 410], [260, 420], [320, 400], [140, 380]];
   for (let i = 0; Date.now() - started < seconds * 1000; ++i) {
@@ -275,19 +381,38 @@ async function measure(seconds) {
   const wall = (Date.now() - started) / 1000;
   const cpu = browserCpuSeconds() - cpuBefore;
   const frames = await page.evaluate(() => window.brixFrames);
-  const periods = frames.slice(1).map((t, i) => t - frames[i]);
-  const mean = periods.reduce((a, b) => a + b, 0) / periods.length;
-  const deviation = Math.sqrt(periods.reduce((a, b) => a + (b - mean) * (b - mean), 0) / periods.length);
+  // The render loop's ticks over the same time, from its own record; a
+  // rest of the loop (ticks counted, not run) is no period.
+  const ticks = (await page.evaluate(() => Module.brixLoopTicks())).filter(([n]) => n >= firstTick);
+  const gameClock = [];
+  const fineClock = [];
+  for (let i = 1; i < ticks.length; ++i) {
+    if (ticks[i][0] !== ticks[i - 1][0] + 1)
+      continue;
+    gameClock.push(ticks[i][1] - ticks[i - 1][1]);
+    fineClock.push(ticks[i][2] - ticks[i - 1][2]);
+  }
   return {
     seconds: wall,
     browserCpuPercent: (100 * cpu) / wall,
-    framePeriodMs: { mean, deviation, count: periods.length },
+    byProcess: Object.fromEntries(Object.entries(byType).map(([type, time]) => [type, (100 * (time - (typesBefore[type] || 0))) / wall])),
+    tickPeriodMs: { ...statistics(fineClock), gameClock: statistics(gameClock), rests: ticks.length - 1 - fineClock.length },
+    tickWorkMs: statistics(ticks.map((entry) => entry[3])),
+    framePeriodMs: statistics(frames.slice(1).map((t, i) => t - frames[i])),
     underruns: (await page.evaluate(() => Module.brixAudioUnderruns())) - underrunsBefore,
   };
 }
 
+function statistics(values) {
+  const mean = values.reduce((a, b) => a + b, 0) / values.length;
+  const deviation = Math.sqrt(values.reduce((a, b) => a + (b - mean) * (b - mean), 0) / values.length);
+  return { mean, deviation, count: values.length, min: Math.min(...values), max: Math.max(...values) };
+}
+
 // User and system time of every process of the browser, in seconds.
 function browserCpuSeconds() {
+  for (const type of Object.keys(byType))
+    delete byType[type];
   // The browser's processes are all descendants of this one.
   const pid = process.pid;
   const ticks = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim());
@@ -305,8 +430,31 @@ function browserCpuSeconds() {
   }
   let total = 0;
   const visit = (id) => {
-    if (id !== pid)
-      total += children.get(id) ? children.get(id).time : 0;
+    if (id !== pid && children.get(id)) {
+      total += children.get(id).time;
+      let type = 'browser';
+      try {
+        type = (/--type=([\w-]+)/.exec(readFileSync(`/proc/${id}/cmdline`, 'utf8')) || [0, 'browser'])[1];
+        if (type === 'utility')
+          type += ':' + ((/--utility-sub-type=([\w.-]+)/.exec(readFileSync(`/proc/${id}/cmdline`, 'utf8')) || [0, ''])[1]);
+      } catch (e) {
+        // gone meanwhile
+      }
+      byType[type] = (byType[type] || 0) + children.get(id).time / ticks;
+      if (type === 'renderer') {
+        // Its threads by name: the page's own, the workers the game's threads run on, the compositor.
+        for (const task of readdirSync(`/proc/${id}/task`)) {
+          try {
+            const stat = readFileSync(`/proc/${id}/task/${task}/stat`, 'utf8');
+            const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+            const name = 'renderer:' + stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')).replace(/[\d/]+$/, '');
+            byType[name] = (byType[name] || 0) + (Number(fields[11]) + Number(fields[12])) / ticks;
+          } catch (e) {
+            // gone meanwhile
+          }
+        }
+      }
+    }
     for (const [child, info] of children)
       if (info.parent === id)
         visit(child);

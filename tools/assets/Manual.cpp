@@ -109,8 +109,8 @@ strip below the board turn red, with or without sound; remove blocks from those 
 <p>The round buttons beside the board start, pause and resume a game, open the options, show these rules in the
 game, and quit. In <b>Options</b> you set the volume of the sound effects and of the music, the level a new game
 starts at (1, 4 or 8), and full-screen mode. The high-score table keeps the eight best results; type your name
-(up to ten letters, digits, spaces, <kbd>-</kbd>, <kbd>.</kbd> or <kbd>_</kbd>: the name turns amber when it is
-full) when you reach it and press <kbd>Return</kbd>. With no name typed, the result takes the name you gave last,
+(up to ten characters: letters of any alphabet, digits, spaces, <kbd>-</kbd>, <kbd>.</kbd> or <kbd>_</kbd>; the
+name turns amber when it is full) when you reach it and press <kbd>Return</kbd>. With no name typed, the result takes the name you gave last,
 or "Player". A row of the table can be clicked to watch that game again: "Replay" stands over the board, the
 <b>Pause</b> button holds the watch, <b>Help</b> and <b>Options</b> open with it held, and <b>Quit</b> (or
 <kbd>Esc</kbd>) takes you back to the table.</p>

@@ -3,16 +3,24 @@
 #include "platform/drawing/font_lookup.h"
 
 #include "platform/drawing/utf8.h"
+#include "platform/system/regular_file.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <tuple>
 
 namespace platform {
@@ -56,10 +64,70 @@ int clampedSize(int size)
     return std::min(size, 1000);
 }
 
+// A font file mapped once for every face made from it. FreeType maps the
+// file anew for each face it opens by path, and each such mapping counts the
+// pages it touched again in the process's resident set; the game opens the
+// same face at several sizes.
+class FontFile {
+public:
+    FontFile(void* bytes, size_t size)
+        : bytes_(bytes)
+        , size_(size)
+    {
+    }
+    ~FontFile() { ::munmap(bytes_, size_); }
+    FontFile(const FontFile&) = delete;
+    FontFile& operator=(const FontFile&) = delete;
+
+    const FT_Byte* bytes() const { return static_cast<const FT_Byte*>(bytes_); }
+    FT_Long size() const { return static_cast<FT_Long>(size_); }
+
+    // Under the engine lock; null when the file cannot be mapped (FreeType
+    // then opens it by path, and says why it cannot), or when it is no
+    // regular file (`notRegular`: FreeType's open would wait for ever on a
+    // FIFO).
+    static std::shared_ptr<const FontFile> map(const std::string& path, bool& notRegular)
+    {
+        // Weak, so that a file no face uses any more is unmapped.
+        static auto* mapped = new std::map<std::string, std::weak_ptr<const FontFile>>(); // kept to exit, see library()
+        if (auto found = mapped->find(path); found != mapped->end()) {
+            if (auto file = found->second.lock())
+                return file;
+        }
+        const RegularFile opened = RegularFile::open(path);
+        notRegular = opened.failure() == RegularFile::Failure::notRegular;
+        if (!opened.isOpen())
+            return nullptr;
+        struct stat status {};
+        void* bytes = MAP_FAILED;
+        if (::fstat(opened.fd(), &status) == 0 && status.st_size > 0)
+            bytes = ::mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ, MAP_PRIVATE, opened.fd(), 0);
+        if (bytes == MAP_FAILED)
+            return nullptr;
+        auto file = std::make_shared<const FontFile>(bytes, static_cast<size_t>(status.st_size));
+        std::erase_if(*mapped, [](const auto& entry) { return entry.second.expired(); });
+        (*mapped)[path] = file;
+        return file;
+    }
+
+private:
+    void* bytes_;
+    size_t size_;
+};
+
+// A face file that is not a regular file is said once a run.
+void tellNotRegular(const std::string& path)
+{
+    static std::set<std::string> told;   // under the engine lock
+    if (told.insert(path).second)
+        std::fprintf(stderr, "brixfall: %s; another font is used\n", notRegularFileMessage(path).c_str());
+}
+
 } // namespace
 
 struct Font::Face {
     FT_Face face = nullptr;
+    std::shared_ptr<const FontFile> file;   // the bytes the face reads, when mapped here
     bool embolden = false;
     bool transform = false;
     FT_Matrix matrix {};
@@ -69,6 +137,7 @@ struct Font::Face {
 
     ~Face()
     {
+        // Before the bytes it reads go.
         if (face)
             FT_Done_Face(face);
     }
@@ -122,7 +191,15 @@ void Font::openFace()
         return;
     auto tryOpen = [&](const FaceMatch& m) -> bool {
         FT_Face face = nullptr;
-        if (FT_New_Face(lib, m.path.c_str(), m.index, &face) != 0)
+        bool notRegular = false;
+        std::shared_ptr<const FontFile> file = FontFile::map(m.path, notRegular);
+        if (notRegular) {
+            tellNotRegular(m.path);
+            return false;
+        }
+        const FT_Error opened = file ? FT_New_Memory_Face(lib, file->bytes(), file->size(), m.index, &face)
+                                     : FT_New_Face(lib, m.path.c_str(), m.index, &face);
+        if (opened != 0)
             return false;
         if (!FT_IS_SCALABLE(face) || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(request_.size)) != 0) {
             FT_Done_Face(face);
@@ -130,6 +207,7 @@ void Font::openFace()
         }
         auto made = std::make_unique<Face>();
         made->face = face;
+        made->file = std::move(file);
         made->embolden = m.embolden;
         if (m.hasMatrix && (m.matrix.xx != 1 || m.matrix.xy != 0 || m.matrix.yx != 0 || m.matrix.yy != 1)) {
             made->transform = true;

@@ -2,22 +2,23 @@
 // Faces from a fixed table: the fonts shipped beside the program (in the
 // browser, written to /fonts by the page). The game asks for Arial only,
 // whose metrics Liberation Sans has; it alone is shipped, regular and bold,
-// to keep the page small, and stands in for every family. Italic is drawn
-// slanted.
+// cut down to the letters the game can show and renamed as its licence asks
+// of a changed font (Brixfall Sans), to keep the page small, and stands in
+// for every family. Italic is drawn slanted.
 #include "platform/drawing/font_lookup.h"
 
 namespace platform {
 
 namespace {
 
-constexpr const char* regularFile = "/fonts/LiberationSans-Regular.ttf";
-constexpr const char* boldFile = "/fonts/LiberationSans-Bold.ttf";
+constexpr const char* regularFile = "/fonts/BrixfallSans-Regular.ttf";
+constexpr const char* boldFile = "/fonts/BrixfallSans-Bold.ttf";
 
 FaceMatch faceOf(bool bold, bool italic)
 {
     FaceMatch m;
     m.path = bold ? boldFile : regularFile;
-    m.family = "Liberation Sans";
+    m.family = "Brixfall Sans";
     m.bold = bold;
     if (italic) {
         // As fontconfig synthesises an oblique face: a shear of 0.2.

@@ -37,14 +37,17 @@ std::filesystem::path withSuffix(const std::filesystem::path& path, const char* 
 // it when its holder dies, so a crashed copy of the game never blocks another.
 class WriterLock {
 public:
-    bool acquire(const std::filesystem::path& path, int& error)
+    // A FIFO or a device at the lock's path is refused (`notRegular`), never
+    // waited on (a serial line's open waits for its carrier).
+    bool acquire(const std::filesystem::path& path, int& error, bool& notRegular)
     {
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd_ < 0) {
-            error = errno;
+        file_ = RegularFile::openOrCreate(path, 0666);
+        notRegular = file_.failure() == RegularFile::Failure::notRegular;
+        if (!file_.isOpen()) {
+            error = file_.error();
             return false;
         }
-        while (::flock(fd_, LOCK_EX) != 0) {
+        while (::flock(file_.fd(), LOCK_EX) != 0) {
             if (errno != EINTR) {
                 error = errno;
                 return false;
@@ -52,14 +55,9 @@ public:
         }
         return true;
     }
-    ~WriterLock()
-    {
-        if (fd_ >= 0)
-            ::close(fd_); // releases the lock
-    }
 
 private:
-    int fd_ = -1;
+    RegularFile file_; // its close releases the lock
 };
 
 void applyEdit(SettingsTree& tree, const SettingsEdit& edit)
@@ -341,10 +339,21 @@ bool SettingsStore::commit(std::span<const SettingsEdit> edits)
         return false;
     }
     int error = 0;
+    bool lockNotRegular = false;
     WriterLock lock;
-    if (!ensureFolder(error) || !lock.acquire(withSuffix(file_, ".lock"), error)) {
+    const std::filesystem::path lockPath = withSuffix(file_, ".lock");
+    if (!ensureFolder(error)) {
         cannotSave(error);
         return false;
+    }
+    if (!lock.acquire(lockPath, error, lockNotRegular)) {
+        if (!lockNotRegular) {
+            cannotSave(error);
+            return false;
+        }
+        // The file is still replaced whole; only another copy's changes made
+        // at the same moment could be lost, which beats losing every one.
+        reportTrouble(notRegularFileMessage(lockPath) + "; the settings are saved without locking");
     }
 
     // Another copy of the game may have written since we last looked.

@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "platform/system/catalogue.h"
+#include "platform/system/regular_file.h"
 
 #include <cctype>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace platform {
 
 namespace {
+
+// Far more than the game's words will ever need.
+constexpr size_t maxCatalogueSize = 16u << 20;
 
 // A Plural-Forms expression: C's operators on n and unsigned numbers.
 class Rule {
@@ -181,10 +183,12 @@ unsigned long Catalogue::pluralIndex(std::string_view rule, unsigned long n)
 
 bool Catalogue::load(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    RegularFile file = RegularFile::open(path);
+    std::string bytes;
+    bool truncated = false;
+    if (!file.isOpen() || !file.readAll(bytes, maxCatalogueSize, &truncated) || truncated)
         return false;
-    return loadBytes(std::string(std::istreambuf_iterator<char>(file), {}));
+    return loadBytes(std::move(bytes));
 }
 
 bool Catalogue::loadBytes(std::string bytes)

@@ -3,8 +3,10 @@
 
 #include "platform/system/catalogue.h"
 #include "platform/system/paths.h"
+#include "platform/system/regular_file.h"
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <langinfo.h>
@@ -66,25 +68,28 @@ std::vector<std::string> candidatesOf(std::string preference)
     return out;
 }
 
-bool isFile(const std::filesystem::path& path)
-{
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
-}
-
-// The folder whose "<ll>/LC_MESSAGES/brixfall.mo" holds the language's words.
-std::string findLocaleDirectory(const std::string& language)
+// The folder whose "<ll>/LC_MESSAGES/brixfall.mo" holds the language's words
+// (the one given, else the first of the usual places that has it); empty when
+// none has. A catalogue that is there but is no regular file (gettext's read
+// of a FIFO would wait for ever) is passed over and named in `problem`.
+std::string findLocaleDirectory(const std::string& language, const std::string& given, std::string& problem)
 {
     const std::string catalogue = language + "/LC_MESSAGES/" + textDomain + ".mo";
-    std::vector<std::filesystem::path> folders {
-        std::filesystem::path(programDirectory()) / "locale",
-        std::filesystem::path(programDirectory()) / ".." / "share" / "locale",
-    };
-    for (const std::string& data : dataDirectories())
-        folders.push_back(std::filesystem::path(data).parent_path() / "locale");
+    std::vector<std::filesystem::path> folders;
+    if (!given.empty()) {
+        folders.emplace_back(given);
+    } else {
+        folders.push_back(std::filesystem::path(programDirectory()) / "locale");
+        folders.push_back(std::filesystem::path(programDirectory()) / ".." / "share" / "locale");
+        for (const std::string& data : dataDirectories())
+            folders.push_back(std::filesystem::path(data).parent_path() / "locale");
+    }
     for (const auto& folder : folders) {
-        if (isFile(folder / catalogue))
+        const RegularFile file = RegularFile::open(folder / catalogue);
+        if (file.isOpen())
             return folder.lexically_normal().string();
+        if (file.failure() == RegularFile::Failure::notRegular && problem.empty())
+            problem = notRegularFileMessage(folder / catalogue);
     }
     return {};
 }
@@ -153,8 +158,15 @@ std::string initLanguage(std::string_view requested, const std::string& localeDi
             setenv("LANGUAGE", "en", 1);
         return chosenLanguage;
     }
+    std::string problem;
+    const std::string folder = findLocaleDirectory(chosenLanguage, localeDirectory, problem);
+    if (folder.empty() && !problem.empty()) {
+        std::fprintf(stderr, "brixfall: %s; the game speaks English\n", problem.c_str());
+        chosenLanguage.clear();
+        setenv("LANGUAGE", "en", 1);   // the programs we start need not look again
+        return chosenLanguage;
+    }
     if (ownCatalogue) {
-        const std::string folder = localeDirectory.empty() ? findLocaleDirectory(chosenLanguage) : localeDirectory;
         catalogue().load(folder + "/" + chosenLanguage + "/LC_MESSAGES/" + textDomain + ".mo");
         chooseSeparators();
         return chosenLanguage;
@@ -166,7 +178,6 @@ std::string initLanguage(std::string_view requested, const std::string& localeDi
     if (!messages || std::string_view(messages) == "C" || std::string_view(messages) == "POSIX")
         std::setlocale(LC_MESSAGES, "C.UTF-8");
     setenv("LANGUAGE", chosenLanguage.c_str(), 1);
-    const std::string folder = localeDirectory.empty() ? findLocaleDirectory(chosenLanguage) : localeDirectory;
     if (!folder.empty())
         bindtextdomain(textDomain, folder.c_str());
     bind_textdomain_codeset(textDomain, "UTF-8");

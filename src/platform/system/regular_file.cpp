@@ -16,12 +16,20 @@ std::string notRegularFileMessage(const std::filesystem::path& path)
     return path.string() + " is not a regular file";
 }
 
-RegularFile RegularFile::open(const std::filesystem::path& path)
+RegularFile RegularFile::open(const std::filesystem::path& path) { return openWith(path, O_RDONLY, 0); }
+
+RegularFile RegularFile::openOrCreate(const std::filesystem::path& path, unsigned mode)
+{
+    return openWith(path, O_RDWR | O_CREAT, mode);
+}
+
+RegularFile RegularFile::openWith(const std::filesystem::path& path, int flags, unsigned mode)
 {
     RegularFile file;
     // O_NONBLOCK makes the open of a FIFO without a writer return at once;
     // it means nothing to a regular file, and is cleared again all the same.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // O_NOCTTY keeps a terminal at the path from becoming the game's.
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0) {
         file.failure_ = errno == ENXIO ? Failure::notRegular : Failure::cannotOpen;
         file.error_ = errno;
@@ -40,9 +48,9 @@ RegularFile RegularFile::open(const std::filesystem::path& path)
         ::close(fd);
         return file;
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0)
+        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     file.fd_ = fd;
     return file;
 }

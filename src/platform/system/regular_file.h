@@ -21,6 +21,9 @@ public:
     };
 
     static RegularFile open(const std::filesystem::path& path);
+    // For reading and writing, made (empty, with `mode`) when missing; the
+    // same checks as open's.
+    static RegularFile openOrCreate(const std::filesystem::path& path, unsigned mode);
 
     RegularFile() = default;
     RegularFile(RegularFile&& other) noexcept;
@@ -44,6 +47,8 @@ public:
     std::string problem(const std::filesystem::path& path) const;
 
 private:
+    static RegularFile openWith(const std::filesystem::path& path, int flags, unsigned mode);
+
     int fd_ = -1;
     Failure failure_ = Failure::none;
     int error_ = 0;

@@ -33,20 +33,27 @@ set(brix_page_sources ${CMAKE_CURRENT_LIST_DIR}/index.html ${CMAKE_CURRENT_LIST_
 set(brix_web_data
   ${BRIX_NATIVE_DATA_DIR}/TDBrixfall.dat ${BRIX_NATIVE_DATA_DIR}/instructions.bin
   ${BRIX_NATIVE_DATA_DIR}/${BRIX_MANUAL_NAME})
+# Each language's manual is served beside the page and fetched only when
+# opened (files.json, what the page loads, does not list it).
 foreach(language IN LISTS BRIX_LINGUAS)
-  list(APPEND brix_web_data ${BRIX_NATIVE_DATA_DIR}/TDBrixfall.${language}.dat)
+  list(APPEND brix_web_data ${BRIX_NATIVE_DATA_DIR}/TDBrixfall.${language}.dat
+    ${BRIX_NATIVE_DATA_DIR}/Brixfall.${language}.html)
 endforeach()
-# The faces the game draws with (the table in font_lookup_table.cpp).
+# The faces the game draws with (the table in font_lookup_table.cpp), cut
+# down to the letters it can show: a quarter of the bytes. Debian's Python
+# has fontTools (python3-fonttools).
+set(BRIX_FONT_PYTHON "/usr/bin/python3" CACHE FILEPATH "A Python with fontTools, for cutting the fonts down")
 set(brix_web_fonts ${BRIX_WEB_FONT_DIR}/LiberationSans-Regular.ttf ${BRIX_WEB_FONT_DIR}/LiberationSans-Bold.ttf)
+set(brix_font_script ${CMAKE_CURRENT_LIST_DIR}/subset_fonts.py)
 
 add_custom_target(web_page ALL
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${BRIX_WEB_DIR}/fonts
   COMMAND ${CMAKE_COMMAND} -E make_directory ${BRIX_WEB_DIR}/fonts
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:brixfall> $<TARGET_FILE_DIR:brixfall>/brixfall.wasm
           $<TARGET_FILE_DIR:brixfall>/brixfall.worker.js ${brix_page_sources} ${brix_web_data} ${BRIX_WEB_DIR}/
-  COMMAND ${CMAKE_COMMAND} -E copy ${brix_web_fonts} ${BRIX_WEB_DIR}/fonts/
+  COMMAND ${BRIX_FONT_PYTHON} ${brix_font_script} ${BRIX_WEB_FONT_DIR} ${BRIX_WEB_DIR}/fonts
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${BRIX_LOCALE_DIR} ${BRIX_WEB_DIR}/locale
   COMMAND ${CMAKE_COMMAND} -DWEB_DIR=${BRIX_WEB_DIR} -P ${CMAKE_CURRENT_LIST_DIR}/Manifest.cmake
-  DEPENDS brixfall translations ${brix_page_sources} ${brix_web_data}
+  DEPENDS brixfall translations ${brix_page_sources} ${brix_web_data} ${brix_web_fonts} ${brix_font_script}
   COMMENT "Gathering the page into ${BRIX_WEB_DIR}"
   VERBATIM)

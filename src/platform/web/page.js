@@ -50,6 +50,32 @@
     canvas.focus();
   });
 
+  // ---- The game's pictures: `count` rectangles [x, y, width, height] at
+  // `areas` of the picture at `pixels` (width x height, the canvas' bytes)
+  // are copied into the canvas, and nothing else.
+  let shown = null;
+  function present(pixels, width, height, areas, count) {
+    const context = canvas.getContext('2d');
+    if (!shown || shown.width !== width || shown.height !== height) {
+      shown = { width, height, image: context.createImageData(width, height) };
+    }
+    const data = shown.image.data;
+    const stride = width * 4;
+    for (let k = 0; k < count; ++k) {
+      const at = (areas >> 2) + k * 4;
+      const [x, y, w, h] = [HEAP32[at], HEAP32[at + 1], HEAP32[at + 2], HEAP32[at + 3]];
+      if (w === width) {
+        data.set(HEAPU8.subarray(pixels + y * stride, pixels + (y + h) * stride), y * stride);
+      } else {
+        for (let row = y; row < y + h; ++row) {
+          const from = row * stride + x * 4;
+          data.set(HEAPU8.subarray(pixels + from, pixels + from + w * 4), from);
+        }
+      }
+      context.putImageData(shown.image, 0, 0, x, y, w, h);
+    }
+  }
+
   // ---- Replays: the last game's as a download; a file opened is watched
   // by a fresh start of the game (as the desktop's --replay).
   function newestReplay() {
@@ -172,7 +198,10 @@
       if (chosen)
         break;
     }
-    const manifest = everything.filter((file) => !file.language || file.language === chosen);
+    const mine = everything.filter((file) => !file.language || file.language === chosen);
+    // The game reads what the pack replaces from the pack alone.
+    const replaced = new Set(mine.map((file) => file.replaces).filter(Boolean));
+    const manifest = mine.filter((file) => !replaced.has(file.name));
     const total = manifest.reduce((sum, file) => sum + file.size, 0);
     let received = 0;
     const show = () => {
@@ -254,11 +283,28 @@
     printErr: (text) => console.warn(text),
     mainScriptUrlOrBlob: 'brixfall.js',
     brixShowBox: showBox,
+    brixPresent: present,
     brixCloseBox: () => closeBox(-1),
     brixPersist: persist,
     brixFullscreen: (on) => fullscreen(!!on),
     brixPersisted: () => persisted,
     brixAudioUnderruns: () => (Module._brix_audio_underruns ? Module._brix_audio_underruns() : 0),
+    // The render loop's last ticks, oldest first: [tick, its time on the
+    // game's clock, on a fine clock, the time its tick and render took] (ms),
+    // for measuring the tick period and the loop's work.
+    brixLoopTicks: () => {
+      if (!Module._brix_loop_ticks)
+        return [];
+      const count = Module._brix_loop_ticks();
+      const capacity = Module._brix_loop_tick_capacity();
+      const base = Module._brix_loop_tick_entries() / 8;
+      const ticks = [];
+      for (let i = Math.max(0, count - capacity); i < count; ++i) {
+        const at = base + (i % capacity) * 4;
+        ticks.push([HEAPF64[at], HEAPF64[at + 1], HEAPF64[at + 2], HEAPF64[at + 3]]);
+      }
+      return ticks;
+    },
   };
 
   if (!window.crossOriginIsolated) {

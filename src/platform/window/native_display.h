@@ -5,7 +5,11 @@
 // the X server answers (x11_display.cpp), in the browser the page does
 // (web_display.cpp).
 
+#include "platform/drawing/region.h"
+#include "platform/drawing/surface.h"
+
 #include <cstdint>
+#include <vector>
 
 struct SDL_Window;
 
@@ -30,6 +34,12 @@ bool mightHaveGpu(SDL_Window* window);
 
 // Pictures reach the screen only through the window surface here.
 bool softwareOnly();
+
+// Shows the rectangles `written` of `picture` (the game's pixel layout, the
+// size of the window's surface), or all of it when `whole`, without SDL's
+// window surface: true when the display has such a way (the page copies just
+// those rectangles into its canvas), false where SDL's surface is the way.
+bool presentOwnWay(SDL_Window* window, const Surface& picture, const std::vector<Rect>& written, bool whole);
 
 // Whether the text a key types may reach SDL's queue after the key itself,
 // in a later pump (a page's key and keypress events are two events).

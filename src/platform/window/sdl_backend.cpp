@@ -10,7 +10,9 @@
 #include "platform/window/sdl_keys.h"
 #include "platform/window/software_present.h"
 #include "platform/window/video_driver.h"
+#include "platform/window/wayland_watch.h"
 #include "platform/window/window_surface.h"
+#include "platform/window/x11_present.h"
 #include "platform/window/x11_wait.h"
 
 
@@ -82,11 +84,19 @@ enum class Way {
 Way wayAsked()
 {
     const char* asked = std::getenv("BRIX_PRESENT");
-    if (asked && std::strcmp(asked, "software") == 0)
+    if (asked && (std::strcmp(asked, "software") == 0 || std::strcmp(asked, "surface") == 0))
         return Way::software;
     if (asked && std::strcmp(asked, "gpu") == 0)
         return Way::gpu;
     return Way::undecided;
+}
+
+// BRIX_PRESENT=surface: in software through SDL's window surface even where
+// the X server could share our memory (to compare the two).
+bool sharedMemoryRefused()
+{
+    const char* asked = std::getenv("BRIX_PRESENT");
+    return asked && std::strcmp(asked, "surface") == 0;
 }
 
 bool isCloseRequest(const SDL_Event& event)
@@ -151,7 +161,7 @@ class SdlBackend final : public WindowBackend {
 public:
     ~SdlBackend() override
     {
-        if (x11Wait_.displayLost())
+        if (lost())
             abandonDisplay();
     }
 
@@ -202,7 +212,12 @@ public:
         if (way_ == Way::undecided)
             way_ = Way::software;
         bySdl_[SDL_GetWindowID(native.window.get())] = id;
-        x11Wait_.attach(native.window.get());
+        if (x11Wait_.attach(native.window.get()) && way_ == Way::software && !sharedMemoryRefused()) {
+            auto shm = std::make_unique<sdl::X11Present>();
+            if (shm->attach(native.window.get()))
+                native.shm = std::move(shm);
+        }
+        wayland_.attach(native.window.get());
         windows_[static_cast<uint32_t>(id)] = std::move(native);
         return true;
     }
@@ -216,7 +231,9 @@ public:
         if (it == windows_.end())
             return;
         bySdl_.erase(SDL_GetWindowID(it->second.window.get()));
-        if (x11Wait_.displayLost()) {
+        if (lost()) {
+            if (it->second.shm)
+                it->second.shm->abandon();
             (void)it->second.texture.release();
             (void)it->second.renderer.release();
             (void)it->second.window.release();
@@ -292,6 +309,8 @@ public:
             return;
         if (n->renderer)
             SDL_GetRendererOutputSize(n->renderer.get(), &width, &height);
+        else if (n->shm)
+            SDL_GetWindowSizeInPixels(n->window.get(), &width, &height);
         else if (SDL_Surface* screen = SDL_GetWindowSurface(n->window.get()))
             width = screen->w, height = screen->h;
     }
@@ -378,7 +397,11 @@ public:
                     translate(batch, i, sink);
         }
         gamepads_.repeat(now, sink);
-        // Closed as a session's end would close it, once.
+        // On Wayland the quit for a lost display is SDL's own, in this batch
+        // or the next; on X11 it is ours. Closed as a session's end would
+        // close it, once.
+        if (wayland_.check())
+            lostReported_ = true;
         if (x11Wait_.displayLost() && !lostReported_) {
             lostReported_ = true;
             NativeEvent quit;
@@ -387,7 +410,7 @@ public:
         }
     }
 
-    bool displayLost() const override { return x11Wait_.displayLost(); }
+    bool displayLost() const override { return lost(); }
 
     void waitEvents(int timeoutMs) override
     {
@@ -514,12 +537,12 @@ public:
     }
 
     MessageBoxResult messageBox(WindowId owner, const std::string& text, const std::string& caption,
-        MessageBoxButtons buttons, MessageBoxIcon icon) override
+        MessageBoxButtons buttons, MessageBoxIcon icon, int scale) override
     {
         Native* n = native(owner);
         const char* driver = SDL_GetCurrentVideoDriver();
         const BoxRequest request { caption, text, buttons, icon, n ? nativeWindowOf(n->window.get()) : 0,
-            driver ? driver : "" };
+            driver ? driver : "", scale };
         // Our windows' events go on being read while the box is up: a close
         // ends the box, and stays queued to close the program as any close does.
         std::atomic<bool> closeAsked { closePending() };
@@ -568,6 +591,9 @@ private:
         std::vector<Rect> written;
         std::vector<SDL_Rect> sent;
         bool exposed = false;                   // the screen lost what it showed: all of it goes again
+        // In software through shared memory of our own, where the X server
+        // can; SDL's window surface (`screen`) otherwise. Gone before the window.
+        std::unique_ptr<sdl::X11Present> shm;
     };
 
     bool makeNative(Native& native, const std::string& title, const Rect& client, bool framed)
@@ -597,6 +623,26 @@ private:
 
     PresentStats presentInSoftware(Native& n, WindowSurface& surface, const Presentation& how)
     {
+        if (n.shm) {
+            int width = 0, height = 0;
+            SDL_GetWindowSizeInPixels(n.window.get(), &width, &height);
+            bool fresh = false;
+            const Surface out = n.shm->frame(width, height, fresh);
+            if (out.isValid()) {
+                n.written.clear();
+                PresentStats stats = n.presenter.present(surface, how, out, fresh, n.written);
+                // As with SDL's surface: a present that changed nothing
+                // sends the whole picture.
+                n.shm->send(n.written, n.written.empty() || n.exposed);
+                n.exposed = false;
+                stats.presents = 1;
+                return stats;
+            }
+            // No memory to share at this size: SDL's way from here on.
+            n.shm.reset();
+            n.presenter.forget();
+            n.screen = nullptr;
+        }
         SDL_Surface* screen = SDL_GetWindowSurface(n.window.get());
         if (!screen)
             return {};
@@ -620,6 +666,13 @@ private:
                                      : Surface { n.converted.data(), screen->w, screen->h, screen->w };
         n.written.clear();
         PresentStats stats = n.presenter.present(surface, how, out, fresh, n.written);
+        if (presentOwnWay(n.window.get(), out, n.written, n.exposed)) {
+            if (SDL_MUSTLOCK(screen))
+                SDL_UnlockSurface(screen);
+            n.exposed = false;
+            stats.presents = 1;
+            return stats;
+        }
         if (!n.direct) {
             // The slow way, for a screen of another layout: each written
             // rectangle, and only those, is converted.
@@ -687,19 +740,23 @@ private:
     Native* native(WindowId id)
     {
         const auto it = windows_.find(static_cast<uint32_t>(id));
-        return it == windows_.end() || x11Wait_.displayLost() ? nullptr : &it->second;
+        return it == windows_.end() || lost() ? nullptr : &it->second;
     }
 
     const Native* native(WindowId id) const
     {
         const auto it = windows_.find(static_cast<uint32_t>(id));
-        return it == windows_.end() || x11Wait_.displayLost() ? nullptr : &it->second;
+        return it == windows_.end() || lost() ? nullptr : &it->second;
     }
+
+    bool lost() const { return x11Wait_.displayLost() || wayland_.lost(); }
 
     // What SDL holds of a dead display goes with the process, untouched.
     void abandonDisplay()
     {
         for (auto& [id, n] : windows_) {
+            if (n.shm)
+                n.shm->abandon();
             (void)n.texture.release();
             (void)n.renderer.release();
             (void)n.window.release();
@@ -938,6 +995,7 @@ private:
     sdl::Subsystem video_;                      // first in, last out
     sdl::Gamepads gamepads_;                    // after video: its events come through the video queue
     sdl::X11Wait x11Wait_;                      // after video: gone before SDL's display is
+    sdl::WaylandWatch wayland_;
     bool lostReported_ = false;
     std::vector<SDL_Event> batch_;              // of the last pump, kept for its storage
     Uint32 wakeEvent_ = static_cast<Uint32>(-1);

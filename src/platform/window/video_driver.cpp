@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/window/video_driver.h"
 
+#include "platform/system/locale.h"
+
 #include <dlfcn.h>
 
 #include <cstdlib>
@@ -64,13 +66,13 @@ std::string preferredVideoDrivers(const SessionFacts& facts)
 std::string noDisplayReason(const SessionFacts& facts)
 {
     if (!facts.askedDriver.empty())
-        return "no display for SDL_VIDEODRIVER=" + facts.askedDriver;
+        return translateFilled(N_("no display for %s"), { "SDL_VIDEODRIVER=" + facts.askedDriver });
     std::string where;
     if (!facts.xDisplay.empty())
         where = "DISPLAY=" + facts.xDisplay;
     if (!facts.waylandDisplay.empty())
         where += (where.empty() ? "" : ", ") + ("WAYLAND_DISPLAY=" + facts.waylandDisplay);
-    return where.empty() ? "no display" : "no display answers at " + where;
+    return where.empty() ? std::string(translate("no display")) : translateFilled(N_("no display answers at %s"), { where });
 }
 
 } // namespace platform

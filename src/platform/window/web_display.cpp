@@ -7,6 +7,9 @@
 #include <SDL.h>
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
+#include <array>
+
 namespace platform {
 
 // The canvas keeps the picture's own size; the page scales it with CSS. A
@@ -29,6 +32,45 @@ bool softwareOnly() { return true; }
 bool fullscreenByPage(bool on)
 {
     MAIN_THREAD_ASYNC_EM_ASM({ if (Module.brixFullscreen) Module.brixFullscreen($0); }, on ? 1 : 0);
+    return true;
+}
+
+// SDL's window surface would copy the whole picture in script and fill in
+// its alpha on every present. Here the changed rectangles alone are turned
+// into the canvas' byte order (opaque) by compiled code, and the page copies
+// just those into its canvas (page.js).
+bool presentOwnWay(SDL_Window*, const Surface& picture, const std::vector<Rect>& written, bool whole)
+{
+    static std::vector<uint32_t> rgba;
+    static std::vector<std::array<int, 4>> areas;
+    const size_t size = static_cast<size_t>(picture.width) * picture.height;
+    if (rgba.size() != size) {
+        rgba.assign(size, 0);
+        whole = true;
+    }
+    areas.clear();
+    const Rect all { 0, 0, picture.width, picture.height };
+    const auto add = [&](const Rect& r) {
+        const Rect in = r.intersected(all);
+        if (in.isEmpty())
+            return;
+        for (int y = in.top; y < in.bottom; ++y) {
+            const uint32_t* from = picture.row(y) + in.left;
+            uint32_t* to = rgba.data() + static_cast<size_t>(y) * picture.width + in.left;
+            std::transform(from, from + in.width(), to, [](uint32_t p) {
+                return 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+            });
+        }
+        areas.push_back({ in.left, in.top, in.width(), in.height() });
+    };
+    if (whole)
+        add(all);
+    else
+        std::for_each(written.begin(), written.end(), add);
+    if (areas.empty())
+        return true;
+    // Waited for: the next present writes the same pixels.
+    MAIN_THREAD_EM_ASM({ Module.brixPresent($0, $1, $2, $3, $4); }, rgba.data(), picture.width, picture.height, areas.data(), static_cast<int>(areas.size()));
     return true;
 }
 

@@ -42,6 +42,8 @@ unsigned long nativeWindowOf(SDL_Window* window)
 // An X server without a window manager (a virtual one for tests and
 // automation) grants full screen to no one: SDL asks, nobody answers, and
 // the window stays as it was while SDL believes otherwise.
+bool presentOwnWay(SDL_Window*, const Surface&, const std::vector<Rect>&, bool) { return false; }
+
 bool withoutWindowManager(SDL_Window* window)
 {
     Display* display = x11Display(window);
