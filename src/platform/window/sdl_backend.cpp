@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/window/sdl_backend.h"
 
+#include "platform/system/locale.h"
+
 #include "platform/window/box_process.h"
 #include "platform/window/keys.h"
 #include "platform/window/library_state.h"
@@ -521,12 +523,12 @@ public:
     }
 
     MessageBoxResult messageBox(WindowId owner, const std::string& text, const std::string& caption,
-        MessageBoxButtons buttons, MessageBoxIcon icon) override
+        MessageBoxButtons buttons, MessageBoxIcon icon, int scale) override
     {
         Native* n = native(owner);
         const char* driver = SDL_GetCurrentVideoDriver();
         const BoxRequest request { caption, text, buttons, icon, n ? nativeWindowOf(n->window.get()) : 0,
-            driver ? driver : "" };
+            driver ? driver : "", scale };
         // Our windows' events go on being read while the box is up: a close
         // ends the box, and stays queued to close the program as any close does.
         std::atomic<bool> closeAsked { closePending() };
@@ -1038,7 +1040,7 @@ std::unique_ptr<WindowBackend> createSdlBackend(std::string* error)
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (nothingToOpen()) {
         if (error)
-            *error = "no display";
+            *error = translate("no display");
         return nullptr;
     }
     const SessionFacts session = sessionFacts();
@@ -1052,7 +1054,7 @@ std::unique_ptr<WindowBackend> createSdlBackend(std::string* error)
     }
     if (isWindowlessDriverUnasked(SDL_GetCurrentVideoDriver())) {
         if (error)
-            *error = "no display";
+            *error = translate("no display");
         return nullptr;
     }
     return backend;
