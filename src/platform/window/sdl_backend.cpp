@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/window/sdl_backend.h"
 
+#include "platform/system/locale.h"
+
 #include "platform/window/box_process.h"
 #include "platform/window/keys.h"
 #include "platform/window/library_state.h"
@@ -1030,7 +1032,7 @@ std::unique_ptr<WindowBackend> createSdlBackend(std::string* error)
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (nothingToOpen()) {
         if (error)
-            *error = "no display";
+            *error = translate("no display");
         return nullptr;
     }
     const SessionFacts session = sessionFacts();
@@ -1044,7 +1046,7 @@ std::unique_ptr<WindowBackend> createSdlBackend(std::string* error)
     }
     if (isWindowlessDriverUnasked(SDL_GetCurrentVideoDriver())) {
         if (error)
-            *error = "no display";
+            *error = translate("no display");
         return nullptr;
     }
     return backend;
