@@ -28,4 +28,11 @@ void keepHeapSmall()
 #endif
 }
 
+void returnFreeHeap()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 } // namespace platform
