@@ -11,6 +11,9 @@
 //
 //   bench_game                  the benchmark
 //   bench_game --record FILE    plays a new game with the bot and writes its replay
+//   bench_game --frames FILE    plays the recording once at 1x and writes, for every
+//                               tick, a digest of the screen's pixels (two builds
+//                               that draw the same give the same file)
 //
 // Reported: microseconds per tick (mean, p50, p99), allocations per tick
 // (of the first playback, and "warm" of the second), and the share of one core that 30 ticks a second take.
@@ -102,6 +105,51 @@ int record(const char* path)
         library.kept->inputs.size(), static_cast<long long>(end.tick), static_cast<double>(end.tick) * 0.033 / 60.0,
         end.score, end.level, end.rows);
     return 0;
+}
+
+int frames(const char* path)
+{
+    const ReplayReadResult read = readReplayFile(recordingFile);
+    if (!openData() || !read.replay) {
+        std::fprintf(stderr, "no data file in %s, or no recording %s\n", dataDirectory, recordingFile);
+        return 1;
+    }
+    auto owned = std::make_unique<platform::HeadlessBackend>();
+    platform::HeadlessBackend& backend = *owned;
+    backend.setDesktop({ 1920, 1080, 32 }, { 0, 0, 1920, 1040 });
+    platform::WindowSystem system(std::move(owned));
+    StaticSetup statics(system, {});
+    Level4Settings settings;
+    auto frame = lang::make<Frame>();
+    frame->create(nullptr, lang::Rectangle(0, 0, 640, 480));
+    auto canvas = lang::make<BrixfallCanvas>();
+    canvas->create(frame.get(), lang::Rectangle(0, 0, 640, 480));
+    std::string error;
+    if (!test::loadCanvas(*canvas, dataDirectory, settings.user(), error) || !canvas->startPlayback(*read.replay)) {
+        std::fprintf(stderr, "the game cannot play the recording %s\n", error.c_str());
+        return 1;
+    }
+    canvas->setVisible(true);
+    frame->setVisible(true);
+    std::ofstream out(path);
+    platform::MessageRecord message;
+    for (long long tick = 0; !canvas->game()->playbackFinished(); ++tick) {
+        {
+            lang::Synchronized guard(*canvas);
+            canvas->tick();
+            canvas->render();
+        }
+        while (system.peekMessage(message, true))
+            system.dispatchMessage(message);
+        uint64_t digest = 14695981039346656037ull; // FNV-1a over the screen's words
+        if (const platform::HeadlessBackend::NativeWindow* window = backend.window(frame->getWindowHandle())) {
+            for (uint32_t word : window->screen)
+                digest = (digest ^ word) * 1099511628211ull;
+        }
+        out << tick << ' ' << std::hex << digest << std::dec << '\n';
+    }
+    canvas->stopPlayback();
+    return canvas->game()->playbackMatches() ? 0 : 1;
 }
 
 void wholeGame(benchmark::State& state, int scale)
@@ -226,6 +274,8 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--record") == 0)
         return record(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--frames") == 0)
+        return frames(argv[2]);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -24,8 +24,9 @@ if(EMSCRIPTEN)
 else()
   pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
   # Asked of the X server directly: whether it renders for clients (DRI), and
-  # whether a window manager runs.
+  # whether a window manager runs; and pictures sent to it in shared memory.
   pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+  pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-shm)
 endif()
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)

@@ -47,10 +47,10 @@ void checkBoxRequest(std::string_view bytes)
         return;
     const platform::BoxContent& content = read->content;
     const platform::BoxRequest request { content.caption, content.text, content.buttons, content.icon, read->owner,
-        read->driver };
+        read->driver, read->scale };
     const std::optional<platform::DecodedBoxRequest> again
         = platform::decodeBoxRequest(platform::encodeBoxRequest(request, content.button));
-    if (!again || again->owner != read->owner || again->driver != read->driver
+    if (!again || again->owner != read->owner || again->driver != read->driver || again->scale != read->scale
         || again->content.caption != content.caption || again->content.text != content.text
         || again->content.buttons != content.buttons || again->content.icon != content.icon
         || again->content.button.width != content.button.width

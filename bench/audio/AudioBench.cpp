@@ -61,6 +61,22 @@ void BM_MixModuleOnly(benchmark::State& state)
 }
 BENCHMARK(BM_MixModuleOnly)->Unit(benchmark::kMillisecond);
 
+// A stopped song holds no module, so every play opens it again: this is
+// how late a song starts after a stop (and the caller's wait).
+void BM_PlayStoppedSong(benchmark::State& state)
+{
+    AudioMixer mixer;
+    const auto module = audiotest::mod();
+    const SongId song = mixer.loadSong(module.data(), module.size());
+    for (auto _ : state) {
+        mixer.playSong(song);
+        mixer.stopSong(song);
+    }
+    if (mixer.isSongPlaying(song))
+        state.SkipWithError("the song did not stop");
+}
+BENCHMARK(BM_PlayStoppedSong)->Unit(benchmark::kMicrosecond);
+
 // One looping Ogg Vorbis stream at 44100 Hz stereo: decoding and rate
 // conversion in the mixing path, as a streamed music track costs.
 void BM_MixOggStream44100(benchmark::State& state)

@@ -144,7 +144,12 @@ void appendImagePackFrom(InputStream& stream, uint8_t scramble, const std::atomi
                 break;
             for (uint8_t& byte : bytes)
                 byte ^= scramble;
-            images.push_back(lang::make<Image>(bytes.data(), bytes.size()));
+            // Pages of a pack (the manual's) are seen one at a time: each keeps
+            // its bytes, a fraction of its pixels, and its pixels only while seen.
+            auto image = lang::make<Image>(bytes.data(), bytes.size());
+            image->keepEncoded(bytes);
+            image->putAside();
+            images.push_back(std::move(image));
         }
         stream.close();
     } catch (lang::Exception* raised) {
@@ -218,8 +223,13 @@ std::vector<lang::Ref<Image>> loadImages(const lang::StringArray& names, const l
                     entry.images.push_back(nullptr);
                 else if (entry.pack)
                     appendNamedImagePack(entry.name, programDirectory, scramble, cancelled, entry.images);
-                else
-                    entry.images.push_back(loadNamedImage(entry.name, programDirectory, user));
+                else {
+                    // Decoded here for its size and kind, then kept only from its first drawing.
+                    lang::Ref<Image> image = loadNamedImage(entry.name, programDirectory, user);
+                    if (image)
+                        image->putAside();
+                    entry.images.push_back(std::move(image));
+                }
             } catch (...) {
                 entry.error = std::current_exception();
             }

@@ -10,6 +10,7 @@
 #include "graphics/Graphics.h"
 #include "graphics/GraphicsI.h"
 #include "platform/system/clock.h"
+#include "platform/system/heap.h"
 #include "platform/system/locale.h"
 #include "platform/system/paths.h"
 #include "platform/system/thread_name.h"
@@ -305,10 +306,14 @@ void MyFrame::loadingFinished()
 {
     if (game_)
         game_->setVisible(true);
-    lang::Synchronized guard(*this);
-    loadingImage_ = nullptr;
-    splashBuffer_ = nullptr;
-    logoImage_ = nullptr;
+    {
+        lang::Synchronized guard(*this);
+        loadingImage_ = nullptr;
+        splashBuffer_ = nullptr;
+        logoImage_ = nullptr;
+    }
+    // Loading's temporaries are gone: the heap's free pages go back now.
+    platform::returnFreeHeap();
 }
 
 // ---- The loader

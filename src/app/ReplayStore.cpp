@@ -2,6 +2,7 @@
 #include "app/ReplayStore.h"
 
 #include "platform/settings/atomic_file.h"
+#include "platform/system/locale.h"
 #include "platform/system/paths.h"
 
 #include <algorithm>
@@ -82,8 +83,9 @@ std::string ReplayStore::save(const Replay& replay, const std::set<std::string>&
     }
     int failure = 0;
     if (!platform::writeFileAtomically(folder_ / name, formatReplay(replay), failure)) {
-        std::fprintf(stderr, "Brixfall: the replay could not be written to %s (%s)\n", (folder_ / name).c_str(),
-            std::strerror(failure));
+        std::fprintf(stderr, "Brixfall: %s\n",
+            platform::translateFilled(N_("the replay could not be written to %s (%s)"), { (folder_ / name).string(), std::strerror(failure) })
+                .c_str());
         return {};
     }
     std::set<std::string> kept = keep;

@@ -250,7 +250,7 @@ int main(int argc, char** argv)
     if (system.displayLost()) {
         // Closed as a quit would close it (the game recorded, the settings
         // kept), but not asked for: status 1.
-        std::fprintf(stderr, "%s: the display went away; the game in progress was saved\n", commandName);
+        std::fprintf(stderr, "%s: %s\n", commandName, translate("the display went away; the game in progress was saved"));
         return 1;
     }
     return code;

@@ -35,6 +35,43 @@ lang::Ref<T> cloneOf(const T& prototype)
     return lang::Ref<T>(static_cast<T*>(copy.get()));
 }
 
+// The pictures of a sprite and of everything inside it wait aside (Image)
+// until they are drawn again; called where the sprite has just been hidden.
+void putAsideImages(Sprite& sprite)
+{
+    if (Image* image = sprite.getImage())
+        image->putAside();
+    if (auto* container = dynamic_cast<FancyContainer*>(&sprite)) {
+        lang::Synchronized guard(container->children());
+        for (int i = 0; i < container->getChildCount(); ++i)
+            if (Sprite* child = container->getChild(i))
+                putAsideImages(*child);
+    }
+}
+
+// The parts shown for a while at a time (a dialog, a banner, the title's
+// panel), whose pictures need no memory between two showings. Parts that
+// come and go within a game (the board, the glow, the pause cover) keep
+// theirs.
+bool showsForAWhile(GamePart part)
+{
+    switch (part) {
+    case GamePart::titlePanel:
+    case GamePart::bonusBanner:
+    case GamePart::gameOverBanner:
+    case GamePart::levelCompleteBanner:
+    case GamePart::timeUpBanner:
+    case GamePart::clearBanner:
+    case GamePart::quitDialog:
+    case GamePart::scoresDialog:
+    case GamePart::instructionsDialog:
+    case GamePart::optionsDialog:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 Screen ScreenBuilder::build(const ScreenSources& sources)
@@ -553,6 +590,8 @@ void Screen::showPart(GamePart part, bool on)
         break;
     }
     sprite->setVisible(on);
+    if (!on && showsForAWhile(part))
+        putAsideImages(*sprite);
 }
 
 void Screen::setButtonState(GameButton button, int state)

@@ -37,15 +37,69 @@ Image::~Image()
         dc_->get()->selectSurface({});
 }
 
-lang::Ref<GraphicsI> Image::getGraphics() { return lang::make<GraphicsI>(this); }
+lang::Ref<GraphicsI> Image::getGraphics()
+{
+    written_ = true;
+    return lang::make<GraphicsI>(this);
+}
 
-ARGB* Image::getPixels() const { return isLoaded() ? const_cast<ARGB*>(pixels_.data()) : nullptr; }
+ARGB* Image::getPixels() const
+{
+    bringBack();
+    return pixels_.empty() ? nullptr : pixels_.data();
+}
 
 platform::Surface Image::surface() const
 {
-    if (!isLoaded())
+    ARGB* pixels = getPixels();
+    if (!pixels)
         return {};
-    return { getPixels(), width_, height_, width_ };
+    return { pixels, width_, height_, width_ };
+}
+
+void Image::keepEncoded(std::vector<uint8_t> bytes)
+{
+    if (isLoaded())
+        encoded_ = std::move(bytes);
+}
+
+bool Image::putAside()
+{
+    // Only its own bytes or an item of the data file, which is open for the
+    // whole run, bring it back for certain; a file elsewhere may have gone.
+    if (written_ || dc_ || pixels_.empty() || (encoded_.empty() && !name_.startsWith("+")))
+        return false;
+    std::lock_guard<std::mutex> guard(bringing_);
+    std::vector<ARGB>().swap(pixels_);
+    aside_.store(true, std::memory_order_release);
+    return true;
+}
+
+void Image::bringBack() const
+{
+    if (!aside_.load(std::memory_order_acquire))
+        return;
+    std::lock_guard<std::mutex> guard(bringing_);
+    if (!aside_.load(std::memory_order_relaxed))
+        return;
+    DecodedImage decoded;
+    if (!encoded_.empty()) {
+        decoded = decodeImage(encoded_.data(), encoded_.size());
+    } else {
+        std::vector<uint8_t> bytes;
+        try {
+            if (readNamedBytes(name_, bytes) && bytes.size() >= 7)
+                decoded = decodeImage(bytes.data(), bytes.size());
+        } catch (lang::Exception* raised) {
+            auto error = lang::adopt(raised);
+        }
+    }
+    // The same item decodes to the same size; anything else (the data file
+    // damaged since the start) leaves the image without pixels.
+    if (decoded.width == width_ && decoded.height == height_
+        && decoded.pixels.size() == static_cast<size_t>(width_) * static_cast<size_t>(height_))
+        pixels_ = std::move(decoded.pixels);
+    aside_.store(false, std::memory_order_release);
 }
 
 void Image::load()
@@ -63,6 +117,9 @@ void Image::load()
 
 void Image::clearSurface()
 {
+    aside_.store(false, std::memory_order_release);
+    written_ = false;
+    std::vector<uint8_t>().swap(encoded_);
     if (dc_) {
         dc_->get()->selectSurface({});
         dc_ = nullptr;
@@ -93,13 +150,15 @@ void Image::decode(const uint8_t* bytes, size_t length)
 
 void Image::ensureDIB()
 {
-    if (!isLoaded() && width_ > 0 && height_ > 0)
+    bringBack();
+    if (pixels_.empty() && width_ > 0 && height_ > 0)
         pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0);
     dib_ = true;
 }
 
 CDC* Image::getDC()
 {
+    written_ = true;
     if (!dc_) {
         ensureDIB();
         dc_ = lang::make<CDC>(std::make_unique<platform::DeviceContext>(surface()));
@@ -109,12 +168,14 @@ CDC* Image::getDC()
 
 void Image::flush()
 {
+    aside_.store(false, std::memory_order_release);
     transparent_ = false;
     if (dc_) {
         dc_->get()->selectSurface({});
         dc_ = nullptr;
     }
     std::vector<ARGB>().swap(pixels_);
+    std::vector<uint8_t>().swap(encoded_);
     dib_ = false;
 }
 
@@ -126,8 +187,10 @@ void Image::reload()
 
 void Image::clearRect(int x, int y, int w, int h)
 {
-    if (!isLoaded())
+    bringBack();
+    if (pixels_.empty())
         return;
+    written_ = true;
     // Negative corners are cut like the far edges rather than trusted.
     const long left = std::max(x, 0);
     const long top = std::max(y, 0);

@@ -8,6 +8,14 @@
 //
 // An image is empty (no pixels), loaded, or flushed (pixels freed, size and
 // name kept so that reload can decode it again).
+//
+// A loaded image of a data-file item, or one that keeps the bytes it was
+// decoded from (keepEncoded), may also be put aside (putAside): its pixels
+// are freed, yet it stays loaded, and the first look at its pixels
+// (getPixels, surface, getDC, ensureDIB, clearRect) decodes them again, to
+// the same pixels. So a picture takes memory only from its first drawing
+// until it is put aside again. An image whose pixels may have been written
+// (through getDC, getGraphics or clearRect) is never put aside.
 
 #include "graphics/CDC.h"
 #include "graphics/Color.h"
@@ -16,8 +24,10 @@
 #include "runtime/Object.h"
 #include "runtime/String.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace brix {
@@ -45,11 +55,14 @@ class Image : public lang::Object {
     CDC* getDC();                                               // the memory DC, made on first use (ensureDIB first); not counted
     CDC* peekDC() const { return dc_.get(); }                   // the memory DC when there is one
     void flush();                                               // free the pixels and the DC; size and name stay
+    void keepEncoded(std::vector<uint8_t> bytes);               // the bytes it was just decoded from, for putAside
+    bool putAside();                                            // see above; false, and no change, when it cannot be
+    bool isAside() const { return aside_.load(std::memory_order_acquire); }
     void reload();                                              // decode again when flushed and named
     void clearRect(int x, int y, int w, int h);                 // zero those pixels; x and y must be 0 or more
     bool setTransparent(bool transparent);                      // false, and no change, without pixels
 
-    bool isLoaded() const { return !pixels_.empty(); }
+    bool isLoaded() const { return isAside() || !pixels_.empty(); }
     bool isTransparent() const { return transparent_; }
     bool hasDIB() const { return dib_; }
     int getWidth() const { return width_; }
@@ -59,14 +72,23 @@ class Image : public lang::Object {
 
 private:
     void clearSurface();                                        // no pixels, no DC, size 0, opaque
+    void bringBack() const;                                     // decode an image put aside
+
 
     int width_ = 0;
     int height_ = 0;
-    std::vector<ARGB> pixels_;
+    mutable std::vector<ARGB> pixels_;                          // brought back by const looks, see bringBack
     bool dib_ = false;
     lang::Ref<CDC> dc_;
     bool transparent_ = false;
     lang::String name_;
+    bool written_ = false;                                      // its pixels may differ from its item's
+    std::vector<uint8_t> encoded_;                              // see keepEncoded
+    // Putting aside happens where nothing draws (a screen being built, a
+    // stage ending, under the canvas's monitor); bringing back may happen on
+    // any thread that looks at the pixels, one at a time.
+    mutable std::atomic<bool> aside_ { false };
+    mutable std::mutex bringing_;
 };
 
 // A fixed-shape array of images. Like every object array it counts nothing:

@@ -30,8 +30,8 @@ for i in $(seq 300); do echo "Line $i of a text far taller than any screen."; do
 
 # Starts a box; sets `pid` and `box` (its window once mapped).
 open_box() {
-    local buttons=$1 icon=$2 caption=$3 text=$4
-    "$probe" "$buttons" "$icon" "$caption" "$out/$text" >"$out/answer.txt" 2>"$out/stderr.txt" &
+    local buttons=$1 icon=$2 caption=$3 text=$4 scale=${5:-1}
+    "$probe" "$buttons" "$icon" "$caption" "$out/$text" "$scale" >"$out/answer.txt" 2>"$out/stderr.txt" &
     pid=$!
     box=$(timeout 20 xdotool search --sync --onlyvisible --name "^$caption\$" | head -n1) || true
     [[ -n "$box" ]] || fail "no box for $caption"
@@ -95,6 +95,22 @@ read -r w h < <(fits "the question")
 shot question
 xdotool key Escape
 [[ $(answer) == no ]] || fail "the question's Escape"
+
+# Over a picture at 2x the box is twice as large, each of its pixels a 2x2
+# block (sampled down it is the 1x box exactly), and the pointer finds its
+# buttons there: a click where No stands at 1x, doubled, answers No.
+open_box yesno 2 "Brixfall" question.txt 2
+read -r w2 h2 < <(fits "the question at 2x")
+(( w2 == 2 * w && h2 == 2 * h )) || fail "the box at 2x is ${w2}x$h2, not twice ${w}x$h"
+shot question-2x
+convert "$out/question-2x.png" -sample 50% "$out/question-2x-sampled.png"
+[[ $(compare -metric AE "$out/question.png" "$out/question-2x-sampled.png" null: 2>&1 || true) == 0 ]] \
+    || fail "the box at 2x is not the 1x box in blocks of four pixels"
+# No, the right of two 112x40 buttons 16 apart, centred 20 above the bottom.
+no_x=$((w / 2 + 64)) no_y=$((h - 40))
+eval "$(xdotool getwindowgeometry --shell "$box")"
+xdotool mousemove --sync $((X + no_x * 2)) $((Y + no_y * 2)) click 1
+[[ $(answer) == no ]] || fail "a click on No at 2x"
 
 # A tall text: the box keeps to the screen and its text scrolls.
 open_box ok 3 "Tall" tall.txt

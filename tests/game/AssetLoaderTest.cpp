@@ -251,3 +251,47 @@ TEST_F(AssetLoaderTest, TheImageListKeepsItsOrder)
     cancelled_ = true;
     EXPECT_TRUE(loadImages(list, dir_, nullptr, build::packScramble, cancelled_).empty());
 }
+
+// A listed item of the data file is decoded for its size, then kept aside
+// until its pixels are looked at; they come back as they were. A file
+// elsewhere, or pixels that may have been written, stay in memory.
+TEST_F(AssetLoaderTest, AListedItemWaitsAsideForItsFirstDrawing)
+{
+    writeFile("wide.gif", redGif(2));
+    lang::String plus("+pic");
+    lang::String file("wide.gif");
+    lang::StringArray list(2);
+    list.set(0, &plus);
+    list.set(1, &file);
+    const auto images = loadImages(list, dir_, nullptr, build::packScramble, cancelled_);
+    ASSERT_EQ(images.size(), 2u);
+    Image& item = *images[0];
+    EXPECT_TRUE(item.isAside());
+    EXPECT_TRUE(item.isLoaded());
+    EXPECT_EQ(item.getWidth(), 1);
+    EXPECT_FALSE(images[1]->isAside());
+
+    const ARGB red = Image(redGif(1).data(), redGif(1).size()).getPixels()[0];
+    ASSERT_NE(item.getPixels(), nullptr);
+    EXPECT_EQ(item.getPixels()[0], red);
+    EXPECT_FALSE(item.isAside());
+
+    EXPECT_TRUE(item.putAside());
+    EXPECT_EQ(item.surface().pixels[0], red);
+    item.clearRect(0, 0, 1, 1);
+    EXPECT_FALSE(item.putAside()) << "written pixels have no item to come back from";
+    EXPECT_EQ(item.getPixels()[0], 0u);
+
+    Image again(plus);
+    ASSERT_TRUE(again.putAside());
+    again.flush();
+    EXPECT_FALSE(again.isLoaded()) << "a flush still frees it";
+
+    // A pack's page has no item of its own: it comes back from its bytes.
+    writePack("pages.bin", { redGif(2) }, 0x5A);
+    const auto pages = readPack("pages.bin", 0x5A);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(pages[0]->isAside());
+    ASSERT_NE(pages[0]->getPixels(), nullptr);
+    EXPECT_EQ(pages[0]->getPixels()[1], red);
+}

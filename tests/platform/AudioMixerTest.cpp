@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 using namespace platform;
 
 namespace {
@@ -450,6 +453,40 @@ TEST_F(MixerTest, ASongPausesStopsAndStartsOver)
     mixer.stopSong(song);
     EXPECT_FALSE(mixer.isSongPlaying(song));
     EXPECT_EQ(pull(1000), std::vector<int16_t>(2000, 0));
+}
+
+TEST_F(MixerTest, OnlyASongThatPlaysHoldsItsModuleAndItStartsOverTheSame)
+{
+    const auto bytes = audiotest::mod(8); // 8 rows: about 0.96 s
+    const SongId first = mixer.loadSong(bytes.data(), bytes.size());
+    const SongId second = mixer.loadSong(bytes.data(), bytes.size());
+    EXPECT_EQ(mixer.openSongCount(), 0);
+
+    mixer.playSong(first);
+    const auto opening = pull(2000);
+    EXPECT_EQ(mixer.openSongCount(), 1);
+    mixer.setSongPaused(first, true);
+    EXPECT_EQ(mixer.openSongCount(), 1) << "a paused song keeps its place";
+    mixer.stopSong(first);
+    EXPECT_EQ(mixer.openSongCount(), 0);
+    EXPECT_EQ(mixer.songPosition(first), 0.0);
+
+    mixer.playSong(second);
+    EXPECT_EQ(mixer.openSongCount(), 1);
+    mixer.stopSong(second);
+    // Opened again, it sounds as it did, and keeps what it was told while closed.
+    mixer.setSongLooping(first, false);
+    mixer.setSongVolume(first, 256);
+    mixer.playSong(first);
+    const auto again = pull(2000);
+    ASSERT_EQ(again.size(), opening.size());
+    int apart = 0; // the library dithers its output: a step either way
+    for (size_t i = 0; i < again.size(); ++i)
+        apart = std::max(apart, std::abs(again[i] - opening[i]));
+    EXPECT_LE(apart, 2);
+    EXPECT_GT(audiotest::rms(again, 2, 0), 500);
+    pull(2 * mixRate);
+    EXPECT_FALSE(mixer.isSongPlaying(first));
 }
 
 TEST_F(MixerTest, ASongLoopsUnlessToldNotTo)

@@ -8,7 +8,7 @@ using namespace platform;
 TEST(BoxRequestTest, TheBoxTakesOnlyAWholeRequestAsTheAskingRunWroteIt)
 {
     const BoxRequest asked { "Brixfall", "The data file\nwas not found.", MessageBoxButtons::yesNo,
-        MessageBoxIcon::error, 41943041, "x11" };
+        MessageBoxIcon::error, 41943041, "x11", 3 };
     BoxButtonPicture look;
     look.width = 2;
     look.frameHeight = 1;
@@ -23,6 +23,7 @@ TEST(BoxRequestTest, TheBoxTakesOnlyAWholeRequestAsTheAskingRunWroteIt)
     EXPECT_EQ(read->owner, 41943041u);
     EXPECT_EQ(read->driver, "x11");
     EXPECT_EQ(read->content.button.argb, look.argb);
+    EXPECT_EQ(read->scale, 3);
 
     const auto withNumber = [&](size_t at, uint8_t value) {
         std::string changed = bytes;
@@ -40,7 +41,7 @@ TEST(BoxRequestTest, TheBoxTakesOnlyAWholeRequestAsTheAskingRunWroteIt)
         { "cut at the end", bytes.substr(0, bytes.size() - 1), false, false },
         { "an icon there is none of", withNumber(0, 4), false, false },
         { "buttons there are none of", withNumber(8, 2), false, false },
-        { "a picture taller than its pixels", withNumber(bytes.size() - 16 - 8 - 8, 3), true, false },
+        { "a picture taller than its pixels", withNumber(bytes.size() - 8 - 16 - 8 - 8, 3), true, false },
     };
     for (const auto& c : cases) {
         const std::optional<DecodedBoxRequest> got = decodeBoxRequest(c.bytes);
@@ -48,5 +49,11 @@ TEST(BoxRequestTest, TheBoxTakesOnlyAWholeRequestAsTheAskingRunWroteIt)
         if (got) {
             EXPECT_EQ(got->content.button.argb.empty(), !c.picture) << c.what;
         }
+    }
+    // The scale, last: kept to what a screen can show.
+    for (const auto& [number, scale] : { std::pair { 0, 1 }, std::pair { 8, 8 }, std::pair { 200, 8 } }) {
+        const std::optional<DecodedBoxRequest> got = decodeBoxRequest(withNumber(bytes.size() - 8, static_cast<uint8_t>(number)));
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->scale, scale) << number;
     }
 }

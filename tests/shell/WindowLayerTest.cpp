@@ -630,6 +630,33 @@ TEST_F(WindowLayerTest, MousePositionsAreMappedThroughTheScaleAndRefusedInTheBar
     EXPECT_EQ(y, 45);
 }
 
+// A box drawn in the game's look is as many times larger as the picture it
+// stands over, in whole pixels: over a smooth fit, the fit's whole part.
+TEST_F(WindowLayerTest, AMessageBoxTakesTheWholeMultipleOfItsOwnersPicture)
+{
+    makeWindows();
+    const struct {
+        const char* what;
+        int width, height;
+        int scale;
+    } cases[] = {
+        { "1x", 640, 480, 1 },
+        { "2x", 1280, 960, 2 },
+        { "3x with bars", 2000, 1500, 3 },
+        { "a smooth fit of 1.25", 1000, 600, 1 },
+        { "a smooth fit of 2.66", 1700, 1300, 2 },
+    };
+    for (const auto& c : cases) {
+        headless->resizeByUser(top(), c.width, c.height);
+        pump();
+        system->messageBox(top(), "Clear the high-score table?", "Brixfall", platform::MessageBoxButtons::yesNo,
+            platform::MessageBoxIcon::warning);
+        EXPECT_EQ(headless->messageBoxes().back().scale, c.scale) << c.what;
+    }
+    system->messageBox(platform::WindowId::none, "No window yet.", "Brixfall", platform::MessageBoxButtons::ok);
+    EXPECT_EQ(headless->messageBoxes().back().scale, 1) << "no owner";
+}
+
 TEST_F(WindowLayerTest, AResizedWindowKeepsThePictureCentredBetweenBarsOfTheLetterboxColour)
 {
     makeWindows();

@@ -110,10 +110,16 @@ struct Stream {
     int channel = -1;                   // index of the channel playing it, or -1
 };
 
+// A module opened by libopenmpt takes about 1.5 MB (its samples, its
+// mixer), its file a tenth of that; so a song keeps its file and has the
+// module open only from a play to a stop. Opening it takes well under a
+// millisecond (bench_audio).
 struct Song {
-    std::unique_ptr<ModulePlayer> player;
+    std::shared_ptr<const std::string> file;
+    std::unique_ptr<ModulePlayer> player;   // set whenever playing
     bool playing = false;
     bool paused = false;
+    bool looping = true;
     int volume = 256;
 };
 
@@ -583,10 +589,13 @@ void AudioMixer::setLoopMode(int channel, LoopMode mode)
 
 namespace {
 
-std::unique_ptr<Song> makeSong(std::unique_ptr<ModulePlayer> player)
+// A song of the file's bytes when they are a module the library opens.
+std::unique_ptr<Song> songOf(std::unique_ptr<std::string> file)
 {
+    if (!ModulePlayer::load(file->data(), file->size()))
+        return nullptr;
     auto song = std::make_unique<Song>();
-    song->player = std::move(player);
+    song->file = std::move(file);
     return song;
 }
 
@@ -594,12 +603,17 @@ std::unique_ptr<Song> makeSong(std::unique_ptr<ModulePlayer> player)
 
 SongId AudioMixer::loadSong(const std::string& path)
 {
-    return SongId { state_->add(state_->songs, ModulePlayer::loadFile(path), makeSong) };
+    auto file = std::make_unique<std::string>();
+    if (!ModulePlayer::readFile(path, *file))
+        return {};
+    return SongId { state_->add(state_->songs, std::move(file), songOf) };
 }
 
 SongId AudioMixer::loadSong(const void* bytes, size_t length)
 {
-    return SongId { state_->add(state_->songs, ModulePlayer::load(bytes, length), makeSong) };
+    if (!bytes || length == 0)
+        return {};
+    return SongId { state_->add(state_->songs, std::make_unique<std::string>(static_cast<const char*>(bytes), length), songOf) };
 }
 
 void AudioMixer::freeSong(SongId song) { state_->remove(state_->songs, song.value); }
@@ -607,8 +621,32 @@ void AudioMixer::freeSong(SongId song) { state_->remove(state_->songs, song.valu
 void AudioMixer::playSong(SongId song)
 {
     soundStarts();
+    // The module is opened outside the lock, so that mixing never waits on
+    // it; a module the song got meanwhile is used instead, and this one
+    // freed once the lock is given back.
+    std::unique_ptr<ModulePlayer> opened;
+    std::shared_ptr<const std::string> file;
+    {
+        std::lock_guard lock(state_->mutex);
+        const Song* s = State::find(state_->songs, song.value);
+        if (!s)
+            return;
+        if (!s->player)
+            file = s->file;
+    }
+    if (file) {
+        opened = ModulePlayer::load(file->data(), file->size());
+        if (!opened)
+            return;
+    }
     std::lock_guard lock(state_->mutex);
     if (Song* s = State::find(state_->songs, song.value)) {
+        if (!s->player) {
+            if (!opened)
+                return;
+            s->player = std::move(opened);
+            s->player->setLooping(s->looping);
+        }
         s->player->restart();
         s->playing = true;
         s->paused = false;
@@ -617,10 +655,12 @@ void AudioMixer::playSong(SongId song)
 
 void AudioMixer::stopSong(SongId song)
 {
+    std::unique_ptr<ModulePlayer> closed; // freed once the lock is given back
     std::lock_guard lock(state_->mutex);
     if (Song* s = State::find(state_->songs, song.value)) {
         s->playing = false;
         s->paused = false;
+        closed = std::move(s->player);
     }
 }
 
@@ -664,15 +704,25 @@ int AudioMixer::songVolume(SongId song) const
 void AudioMixer::setSongLooping(SongId song, bool looping)
 {
     std::lock_guard lock(state_->mutex);
-    if (Song* s = State::find(state_->songs, song.value))
-        s->player->setLooping(looping);
+    if (Song* s = State::find(state_->songs, song.value)) {
+        s->looping = looping;
+        if (s->player)
+            s->player->setLooping(looping);
+    }
 }
 
 double AudioMixer::songPosition(SongId song) const
 {
     std::lock_guard lock(state_->mutex);
     const Song* s = State::find(state_->songs, song.value);
-    return s ? s->player->position() : 0.0;
+    return s && s->player ? s->player->position() : 0.0;
+}
+
+int AudioMixer::openSongCount() const
+{
+    std::lock_guard lock(state_->mutex);
+    return static_cast<int>(std::count_if(state_->songs.begin(), state_->songs.end(),
+        [](const auto& entry) { return entry.second->player != nullptr; }));
 }
 
 } // namespace platform

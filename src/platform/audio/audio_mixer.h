@@ -113,7 +113,9 @@ public:
     void setLoopMode(int channel, LoopMode mode);           // a looping stream starts over at its end
 
     // Songs: tracker modules rendered by libopenmpt at mixRate. A new song
-    // loops: at its end it goes on from the module's restart position.
+    // loops: at its end it goes on from the module's restart position. A song
+    // keeps its file; its module is open from a play to a stop (or a free),
+    // so that only the songs playing or paused hold one.
     SongId loadSong(const std::string& path);
     SongId loadSong(const void* bytes, size_t length);      // the bytes may be freed afterwards
     void freeSong(SongId song);
@@ -125,7 +127,8 @@ public:
     void setSongVolume(SongId song, int level);             // 0..256 (clamped); new songs play at 256
     int songVolume(SongId song) const;                      // -1 for an unknown song
     void setSongLooping(SongId song, bool looping);
-    double songPosition(SongId song) const;                 // seconds from the start; 0 for an unknown song
+    double songPosition(SongId song) const;                 // seconds from the start; 0 for an unknown or stopped song
+    int openSongCount() const;                              // songs holding an open module
 
 private:
     void soundStarts() const

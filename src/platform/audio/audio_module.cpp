@@ -49,11 +49,16 @@ std::unique_ptr<ModulePlayer> ModulePlayer::load(const void* bytes, size_t lengt
     return player;
 }
 
-std::unique_ptr<ModulePlayer> ModulePlayer::loadFile(const std::string& path)
+bool ModulePlayer::readFile(const std::string& path, std::string& bytes)
 {
     platform::RegularFile file = platform::RegularFile::open(path);
+    return file.isOpen() && file.readAll(bytes, maxModuleBytes);
+}
+
+std::unique_ptr<ModulePlayer> ModulePlayer::loadFile(const std::string& path)
+{
     std::string bytes;
-    if (!file.isOpen() || !file.readAll(bytes, maxModuleBytes))
+    if (!readFile(path, bytes))
         return nullptr;
     return load(bytes.data(), bytes.size());
 }

@@ -16,6 +16,9 @@ public:
     // The bytes are copied while loading; null when they are not a module.
     static std::unique_ptr<ModulePlayer> load(const void* bytes, size_t length);
     static std::unique_ptr<ModulePlayer> loadFile(const std::string& path);
+    // A module file's bytes, for load(); false when it cannot be read or is
+    // too large to be a module.
+    static bool readFile(const std::string& path, std::string& bytes);
     ~ModulePlayer();
     ModulePlayer(const ModulePlayer&) = delete;
     ModulePlayer& operator=(const ModulePlayer&) = delete;

@@ -35,13 +35,12 @@ uint32_t coverPixel(uint32_t color, uint32_t pixel, uint32_t k)
 
 } // namespace
 
-DeviceContext::DeviceContext() { state_.font = Font::systemFont(); }
+DeviceContext::DeviceContext() = default;
 
 DeviceContext::DeviceContext(const Surface& surface, Point origin)
     : surface_(surface)
     , origin_(origin)
 {
-    state_.font = Font::systemFont();
 }
 
 Surface DeviceContext::selectSurface(const Surface& surface)
@@ -167,8 +166,6 @@ Rect DeviceContext::clipBox() const { return visibleClip().bounds(); }
 
 std::shared_ptr<const Font> DeviceContext::selectFont(std::shared_ptr<const Font> font)
 {
-    if (!font)
-        font = Font::systemFont();
     return std::exchange(state_.font, std::move(font));
 }
 
@@ -390,7 +387,7 @@ void DeviceContext::drawGlyphs(int x, int baseline, std::string_view text, const
     if (!hasSurface() || text.empty())
         return;
     const DrawnBatch batch(*this);
-    const Font& font = *state_.font;
+    const Font& font = this->font();
     const bool antialiased = fontSmoothingEnabled();
     const uint32_t color = state_.textColor;
     const uint32_t word = opaqueWord(color);
@@ -435,7 +432,7 @@ void DeviceContext::textOut(int x, int y, std::string_view text)
     const TextMetrics& metrics = textMetrics();
     const int baseline = state_.textAlign == TextAlign::baseline ? y : y + metrics.ascent;
     if (state_.backgroundMode == BackgroundMode::opaque && !text.empty())
-        fillRect({ x, baseline - metrics.ascent, x + state_.font->textWidth(text), baseline + metrics.descent },
+        fillRect({ x, baseline - metrics.ascent, x + font().textWidth(text), baseline + metrics.descent },
             state_.backgroundColor);
     drawGlyphs(x, baseline, text, nullptr);
 }
@@ -485,10 +482,10 @@ int DeviceContext::drawTextInRect(std::string_view text, const Rect& rect)
             end = text.size();
         const long top = static_cast<long>(rect.top) + static_cast<long>(lines) * metrics.height;
         if (top < rect.bottom) {
-            const std::string line = fittedLine(*state_.font, text.substr(begin, end - begin), rect.width());
+            const std::string line = fittedLine(font(), text.substr(begin, end - begin), rect.width());
             const int y = static_cast<int>(top);
             if (state_.backgroundMode == BackgroundMode::opaque)
-                fillRect(Rect { rect.left, y, rect.left + state_.font->textWidth(line), y + metrics.height }.intersected(rect),
+                fillRect(Rect { rect.left, y, rect.left + font().textWidth(line), y + metrics.height }.intersected(rect),
                     state_.backgroundColor);
             drawGlyphs(rect.left, y + metrics.ascent, line, &rect);
         }
@@ -503,7 +500,7 @@ int DeviceContext::drawTextInRect(std::string_view text, const Rect& rect)
 
 Size DeviceContext::textExtent(std::string_view text) const
 {
-    return { state_.font->textWidth(text), state_.font->metrics().height };
+    return { font().textWidth(text), font().metrics().height };
 }
 
 } // namespace platform

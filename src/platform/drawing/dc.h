@@ -108,9 +108,12 @@ public:
     const RegionData& visibleClip() const;                        // what can be drawn, DC coordinates, disjoint
 
     // Objects and modes
-    std::shared_ptr<const Font> selectFont(std::shared_ptr<const Font> font); // null selects the system font; returns the previous
-    const Font& font() const { return *state_.font; }
-    const std::shared_ptr<const Font>& fontHandle() const { return state_.font; }
+    // Null selects the system font, which is opened only when text is drawn
+    // or measured with it (a context made for pictures alone never opens
+    // it); returns the previous, null for the system font.
+    std::shared_ptr<const Font> selectFont(std::shared_ptr<const Font> font);
+    const Font& font() const { return state_.font ? *state_.font : *Font::systemFont(); } // kept to exit
+    const std::shared_ptr<const Font>& fontHandle() const { return state_.font; }        // null for the system font
     Pen selectPen(const Pen& pen);                                // returns the previous
     Brush selectBrush(const Brush& brush);
     uint32_t setTextColor(uint32_t rgb);                          // each returns the previous value
@@ -143,8 +146,8 @@ public:
     // Returns the height of the text.
     int drawTextInRect(std::string_view text, const Rect& rect);
     Size textExtent(std::string_view text) const;                 // sum of advances by the cell height
-    const TextMetrics& textMetrics() const { return state_.font->metrics(); }
-    bool glyphOutline(char32_t c, GlyphOutline& out) const { return state_.font->glyphOutline(c, out); }
+    const TextMetrics& textMetrics() const { return font().metrics(); }
+    bool glyphOutline(char32_t c, GlyphOutline& out) const { return font().glyphOutline(c, out); }
 
 private:
     // The clip is kept as a list even while none is set, so that saving,

@@ -9,6 +9,7 @@
 
 namespace platform {
 
+#if defined(__GLIBC__)
 namespace {
 
 // glibc's default, fixed: left to itself glibc raises the threshold to the
@@ -17,12 +18,20 @@ namespace {
 constexpr int largeBlockBytes = 128 * 1024;
 
 } // namespace
+#endif
 
 void keepHeapSmall()
 {
 #if defined(__GLIBC__)
     mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_THRESHOLD, largeBlockBytes);
+#endif
+}
+
+void returnFreeHeap()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
 #endif
 }
 

@@ -15,4 +15,8 @@ namespace platform {
 // own, so that freeing one gives its pages back at once.
 void keepHeapSmall();
 
+// Gives the heap's free pages back to the system: for the moment after much
+// has been freed and before the next allocations.
+void returnFreeHeap();
+
 } // namespace platform

@@ -111,6 +111,7 @@ std::string encodeBoxRequest(const BoxRequest& request, const BoxButtonPicture& 
     putNumber(out, static_cast<uint64_t>(look.width));
     putNumber(out, static_cast<uint64_t>(look.frameHeight));
     putText(out, std::string(reinterpret_cast<const char*>(look.argb.data()), look.argb.size() * 4));
+    putNumber(out, static_cast<uint64_t>(std::max(request.scale, 1)));
     return out;
 }
 
@@ -127,6 +128,7 @@ std::optional<DecodedBoxRequest> decodeBoxRequest(std::string_view bytes)
     const uint64_t width = in.number();
     const uint64_t frameHeight = in.number();
     const std::string pixels = in.text();
+    r.scale = static_cast<int>(std::clamp<uint64_t>(in.number(), 1, maxBoxScale));
     if (!in.ok || icon > static_cast<uint64_t>(MessageBoxIcon::error) || buttons > static_cast<uint64_t>(MessageBoxButtons::yesNo))
         return std::nullopt;
     r.content.icon = static_cast<MessageBoxIcon>(icon);
@@ -215,7 +217,7 @@ int libraryBox(const BoxContent& content, SDL_Window* ownerWindow)
     // keep a drawn box up for ever with nobody to answer it.
     const char* current = SDL_GetCurrentVideoDriver();
     const bool visible = current && std::strcmp(current, "dummy") != 0 && std::strcmp(current, "offscreen") != 0;
-    std::optional<int> pressed = visible ? showDrawnBox(request->content, request->owner) : std::nullopt;
+    std::optional<int> pressed = visible ? showDrawnBox(request->content, request->owner, request->scale) : std::nullopt;
     if (!pressed) {
         SDL_Window* owner = request->owner ? SDL_CreateWindowFrom(reinterpret_cast<const void*>(request->owner)) : nullptr;
         pressed = libraryBox(request->content, owner);

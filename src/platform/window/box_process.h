@@ -27,6 +27,7 @@ struct BoxRequest {
     MessageBoxIcon icon = MessageBoxIcon::none;
     unsigned long ownerWindow = 0; // the owner's X window, or 0
     std::string videoDriver;       // the library's video driver this program uses
+    int scale = 1;                 // the whole multiple the owner shows its picture at: the box's too
 };
 
 struct BoxAnswer {
@@ -59,7 +60,9 @@ struct DecodedBoxRequest {
     BoxContent content;
     unsigned long owner = 0;
     std::string driver;
+    int scale = 1;                 // 1 to maxBoxScale; a number out of that range is taken as the nearest
 };
+inline constexpr int maxBoxScale = 8;
 std::string encodeBoxRequest(const BoxRequest& request, const BoxButtonPicture& look);
 std::optional<DecodedBoxRequest> decodeBoxRequest(std::string_view bytes);
 

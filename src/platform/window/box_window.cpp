@@ -2,6 +2,7 @@
 #include "platform/window/box_window.h"
 
 #include "platform/system/locale.h"
+#include "platform/window/scaler.h"
 
 #include <SDL.h>
 
@@ -442,8 +443,9 @@ int buttonAt(const BoxLayout& layout, int x, int y)
 
 } // namespace
 
-std::optional<int> showDrawnBox(const BoxContent& content, unsigned long ownerWindow)
+std::optional<int> showDrawnBox(const BoxContent& content, unsigned long ownerWindow, int scale)
 {
+    scale = std::max(scale, 1);
     const BoxFonts fonts = BoxFonts::open();
     if (!fonts.usable())
         return std::nullopt;
@@ -454,7 +456,11 @@ std::optional<int> showDrawnBox(const BoxContent& content, unsigned long ownerWi
     SDL_Rect area { 0, 0, 640, 480 };
     if (SDL_GetDisplayUsableBounds(display, &area) != 0)
         SDL_GetDisplayBounds(display, &area);
-    const BoxLayout layout = layoutBox(content, fonts, { area.w, area.h });
+    // Laid out for the screen as the picture's pixels count it.
+    const BoxLayout layout = layoutBox(content, fonts, { area.w / scale, area.h / scale });
+    const Placement enlarged = placeAtScale(layout.size.width, layout.size.height, layout.size.width * scale,
+        layout.size.height * scale, scale);
+    const int shownWidth = enlarged.outWidth, shownHeight = enlarged.outHeight;
     int centreX = area.x + area.w / 2, centreY = area.y + area.h / 2;
     if (owner) {
         int x = 0, y = 0, w = 0, h = 0;
@@ -465,10 +471,10 @@ std::optional<int> showDrawnBox(const BoxContent& content, unsigned long ownerWi
             centreY = y + h / 2;
         }
     }
-    const int left = std::clamp(centreX - layout.size.width / 2, area.x, area.x + area.w - layout.size.width);
-    const int top = std::clamp(centreY - layout.size.height / 2, area.y, area.y + area.h - layout.size.height);
+    const int left = std::clamp(centreX - shownWidth / 2, area.x, std::max(area.x, area.x + area.w - shownWidth));
+    const int top = std::clamp(centreY - shownHeight / 2, area.y, std::max(area.y, area.y + area.h - shownHeight));
 
-    SDL_Window* window = SDL_CreateWindow(content.caption.c_str(), left, top, layout.size.width, layout.size.height,
+    SDL_Window* window = SDL_CreateWindow(content.caption.c_str(), left, top, shownWidth, shownHeight,
         SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_ALWAYS_ON_TOP);
     if (!window)
         return std::nullopt;
@@ -477,16 +483,20 @@ std::optional<int> showDrawnBox(const BoxContent& content, unsigned long ownerWi
 
     std::vector<uint32_t> pixels(static_cast<size_t>(layout.size.width) * layout.size.height);
     const Surface surface { pixels.data(), layout.size.width, layout.size.height, layout.size.width };
+    std::vector<uint32_t> shownPixels(scale > 1 ? static_cast<size_t>(shownWidth) * shownHeight : 0);
+    const Surface shown = scale > 1 ? Surface { shownPixels.data(), shownWidth, shownHeight, shownWidth } : surface;
     BoxState state;
     int lit = -1;
     int pressedOn = -1;
     const auto present = [&] {
         paintBox(surface, content, fonts, layout, state, lit);
+        if (scale > 1)
+            scaleRect(surface, shown, enlarged, enlarged.picture);
         SDL_Surface* target = SDL_GetWindowSurface(window);
         if (!target)
             return;
-        SDL_ConvertPixels(layout.size.width, layout.size.height, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
-            layout.size.width * 4, target->format->format, target->pixels, target->pitch);
+        SDL_ConvertPixels(shown.width, shown.height, SDL_PIXELFORMAT_ARGB8888, shown.pixels, shown.stride * 4,
+            target->format->format, target->pixels, target->pitch);
         SDL_UpdateWindowSurface(window);
     };
     // Without a window manager nobody gives the box the keyboard: it takes it.
@@ -520,7 +530,7 @@ std::optional<int> showDrawnBox(const BoxContent& content, unsigned long ownerWi
             }
             break;
         case SDL_MOUSEMOTION: {
-            const int now = buttonAt(layout, e.motion.x, e.motion.y);
+            const int now = buttonAt(layout, e.motion.x / scale, e.motion.y / scale);
             if (now != lit) {
                 lit = now;
                 present();
@@ -529,11 +539,11 @@ std::optional<int> showDrawnBox(const BoxContent& content, unsigned long ownerWi
         }
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT)
-                pressedOn = buttonAt(layout, e.button.x, e.button.y);
+                pressedOn = buttonAt(layout, e.button.x / scale, e.button.y / scale);
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT && pressedOn >= 0
-                && buttonAt(layout, e.button.x, e.button.y) == pressedOn)
+                && buttonAt(layout, e.button.x / scale, e.button.y / scale) == pressedOn)
                 answer = layout.answers[static_cast<size_t>(pressedOn)];
             pressedOn = -1;
             break;

@@ -107,7 +107,9 @@ void paintBox(const Surface& surface, const BoxContent& content, const BoxFonts&
 
 // Shows the box in a window of its own, centred on the owner's window (an X
 // window, or 0 for the screen's centre) and taking the keyboard, and waits
-// for its answer. None when it cannot be shown (no display, no fonts).
-std::optional<int> showDrawnBox(const BoxContent& content, unsigned long ownerWindow);
+// for its answer. None when it cannot be shown (no display, no fonts). The
+// box is laid out and painted as at 1x and shown `scale` times larger, each
+// pixel a square block, as the game's picture is.
+std::optional<int> showDrawnBox(const BoxContent& content, unsigned long ownerWindow, int scale = 1);
 
 } // namespace platform

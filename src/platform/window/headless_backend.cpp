@@ -402,9 +402,9 @@ void HeadlessBackend::leaveFullscreen(WindowId id)
 }
 
 MessageBoxResult HeadlessBackend::messageBox(WindowId, const std::string& text, const std::string& caption,
-    MessageBoxButtons buttons, MessageBoxIcon icon)
+    MessageBoxButtons buttons, MessageBoxIcon icon, int scale)
 {
-    boxes_.push_back({ text, caption, buttons, icon });
+    boxes_.push_back({ text, caption, buttons, icon, scale });
     if (buttons == MessageBoxButtons::ok)
         return answer_ == MessageBoxResult::failed ? answer_ : MessageBoxResult::ok;
     return answer_;

@@ -49,6 +49,7 @@ public:
         std::string caption;
         MessageBoxButtons buttons;
         MessageBoxIcon icon;
+        int scale;
     };
 
     HeadlessBackend();
@@ -113,7 +114,7 @@ public:
     bool enterFullscreen(WindowId id, const DisplayMode& mode) override;
     void leaveFullscreen(WindowId id) override;
     MessageBoxResult messageBox(WindowId owner, const std::string& text, const std::string& caption,
-        MessageBoxButtons buttons, MessageBoxIcon icon) override;
+        MessageBoxButtons buttons, MessageBoxIcon icon, int scale) override;
 
 private:
     void injectButton(NativeEvent::Kind kind, WindowId window, int x, int y, NativeEvent::Button button);

@@ -3,6 +3,7 @@
 // errors. The backend shows the box.
 #include "platform/window/window_system.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -58,6 +59,18 @@ std::string WindowSystem::wrapMessage(std::string_view text, size_t lineLength)
     return out;
 }
 
+int WindowSystem::boxScale(WindowId owner) const
+{
+    // A smooth fit's box is as large as its sharp part: whole pixels keep the
+    // text crisp.
+    const Placement p = placement(owner);
+    if (p.filter == ScaleFilter::sharp)
+        return std::max(p.integerScale, 1);
+    if (p.srcWidth <= 0 || p.srcHeight <= 0)
+        return 1;
+    return std::max(std::min(p.picture.width() / p.srcWidth, p.picture.height() / p.srcHeight), 1);
+}
+
 MessageBoxResult WindowSystem::messageBox(WindowId owner, std::string_view text, std::string_view caption,
     MessageBoxButtons buttons, MessageBoxIcon icon)
 {
@@ -80,7 +93,7 @@ MessageBoxResult WindowSystem::messageBox(WindowId owner, std::string_view text,
         // to another program, and the mouse capture does not survive it.
         if (capture_ != WindowId::none)
             loseCapture();
-        result = backend_->messageBox(owner, wrapMessage(text), std::string(caption), buttons, icon);
+        result = backend_->messageBox(owner, wrapMessage(text), std::string(caption), buttons, icon, boxScale(owner));
     }
     if (result == MessageBoxResult::failed && icon != MessageBoxIcon::error)
         toTerminal();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/window/sdl_backend.h"
 
+#include "platform/system/locale.h"
+
 #include "platform/window/box_process.h"
 #include "platform/window/keys.h"
 #include "platform/window/library_state.h"
@@ -12,6 +14,7 @@
 #include "platform/window/video_driver.h"
 #include "platform/window/wayland_watch.h"
 #include "platform/window/window_surface.h"
+#include "platform/window/x11_present.h"
 #include "platform/window/x11_wait.h"
 
 
@@ -83,11 +86,19 @@ enum class Way {
 Way wayAsked()
 {
     const char* asked = std::getenv("BRIX_PRESENT");
-    if (asked && std::strcmp(asked, "software") == 0)
+    if (asked && (std::strcmp(asked, "software") == 0 || std::strcmp(asked, "surface") == 0))
         return Way::software;
     if (asked && std::strcmp(asked, "gpu") == 0)
         return Way::gpu;
     return Way::undecided;
+}
+
+// BRIX_PRESENT=surface: in software through SDL's window surface even where
+// the X server could share our memory (to compare the two).
+bool sharedMemoryRefused()
+{
+    const char* asked = std::getenv("BRIX_PRESENT");
+    return asked && std::strcmp(asked, "surface") == 0;
 }
 
 bool isCloseRequest(const SDL_Event& event)
@@ -138,6 +149,16 @@ bool isRealGpu(SDL_Renderer* renderer)
 
 SDL_Rect sdlRect(const Rect& r) { return { r.left, r.top, r.width(), r.height() }; }
 
+// Whether a window has more pixels than points: SDL knows a Wayland output's
+// scale from the start, before the window is shown.
+bool scalesPoints(SDL_Window* window)
+{
+    int points = 0, ignored = 0, pixels = 0;
+    SDL_GetWindowSize(window, &points, &ignored);
+    SDL_GetWindowSizeInPixels(window, &pixels, &ignored);
+    return points > 0 && pixels > points;
+}
+
 class SdlBackend final : public WindowBackend {
 public:
     ~SdlBackend() override
@@ -170,9 +191,15 @@ public:
         if (!makeNative(native, title, client, framed))
             return false;
         // The first window decides the way for the run: the GPU only when it
-        // is asked for, or when there is one and it is real.
-        if (way_ == Way::gpu || (way_ == Way::undecided && mightHaveGpu(native.window.get()))) {
-            const bool gpu = makeRenderer(native) && (way_ == Way::gpu || isRealGpu(native.renderer.get()));
+        // is asked for, or when there is one and it is real, or when the
+        // desktop scales its points (a scaled Wayland output): SDL's window
+        // surface there counts in points, and only a renderer reaches the
+        // screen's own pixels. That surface is a GL texture itself, so the
+        // renderer costs no driver the surface would not load.
+        const bool scaled = scalesPoints(native.window.get());
+        if (way_ == Way::gpu || (way_ == Way::undecided && (scaled || mightHaveGpu(native.window.get())))) {
+            const bool gpu
+                = makeRenderer(native) && (way_ == Way::gpu || scaled || isRealGpu(native.renderer.get()));
             if (!gpu && native.renderer) {
                 // The renderer made the window a GL one; start again without it.
                 native = Native {};
@@ -187,7 +214,11 @@ public:
         if (way_ == Way::undecided)
             way_ = Way::software;
         bySdl_[SDL_GetWindowID(native.window.get())] = id;
-        x11Wait_.attach(native.window.get());
+        if (x11Wait_.attach(native.window.get()) && way_ == Way::software && !sharedMemoryRefused()) {
+            auto shm = std::make_unique<sdl::X11Present>();
+            if (shm->attach(native.window.get()))
+                native.shm = std::move(shm);
+        }
         wayland_.attach(native.window.get());
         windows_[static_cast<uint32_t>(id)] = std::move(native);
         return true;
@@ -203,6 +234,8 @@ public:
             return;
         bySdl_.erase(SDL_GetWindowID(it->second.window.get()));
         if (lost()) {
+            if (it->second.shm)
+                it->second.shm->abandon();
             (void)it->second.texture.release();
             (void)it->second.renderer.release();
             (void)it->second.window.release();
@@ -278,6 +311,8 @@ public:
             return;
         if (n->renderer)
             SDL_GetRendererOutputSize(n->renderer.get(), &width, &height);
+        else if (n->shm)
+            SDL_GetWindowSizeInPixels(n->window.get(), &width, &height);
         else if (SDL_Surface* screen = SDL_GetWindowSurface(n->window.get()))
             width = screen->w, height = screen->h;
     }
@@ -508,12 +543,12 @@ public:
     }
 
     MessageBoxResult messageBox(WindowId owner, const std::string& text, const std::string& caption,
-        MessageBoxButtons buttons, MessageBoxIcon icon) override
+        MessageBoxButtons buttons, MessageBoxIcon icon, int scale) override
     {
         Native* n = native(owner);
         const char* driver = SDL_GetCurrentVideoDriver();
         const BoxRequest request { caption, text, buttons, icon, n ? nativeWindowOf(n->window.get()) : 0,
-            driver ? driver : "" };
+            driver ? driver : "", scale };
         // Our windows' events go on being read while the box is up: a close
         // ends the box, and stays queued to close the program as any close does.
         std::atomic<bool> closeAsked { closePending() };
@@ -562,6 +597,9 @@ private:
         std::vector<Rect> written;
         std::vector<SDL_Rect> sent;
         bool exposed = false;                   // the screen lost what it showed: all of it goes again
+        // In software through shared memory of our own, where the X server
+        // can; SDL's window surface (`screen`) otherwise. Gone before the window.
+        std::unique_ptr<sdl::X11Present> shm;
     };
 
     bool makeNative(Native& native, const std::string& title, const Rect& client, bool framed)
@@ -591,6 +629,26 @@ private:
 
     PresentStats presentInSoftware(Native& n, WindowSurface& surface, const Presentation& how)
     {
+        if (n.shm) {
+            int width = 0, height = 0;
+            SDL_GetWindowSizeInPixels(n.window.get(), &width, &height);
+            bool fresh = false;
+            const Surface out = n.shm->frame(width, height, fresh);
+            if (out.isValid()) {
+                n.written.clear();
+                PresentStats stats = n.presenter.present(surface, how, out, fresh, n.written);
+                // As with SDL's surface: a present that changed nothing
+                // sends the whole picture.
+                n.shm->send(n.written, n.written.empty() || n.exposed);
+                n.exposed = false;
+                stats.presents = 1;
+                return stats;
+            }
+            // No memory to share at this size: SDL's way from here on.
+            n.shm.reset();
+            n.presenter.forget();
+            n.screen = nullptr;
+        }
         SDL_Surface* screen = SDL_GetWindowSurface(n.window.get());
         if (!screen)
             return {};
@@ -703,6 +761,8 @@ private:
     void abandonDisplay()
     {
         for (auto& [id, n] : windows_) {
+            if (n.shm)
+                n.shm->abandon();
             (void)n.texture.release();
             (void)n.renderer.release();
             (void)n.window.release();
@@ -992,7 +1052,7 @@ std::unique_ptr<WindowBackend> createSdlBackend(std::string* error)
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (nothingToOpen()) {
         if (error)
-            *error = "no display";
+            *error = translate("no display");
         return nullptr;
     }
     const SessionFacts session = sessionFacts();
@@ -1006,7 +1066,7 @@ std::unique_ptr<WindowBackend> createSdlBackend(std::string* error)
     }
     if (isWindowlessDriverUnasked(SDL_GetCurrentVideoDriver())) {
         if (error)
-            *error = "no display";
+            *error = translate("no display");
         return nullptr;
     }
     return backend;

@@ -151,8 +151,10 @@ public:
     virtual bool enterFullscreen(WindowId id, const DisplayMode& mode) = 0;
     virtual void leaveFullscreen(WindowId id) = 0;
 
+    // `scale`: the whole multiple the owner shows its picture at, which a
+    // box drawn in the game's look takes too.
     virtual MessageBoxResult messageBox(WindowId owner, const std::string& text, const std::string& caption,
-        MessageBoxButtons buttons, MessageBoxIcon icon)
+        MessageBoxButtons buttons, MessageBoxIcon icon, int scale)
         = 0;
 
     // The display went away under the program (its server killed): the

@@ -234,6 +234,7 @@ public:
     PresentStats presentStats() const;
 
 private:
+    int boxScale(WindowId owner) const; // the whole multiple the owner's picture is shown at
     using Window = WindowTree::Window;
 
     // True on the window thread; off it see "Threads" above: `call` names

@@ -4,7 +4,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -99,6 +99,8 @@ X11Wait::~X11Wait()
         unchainSignals();
         ::close(fd);
     }
+    if (epoll_ >= 0)
+        ::close(epoll_);
     if (devicesFd_ >= 0)
         ::close(devicesFd_);
 }
@@ -113,17 +115,30 @@ bool X11Wait::attach(SDL_Window* window)
         return false;
     const int connection = XConnectionNumber(info.info.x11.display);
     const int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (connection < 0 || wakeFd < 0) {
+    const int epoll = epoll_create1(EPOLL_CLOEXEC);
+    // The eventfd's count only grows (by one a wake-up, at most one
+    // outstanding): each write is an edge, and reading it back would be
+    // one more call a present.
+    epoll_event connectionEvent { EPOLLIN, { .u32 = 0 } };
+    epoll_event wakeEvent { EPOLLIN | EPOLLET, { .u32 = 1 } };
+    if (connection < 0 || wakeFd < 0 || epoll < 0 || epoll_ctl(epoll, EPOLL_CTL_ADD, connection, &connectionEvent) != 0
+        || epoll_ctl(epoll, EPOLL_CTL_ADD, wakeFd, &wakeEvent) != 0) {
         if (wakeFd >= 0)
             ::close(wakeFd);
+        if (epoll >= 0)
+            ::close(epoll);
         return false;
     }
+    epoll_ = epoll;
     display_ = info.info.x11.display;
     connection_ = connection;
     XSetIOErrorHandler(quietIoError);
     XSetIOErrorExitHandler(info.info.x11.display, [](Display* d, void* data) { onDisplayLost(d, data); }, this);
     devicesFd_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    if (devicesFd_ >= 0 && inotify_add_watch(devicesFd_, "/dev/input", IN_CREATE | IN_DELETE | IN_ATTRIB) < 0) {
+    epoll_event devicesEvent { EPOLLIN, { .u32 = 2 } };
+    if (devicesFd_ >= 0
+        && (inotify_add_watch(devicesFd_, "/dev/input", IN_CREATE | IN_DELETE | IN_ATTRIB) < 0
+            || epoll_ctl(epoll_, EPOLL_CTL_ADD, devicesFd_, &devicesEvent) != 0)) {
         ::close(devicesFd_);
         devicesFd_ = -1;
     }
@@ -157,29 +172,43 @@ void X11Wait::wait(int timeoutMs, bool padsOpen)
         cut(settlePollMs);
     cut(static_cast<int>(idlePumpMs));
     const bool lost = displayLost_.load();
-    if (!lost)
-        XFlush(static_cast<Display*>(display_)); // requests SDL made since its last pump reach the server before we sleep on the answer
-    const int wakeFd = wakeFd_.load();
+    // Requests made since the last flush reach the server before we sleep
+    // on the answer. Xlib reads the connection after every flush, so one
+    // with nothing new to send is left out.
+    if (!lost) {
+        auto* display = static_cast<Display*>(display_);
+        if (NextRequest(display) != flushedBefore_) {
+            XFlush(display);
+            flushedBefore_ = NextRequest(display);
+        }
+    }
     // A dead connection is not watched: it would wake the wait at once, for ever.
-    pollfd fds[3] = { { lost ? -1 : connection_, POLLIN, 0 }, { wakeFd, POLLIN, 0 }, { devicesFd_, POLLIN, 0 } };
-    const int ready = ::poll(fds, devicesFd_ >= 0 ? 3 : 2, timeoutMs);
-    if (ready < 0) {
+    if (lost && !connectionDropped_) {
+        connectionDropped_ = true;
+        epoll_ctl(epoll_, EPOLL_CTL_DEL, connection_, nullptr);
+    }
+    epoll_event ready[3];
+    const int count = ::epoll_wait(epoll_, ready, 3, timeoutMs);
+    if (count < 0) {
         readable_ = true; // interrupted: a signal may have left SDL a quit to send
         return;
     }
-    if (fds[0].revents)
-        readable_ = true;
-    if (fds[1].revents) {
-        // Cleared before the read: a wake() after it writes again.
-        woken_.store(false);
-        uint64_t count = 0;
-        [[maybe_unused]] const ssize_t got = ::read(wakeFd, &count, sizeof count);
-    }
-    if (devicesFd_ >= 0 && fds[2].revents) {
-        alignas(inotify_event) char drained[4096];
-        while (::read(devicesFd_, drained, sizeof drained) > 0) { }
-        settleUntil_ = SDL_GetTicks() + settleMs;
-        readable_ = true;
+    for (int i = 0; i < count; ++i) {
+        switch (ready[i].data.u32) {
+        case 0:
+            readable_ = true;
+            break;
+        case 1:
+            woken_.store(false); // a wake() after this writes again: a new edge
+            break;
+        default: {
+            alignas(inotify_event) char drained[4096];
+            while (::read(devicesFd_, drained, sizeof drained) > 0) { }
+            settleUntil_ = SDL_GetTicks() + settleMs;
+            readable_ = true;
+            break;
+        }
+        }
     }
 }
 

@@ -4,11 +4,12 @@
 // The window thread's wait on an X display, without SDL's own: SDL's wait
 // is woken by another thread through the X server (an event it sends to
 // itself), and every pump of SDL asks the X server again whether anything
-// came, even when nothing did. This one waits in poll on the X connection
-// and an eventfd of its own, which wake() writes; SDL is pumped only when
-// the connection has something to read (or Xlib or SDL holds events
-// already), so a present requested by another thread costs the window
-// thread one poll and one read, not a round of the X server.
+// came, even when nothing did. This one waits in epoll on the X connection
+// and an eventfd of its own, which wake() writes (watched for its edges,
+// never read); SDL is pumped only when the connection has something to
+// read (or Xlib or SDL holds events already), so a present requested by
+// another thread costs the window thread one wait, not a round of the X
+// server.
 //
 // Only on SDL's X11 driver; elsewhere the backend keeps SDL's wait. SDL
 // reads game controllers only when it is pumped: while one is open the wait
@@ -62,6 +63,9 @@ private:
 
     void* display_ = nullptr;                            // Xlib's Display
     int connection_ = -1;
+    int epoll_ = -1;
+    bool connectionDropped_ = false;
+    unsigned long flushedBefore_ = 0;                    // Xlib's next request number at the last flush                     // from the epoll set, once the display was lost
     int devicesFd_ = -1;                                 // inotify on /dev/input, when there is one
     std::atomic<int> wakeFd_ { -1 };
     bool readable_ = true;                               // pump at first
