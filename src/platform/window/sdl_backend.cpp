@@ -628,6 +628,14 @@ private:
         if (n.shm) {
             int width = 0, height = 0;
             SDL_GetWindowSizeInPixels(n.window.get(), &width, &height);
+            const Placement& place = how.placement;
+            if (width == place.outWidth && height == place.outHeight && n.shm->scalesOnServer(place)) {
+                PresentStats stats = n.shm->presentScaled(surface, how, n.exposed);
+                if (stats.presents) {
+                    n.exposed = false;
+                    return stats;
+                }
+            }
             bool fresh = false;
             const Surface out = n.shm->frame(width, height, fresh);
             if (out.isValid()) {
