@@ -26,7 +26,7 @@ else()
   # Asked of the X server directly: whether it renders for clients (DRI), and
   # whether a window manager runs; and pictures sent to it in shared memory.
   pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
-  pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-shm)
+  pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-shm xcb-render)
 endif()
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)

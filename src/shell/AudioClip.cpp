@@ -58,6 +58,18 @@ bool AudioClip::load(const lang::String& name, AudioKind kind)
             handle_ = mixer.loadSong(path).value;
             break;
         }
+    } else if (kind_ == AudioKind::music) {
+        // The data file stays open: a song reads its module from it at each
+        // play rather than keeping a copy.
+        handle_ = audioMixer()
+                      .loadSong([name = name_](std::string& bytes) {
+                          std::vector<uint8_t> item;
+                          if (!readNamedBytes(name, item) || item.empty())
+                              return false;
+                          bytes.assign(item.begin(), item.end());
+                          return true;
+                      })
+                      .value;
     } else {
         std::vector<uint8_t> bytes;
         if (readNamedBytes(name_, bytes) && !bytes.empty() && bytes.size() <= INT32_MAX)

@@ -489,6 +489,38 @@ TEST_F(MixerTest, OnlyASongThatPlaysHoldsItsModuleAndItStartsOverTheSame)
     EXPECT_FALSE(mixer.isSongPlaying(first));
 }
 
+// A song that keeps no file reads it again at each play; a file that cannot
+// be read at the start is no song, one that cannot at a play stays silent.
+TEST_F(MixerTest, ASongWithoutItsFileReadsItAtEachPlay)
+{
+    const auto module = audiotest::mod();
+    int reads = 0;
+    bool readable = true;
+    const SongId song = mixer.loadSong([&](std::string& bytes) {
+        ++reads;
+        bytes.assign(module.begin(), module.end());
+        return readable;
+    });
+    ASSERT_TRUE(song);
+    EXPECT_EQ(reads, 1);
+    mixer.playSong(song);
+    mixer.playSong(song); // already open: no read
+    EXPECT_EQ(reads, 2);
+    EXPECT_GT(audiotest::rms(pull(2000), 2, 0), 500);
+    mixer.stopSong(song);
+
+    readable = false;
+    mixer.playSong(song);
+    EXPECT_EQ(reads, 3);
+    EXPECT_FALSE(mixer.isSongPlaying(song));
+    EXPECT_EQ(pull(1000), std::vector<int16_t>(2000, 0));
+    EXPECT_FALSE(mixer.loadSong([](std::string&) { return false; }));
+    EXPECT_FALSE(mixer.loadSong([](std::string& bytes) {
+        bytes = "not a module";
+        return true;
+    }));
+}
+
 TEST_F(MixerTest, ASongLoopsUnlessToldNotTo)
 {
     const auto bytes = audiotest::mod(8); // 8 rows: about 0.96 s

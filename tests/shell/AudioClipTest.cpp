@@ -3,6 +3,8 @@
 
 #include "platform/audio/audio_file.h"
 #include "platform/audio/audio_mixer.h"
+#include "resources/ResourceFile.h"
+#include "resources/ResourceFileWriter.h"
 #include "shell/Audio.h"
 #include "support/audio_fixtures.h"
 
@@ -10,6 +12,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 using brix::AudioClip;
@@ -318,4 +321,29 @@ TEST_F(ClipTest, ADestroyedClipFreesItsSound)
     sound = nullptr;
     EXPECT_EQ(mixer().busyChannelCount(), 0);
     EXPECT_EQ(mixer().playSample(platform::anyChannel, sample), -1);
+}
+
+// Music from the data file keeps no copy of its module: it is read again
+// from the item at each play, and opened only from a play to a stop.
+TEST_F(ClipTest, MusicOfTheDataFileOpensAtEachPlay)
+{
+    brix::ResourceFileWriter writer;
+    writer.addItem("song.mod", audiotest::mod());
+    std::string error;
+    ASSERT_TRUE(writer.writeTo(temp.path() + "/items.dat", error)) << error;
+    const lang::Ref<brix::ResourceFile> previous = brix::currentResourceFile;
+    brix::currentResourceFile = lang::make<brix::ResourceFile>(lang::String((temp.path() + "/items.dat").c_str()));
+
+    const auto music = clip("+song.mod");
+    ASSERT_TRUE(music->hasHandle());
+    EXPECT_EQ(mixer().openSongCount(), 0);
+    music->loop();
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_EQ(mixer().openSongCount(), 1);
+    music->stop();
+    EXPECT_EQ(mixer().openSongCount(), 0);
+    music->loop();
+    EXPECT_TRUE(music->isPlaying());
+    music->unload();
+    brix::currentResourceFile = previous;
 }

@@ -115,7 +115,8 @@ struct Stream {
 // module open only from a play to a stop. Opening it takes well under a
 // millisecond (bench_audio).
 struct Song {
-    std::shared_ptr<const std::string> file;
+    std::shared_ptr<const std::string> file;    // or, when not kept:
+    AudioMixer::SongReader read;
     std::unique_ptr<ModulePlayer> player;   // set whenever playing
     bool playing = false;
     bool paused = false;
@@ -609,6 +610,16 @@ SongId AudioMixer::loadSong(const std::string& path)
     return SongId { state_->add(state_->songs, std::move(file), songOf) };
 }
 
+SongId AudioMixer::loadSong(SongReader read)
+{
+    auto file = std::make_unique<std::string>();
+    if (!read || !read(*file) || !ModulePlayer::load(file->data(), file->size()))
+        return {};
+    auto song = std::make_unique<Song>();
+    song->read = std::move(read);
+    return SongId { state_->add(state_->songs, std::move(song), [](std::unique_ptr<Song> made) { return made; }) };
+}
+
 SongId AudioMixer::loadSong(const void* bytes, size_t length)
 {
     if (!bytes || length == 0)
@@ -626,13 +637,22 @@ void AudioMixer::playSong(SongId song)
     // freed once the lock is given back.
     std::unique_ptr<ModulePlayer> opened;
     std::shared_ptr<const std::string> file;
+    SongReader read;
     {
         std::lock_guard lock(state_->mutex);
         const Song* s = State::find(state_->songs, song.value);
         if (!s)
             return;
-        if (!s->player)
+        if (!s->player) {
             file = s->file;
+            read = s->read;
+        }
+    }
+    if (!file && read) {
+        auto bytes = std::make_shared<std::string>();
+        if (!read(*bytes))
+            return;
+        file = std::move(bytes);
     }
     if (file) {
         opened = ModulePlayer::load(file->data(), file->size());

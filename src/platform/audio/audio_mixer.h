@@ -118,6 +118,11 @@ public:
     // so that only the songs playing or paused hold one.
     SongId loadSong(const std::string& path);
     SongId loadSong(const void* bytes, size_t length);      // the bytes may be freed afterwards
+    // A song that keeps no file: `read` gives it again at each play (a module
+    // of a data file that stays open), on the thread that plays; read once
+    // here to check it.
+    using SongReader = std::function<bool(std::string& bytes)>;
+    SongId loadSong(SongReader read);
     void freeSong(SongId song);
     void playSong(SongId song);                             // from the beginning, unpaused
     void stopSong(SongId song);

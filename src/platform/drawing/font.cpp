@@ -3,6 +3,7 @@
 #include "platform/drawing/font_lookup.h"
 
 #include "platform/drawing/utf8.h"
+#include "platform/system/locale.h"
 #include "platform/system/regular_file.h"
 
 #include <ft2build.h>
@@ -120,7 +121,8 @@ void tellNotRegular(const std::string& path)
 {
     static std::set<std::string> told;   // under the engine lock
     if (told.insert(path).second)
-        std::fprintf(stderr, "brixfall: %s; another font is used\n", notRegularFileMessage(path).c_str());
+        std::fprintf(stderr, "brixfall: %s\n",
+            translateFilled(N_("%s is not a regular file; another font is used"), { path }).c_str());
 }
 
 } // namespace

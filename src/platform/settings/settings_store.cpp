@@ -2,6 +2,7 @@
 #include "platform/settings/settings_store.h"
 
 #include "platform/settings/atomic_file.h"
+#include "platform/system/locale.h"
 #include "platform/system/regular_file.h"
 
 #include <cerrno>
@@ -353,7 +354,8 @@ bool SettingsStore::commit(std::span<const SettingsEdit> edits)
         }
         // The file is still replaced whole; only another copy's changes made
         // at the same moment could be lost, which beats losing every one.
-        reportTrouble(notRegularFileMessage(lockPath) + "; the settings are saved without locking");
+        reportTrouble(translateFilled(N_("%s is not a regular file; the settings are saved without locking"),
+            { lockPath.string() }));
     }
 
     // Another copy of the game may have written since we last looked.

@@ -149,6 +149,16 @@ bool isRealGpu(SDL_Renderer* renderer)
 
 SDL_Rect sdlRect(const Rect& r) { return { r.left, r.top, r.width(), r.height() }; }
 
+// Whether a window has more pixels than points: SDL knows a Wayland output's
+// scale from the start, before the window is shown.
+bool scalesPoints(SDL_Window* window)
+{
+    int points = 0, ignored = 0, pixels = 0;
+    SDL_GetWindowSize(window, &points, &ignored);
+    SDL_GetWindowSizeInPixels(window, &pixels, &ignored);
+    return points > 0 && pixels > points;
+}
+
 class SdlBackend final : public WindowBackend {
 public:
     ~SdlBackend() override
@@ -181,9 +191,15 @@ public:
         if (!makeNative(native, title, client, framed))
             return false;
         // The first window decides the way for the run: the GPU only when it
-        // is asked for, or when there is one and it is real.
-        if (way_ == Way::gpu || (way_ == Way::undecided && mightHaveGpu(native.window.get()))) {
-            const bool gpu = makeRenderer(native) && (way_ == Way::gpu || isRealGpu(native.renderer.get()));
+        // is asked for, or when there is one and it is real, or when the
+        // desktop scales its points (a scaled Wayland output): SDL's window
+        // surface there counts in points, and only a renderer reaches the
+        // screen's own pixels. That surface is a GL texture itself, so the
+        // renderer costs no driver the surface would not load.
+        const bool scaled = scalesPoints(native.window.get());
+        if (way_ == Way::gpu || (way_ == Way::undecided && (scaled || mightHaveGpu(native.window.get())))) {
+            const bool gpu
+                = makeRenderer(native) && (way_ == Way::gpu || scaled || isRealGpu(native.renderer.get()));
             if (!gpu && native.renderer) {
                 // The renderer made the window a GL one; start again without it.
                 native = Native {};
@@ -615,6 +631,14 @@ private:
         if (n.shm) {
             int width = 0, height = 0;
             SDL_GetWindowSizeInPixels(n.window.get(), &width, &height);
+            const Placement& place = how.placement;
+            if (width == place.outWidth && height == place.outHeight && n.shm->scalesOnServer(place)) {
+                PresentStats stats = n.shm->presentScaled(surface, how, n.exposed);
+                if (stats.presents) {
+                    n.exposed = false;
+                    return stats;
+                }
+            }
             bool fresh = false;
             const Surface out = n.shm->frame(width, height, fresh);
             if (out.isValid()) {

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "platform/window/x11_present.h"
 
+#include "platform/window/window_surface.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <xcb/render.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
@@ -69,11 +72,55 @@ uint64_t bytesOf(const std::vector<Rect>& rects)
 // since) costs one call. Up to this much, the copy is cheaper.
 constexpr uint64_t copyRatherThanReadBytes = 64 * 1024;
 
+// BRIX_SERVER_SCALE=0 or 1 chooses who blows the picture up; otherwise this.
+constexpr bool serverScalesByDefault = true;
+
+bool serverScaleWanted()
+{
+    const char* asked = std::getenv("BRIX_SERVER_SCALE");
+    return asked && *asked ? std::strcmp(asked, "0") != 0 : serverScalesByDefault;
+}
+
+// RENDER's format for a visual, 0 when it has none (or is too old to
+// transform and filter pictures).
+uint32_t renderFormatOf(xcb_connection_t* c, xcb_visualid_t visual)
+{
+    const xcb_query_extension_reply_t* render = xcb_get_extension_data(c, &xcb_render_id);
+    if (!render || !render->present)
+        return 0;
+    xcb_render_query_version_reply_t* version
+        = xcb_render_query_version_reply(c, xcb_render_query_version(c, 0, 11), nullptr);
+    const bool transforms = version && (version->major_version > 0 || version->minor_version >= 6);
+    std::free(version);
+    if (!transforms)
+        return 0;
+    xcb_render_query_pict_formats_reply_t* formats
+        = xcb_render_query_pict_formats_reply(c, xcb_render_query_pict_formats(c), nullptr);
+    if (!formats)
+        return 0;
+    uint32_t found = 0;
+    for (auto screen = xcb_render_query_pict_formats_screens_iterator(formats); screen.rem;
+        xcb_render_pictscreen_next(&screen)) {
+        for (auto depth = xcb_render_pictscreen_depths_iterator(screen.data); depth.rem; xcb_render_pictdepth_next(&depth)) {
+            for (auto v = xcb_render_pictdepth_visuals_iterator(depth.data); v.rem; xcb_render_pictvisual_next(&v)) {
+                if (v.data->visual == visual)
+                    found = v.data->format;
+            }
+        }
+    }
+    std::free(formats);
+    return found;
+}
+
+xcb_render_fixed_t fixed(double value) { return static_cast<xcb_render_fixed_t>(value * 65536.0 + 0.5); }
+
 constexpr int longestWaitMs = 1000;              // for a server that never completes: draw anyway
 constexpr int shortWaitMs = 4;                   // before a second buffer is made
 constexpr uint64_t secondBufferMostBytes = 4u << 20;  // beyond this, none is
 
 } // namespace
+
+bool X11Present::lateForTests = false;
 
 X11Present::X11Present() = default;
 
@@ -135,6 +182,16 @@ bool X11Present::attach(SDL_Window* window)
     gc_ = gc;
     depth_ = static_cast<uint8_t>(attributes.depth);
     completion_ = static_cast<uint8_t>(shm->first_event + XCB_SHM_COMPLETION);
+    // Only a window without alpha: the pixmap's pixels go through RENDER
+    // as they are, with nothing to blend.
+    if (depth_ == 24 && serverScaleWanted()) {
+        format_ = renderFormatOf(c, XVisualIDFromVisual(attributes.visual));
+        if (format_) {
+            windowPicture_ = xcb_generate_id(c);
+            xcb_render_create_picture(c, windowPicture_, window_, format_, 0, nullptr);
+            render_ = true;
+        }
+    }
     return true;
 }
 
@@ -144,6 +201,9 @@ void X11Present::detach()
         return;
     release(buffers_[0]);
     release(buffers_[1]);
+    freePixmap();
+    if (windowPicture_)
+        xcb_render_free_picture(xcb(connection_), windowPicture_);
     xcb_disconnect(xcb(connection_));
     connection_ = nullptr;
     width_ = height_ = 0;
@@ -243,6 +303,14 @@ void X11Present::waitFor(Buffer& buffer, int mostMs)
         buffer.busy = false;
 }
 
+void X11Present::sync()
+{
+    for (std::unique_ptr<Buffer>& buffer : buffers_) {
+        if (buffer && buffer->busy)
+            waitFor(*buffer, longestWaitMs);
+    }
+}
+
 void X11Present::copyStale(Buffer& into, const Buffer& from)
 {
     const Surface to = into.surface();
@@ -279,9 +347,10 @@ Surface X11Present::frame(int width, int height, bool& fresh)
     Buffer& last = *buffers_[current_];
     const int other = 1 - current_;
     Buffer* next = buffers_[other].get();
-    if (last.busy && !(next && !next->busy && bytesOf(next->stale) <= copyRatherThanReadBytes))
+    const bool late = lateForTests;
+    if (!late && last.busy && !(next && !next->busy && bytesOf(next->stale) <= copyRatherThanReadBytes))
         readOnce();
-    if (!last.busy)
+    if (!late && !last.busy)
         return last.surface();
     // A second buffer is the size of the window: a server that is only a
     // little late is waited for instead, and on a large window (33 MB at
@@ -289,9 +358,11 @@ Surface X11Present::frame(int width, int height, bool& fresh)
     // takes it some milliseconds; the changes of a frame far less).
     if (!next) {
         const bool small = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4 <= secondBufferMostBytes;
-        waitFor(last, small ? shortWaitMs : longestWaitMs);
-        if (!last.busy)
-            return last.surface();
+        if (!late) {
+            waitFor(last, small ? shortWaitMs : longestWaitMs);
+            if (!last.busy)
+                return last.surface();
+        }
         buffers_[other].reset(make(width, height));
         next = buffers_[other].get();
         if (!next) {
@@ -311,6 +382,12 @@ void X11Present::send(const std::vector<Rect>& written, bool whole)
 {
     if (!connection_ || !buffers_[current_])
         return;
+    put(window_, written, whole);
+    xcb_flush(xcb(connection_));
+}
+
+void X11Present::put(uint32_t drawable, const std::vector<Rect>& written, bool whole)
+{
     xcb_connection_t* c = xcb(connection_);
     Buffer& buffer = *buffers_[current_];
     Buffer* other = buffers_[1 - current_].get();
@@ -321,7 +398,7 @@ void X11Present::send(const std::vector<Rect>& written, bool whole)
     }
     // One completion is enough: the server takes the puts in order.
     const auto put = [&](const Rect& r, bool last) {
-        xcb_shm_put_image(c, window_, gc_, static_cast<uint16_t>(width_), static_cast<uint16_t>(height_),
+        xcb_shm_put_image(c, drawable, gc_, static_cast<uint16_t>(width_), static_cast<uint16_t>(height_),
             static_cast<uint16_t>(r.left), static_cast<uint16_t>(r.top), static_cast<uint16_t>(r.width()),
             static_cast<uint16_t>(r.height()), static_cast<int16_t>(r.left), static_cast<int16_t>(r.top), depth_,
             XCB_IMAGE_FORMAT_Z_PIXMAP, last ? 1 : 0, buffer.segment, 0);
@@ -345,7 +422,134 @@ void X11Present::send(const std::vector<Rect>& written, bool whole)
         return;
     }
     buffer.busy = true;
+}
+
+bool X11Present::scalesOnServer(const Placement& place) const
+{
+    const Rect& p = place.picture;
+    return render_ && connection_ && place.filter == ScaleFilter::sharp && place.integerScale >= 2 && p.left >= 0
+        && p.top >= 0 && p.right <= place.outWidth && p.bottom <= place.outHeight && place.srcWidth > 0
+        && place.srcHeight > 0 && p.width() == place.srcWidth * place.integerScale
+        && p.height() == place.srcHeight * place.integerScale;
+}
+
+void X11Present::freePixmap()
+{
+    xcb_connection_t* c = xcb(connection_);
+    if (pixmapPicture_)
+        xcb_render_free_picture(c, pixmapPicture_);
+    if (pixmap_)
+        xcb_free_pixmap(c, pixmap_);
+    pixmapPicture_ = pixmap_ = 0;
+    pixmapWidth_ = pixmapHeight_ = pixmapScale_ = 0;
+}
+
+bool X11Present::makePixmap(int width, int height)
+{
+    xcb_connection_t* c = xcb(connection_);
+    freePixmap();
+    pixmap_ = xcb_generate_id(c);
+    xcb_generic_error_t* error = xcb_request_check(c,
+        xcb_create_pixmap_checked(c, depth_, pixmap_, window_, static_cast<uint16_t>(width), static_cast<uint16_t>(height)));
+    if (error) {
+        std::free(error);
+        pixmap_ = 0;
+        return false;
+    }
+    pixmapPicture_ = xcb_generate_id(c);
+    xcb_render_create_picture(c, pixmapPicture_, pixmap_, format_, 0, nullptr);
+    static constexpr char nearest[] = "nearest";
+    xcb_render_set_picture_filter(c, pixmapPicture_, sizeof nearest - 1, nearest, 0, nullptr);
+    pixmapWidth_ = width;
+    pixmapHeight_ = height;
+    return true;
+}
+
+// The window's pixel (x, y) shows the pixmap's (x / scale, y / scale): the
+// transform maps the window onto the pixmap, sampled at pixel centres.
+void X11Present::setScale(int scale)
+{
+    const xcb_render_fixed_t one = fixed(1), shrink = fixed(1.0 / scale);
+    const xcb_render_transform_t transform { shrink, 0, 0, 0, shrink, 0, 0, 0, one };
+    xcb_render_set_picture_transform(xcb(connection_), pixmapPicture_, transform);
+    pixmapScale_ = scale;
+}
+
+PresentStats X11Present::presentScaled(WindowSurface& surface, const Presentation& how, bool exposed)
+{
+    PresentStats stats;
+    const Placement& place = how.placement;
+    bool fresh = false;
+    const Surface picture = frame(place.srcWidth, place.srcHeight, fresh);
+    if (!picture.isValid())
+        return stats;
+    xcb_connection_t* c = xcb(connection_);
+    bool newPixmap = false;
+    if (!pixmap_ || pixmapWidth_ != place.srcWidth || pixmapHeight_ != place.srcHeight) {
+        if (!makePixmap(place.srcWidth, place.srcHeight)) {
+            render_ = false; // our own scaling from the next present
+            return stats;
+        }
+        newPixmap = true;
+    }
+    if (pixmapScale_ != place.integerScale)
+        setScale(place.integerScale);
+    const bool whole = fresh || newPixmap || !hasLastScaled_ || !samePlacement(place, lastScaled_.placement);
+    const bool bars = whole || exposed || how.letterbox != lastScaled_.letterbox;
+    lastScaled_ = how;
+    hasLastScaled_ = true;
+
+    const auto copy = [&](const Rect& r, const Surface& staging) {
+        for (int y = r.top; y < r.bottom; ++y)
+            std::memcpy(picture.row(y) + r.left, staging.row(y) + r.left, static_cast<size_t>(r.width()) * 4);
+        written_.push_back(r);
+        stats.bytes += static_cast<uint64_t>(r.width()) * static_cast<uint64_t>(r.height()) * 4;
+        ++stats.uploads;
+    };
+    written_.clear();
+    const Rect all { 0, 0, place.srcWidth, place.srcHeight };
+    if (whole) {
+        // What was staged is part of the whole picture copied just below.
+        surface.takeChanges([](const Rect&, const Surface&) { });
+        surface.withStaging([&](const Surface& staging) { copy(all, staging); });
+    } else {
+        surface.takeChanges([&](const Rect& changed, const Surface& staging) {
+            const Rect r = changed.intersected(all);
+            if (!r.isEmpty())
+                copy(r, staging);
+        });
+    }
+    put(pixmap_, written_, false);
+
+    const int k = place.integerScale;
+    const auto show = [&](const Rect& r) {
+        xcb_render_composite(c, XCB_RENDER_PICT_OP_SRC, pixmapPicture_, XCB_RENDER_PICTURE_NONE, windowPicture_,
+            static_cast<int16_t>(r.left * k), static_cast<int16_t>(r.top * k), 0, 0,
+            static_cast<int16_t>(place.picture.left + r.left * k), static_cast<int16_t>(place.picture.top + r.top * k),
+            static_cast<uint16_t>(r.width() * k), static_cast<uint16_t>(r.height() * k));
+    };
+    if (whole || exposed) {
+        show(all);
+    } else {
+        for (const Rect& r : written_)
+            show(r);
+    }
+    if (bars) {
+        const auto channel = [&](int shift) { return static_cast<uint16_t>(((how.letterbox >> shift) & 0xFF) * 257); };
+        const xcb_render_color_t colour { channel(16), channel(8), channel(0), 0xFFFF };
+        std::vector<xcb_rectangle_t> rects;
+        for (const Rect& bar : place.letterbox()) {
+            if (!bar.isEmpty())
+                rects.push_back({ static_cast<int16_t>(bar.left), static_cast<int16_t>(bar.top),
+                    static_cast<uint16_t>(bar.width()), static_cast<uint16_t>(bar.height()) });
+        }
+        if (!rects.empty())
+            xcb_render_fill_rectangles(c, XCB_RENDER_PICT_OP_SRC, windowPicture_, colour,
+                static_cast<uint32_t>(rects.size()), rects.data());
+    }
     xcb_flush(c);
+    stats.presents = 1;
+    return stats;
 }
 
 } // namespace platform::sdl

@@ -21,6 +21,7 @@
 
 #include "platform/drawing/region.h"
 #include "platform/drawing/surface.h"
+#include "platform/window/window_backend.h"
 
 #include <memory>
 #include <vector>
@@ -51,6 +52,25 @@ public:
     // written, or all of it when `whole`.
     void send(const std::vector<Rect>& written, bool whole);
 
+    // Whether the server blows the picture up itself (RENDER, with a
+    // nearest-neighbour transform) for this placement: a whole factor
+    // above 1, the picture inside the window. Our buffers then hold the
+    // picture at its own size, which reaches a pixmap of the server's.
+    bool scalesOnServer(const Placement& placement) const;
+    // Presents that way: the changes of `surface`, the bars when they
+    // change (or the window was `exposed`). No present (0) when no
+    // buffer can be had.
+    PresentStats presentScaled(WindowSurface& surface, const Presentation& how, bool exposed);
+
+    // Waits until the server has taken every put sent so far (at most a
+    // second). For tests, which read the window back on another connection.
+    void sync();
+
+    // For tests: the server counts as late with every put (a frame then
+    // never goes into the buffer of the frame before), so that the second
+    // buffer and what it copies are used every time.
+    static bool lateForTests;
+
     struct Buffer;
 
 private:
@@ -62,6 +82,10 @@ private:
     void readOnce();
     void waitFor(Buffer& buffer, int mostMs);
     void copyStale(Buffer& into, const Buffer& from);
+    void put(uint32_t drawable, const std::vector<Rect>& written, bool whole);
+    bool makePixmap(int width, int height);
+    void freePixmap();
+    void setScale(int scale);
 
     void* connection_ = nullptr;                 // xcb's, of our own
     int connectionFd_ = -1;
@@ -69,6 +93,19 @@ private:
     uint32_t gc_ = 0;
     uint8_t depth_ = 0;
     uint8_t completion_ = 0;                     // the completion event's code
+    // The server's scaling: RENDER's picture of the window, and a pixmap
+    // of the picture's size with its picture, transformed by 1/scale.
+    bool render_ = false;
+    uint32_t format_ = 0;                        // RENDER's format of the window's visual
+    uint32_t windowPicture_ = 0;
+    uint32_t pixmap_ = 0;
+    uint32_t pixmapPicture_ = 0;
+    int pixmapWidth_ = 0;
+    int pixmapHeight_ = 0;
+    int pixmapScale_ = 0;
+    Presentation lastScaled_;
+    bool hasLastScaled_ = false;
+    std::vector<Rect> written_;
     std::unique_ptr<Buffer> buffers_[2];
     int current_ = 0;                            // the buffer of the last picture
     int width_ = 0;

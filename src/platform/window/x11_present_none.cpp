@@ -7,6 +7,8 @@ namespace platform::sdl {
 
 struct X11Present::Buffer { };
 
+bool X11Present::lateForTests = false;
+
 X11Present::X11Present() = default;
 
 X11Present::~X11Present() = default;
@@ -22,5 +24,11 @@ Surface X11Present::frame(int, int, bool& fresh)
 }
 
 void X11Present::send(const std::vector<Rect>&, bool) { }
+
+void X11Present::sync() { }
+
+bool X11Present::scalesOnServer(const Placement&) const { return false; }
+
+PresentStats X11Present::presentScaled(WindowSurface&, const Presentation&, bool) { return {}; }
 
 } // namespace platform::sdl
