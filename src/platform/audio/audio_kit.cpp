@@ -155,8 +155,11 @@ bool AudioKit::openDevice(const char* driver, int frames)
     wanted.callback = feed;
     wanted.userdata = this;
     if (mixAhead) {
-        // Two device buffers ahead: one being played, one ready.
-        relay_ = std::make_unique<AudioRelay>([this](int16_t* out, int count) { mixer_.mix(out, count); }, 2 * frames);
+        // Two device buffers ahead: one being played, one ready; the relay
+        // wakes four times in a buffer's time (12 ms for 1024 frames), not
+        // every 2 ms.
+        relay_ = std::make_unique<AudioRelay>([this](int16_t* out, int count) { mixer_.mix(out, count); }, 2 * frames,
+            frames * 1000 / mixRate / 4);
         relay_->refill();
         wanted.callback = feedFromRelay;
         wanted.userdata = relay_.get();

@@ -15,8 +15,9 @@ constexpr uint32_t blockFrames = 512;
 
 } // namespace
 
-AudioRelay::AudioRelay(Source source, int aheadFrames)
+AudioRelay::AudioRelay(Source source, int aheadFrames, int restMs)
     : source_(std::move(source))
+    , restMs_(std::max(restMs, 1))
 {
     ahead_ = static_cast<uint32_t>(std::max(aheadFrames, 1));
     capacity_ = std::bit_ceil(ahead_);
@@ -35,11 +36,9 @@ void AudioRelay::start()
 {
     running_.store(true);
     thread_ = std::thread([this] {
-        // A block of sound lasts about 23 ms at 22050 Hz: waking every
-        // 2 ms keeps the ring full without spinning.
         while (running_.load()) {
             if (refill() == 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                std::this_thread::sleep_for(std::chrono::milliseconds(restMs_));
         }
     });
 }

@@ -23,7 +23,9 @@ public:
     using Source = std::function<void(int16_t* stereoFrames, int frames)>;
 
     // Keeps `aheadFrames` mixed in advance (at most the ring's capacity).
-    AudioRelay(Source source, int aheadFrames);
+    // Between refills it rests `restMs`: well under the time a device
+    // buffer lasts, so one is always ready.
+    AudioRelay(Source source, int aheadFrames, int restMs = 2);
     ~AudioRelay(); // stops the thread
     AudioRelay(const AudioRelay&) = delete;
     AudioRelay& operator=(const AudioRelay&) = delete;
@@ -43,6 +45,7 @@ private:
     std::vector<int16_t> ring_; // capacity_ stereo frames
     uint32_t capacity_ = 0;     // a power of two
     uint32_t ahead_ = 0;
+    int restMs_ = 2;
     std::atomic<uint32_t> written_ { 0 }; // frames ever written, modulo 2^32
     std::atomic<uint32_t> read_ { 0 };
     std::atomic<uint64_t> underruns_ { 0 };

@@ -41,6 +41,13 @@ bool softwareOnly();
 // those rectangles into its canvas), false where SDL's surface is the way.
 bool presentOwnWay(SDL_Window* window, const Surface& picture, const std::vector<Rect>& written, bool whole);
 
+// Waits until SDL has an event, wakeWaitByPage() is called or `timeoutMs`
+// pass (-1: no limit), where SDL itself would look every millisecond: true
+// when the display has such a wait (the browser's), false where SDL's is
+// the one (as it is here too while a gamepad is open).
+bool waitByPage(int timeoutMs, bool gamepads);
+void wakeWaitByPage();
+
 // Whether the text a key types may reach SDL's queue after the key itself,
 // in a later pump (a page's key and keypress events are two events).
 bool keyTextMayComeLater();

@@ -423,6 +423,8 @@ public:
             timeoutMs = repeat;
         if (x11Wait_.attached())
             x11Wait_.wait(timeoutMs, gamepads_.count() > 0);
+        else if (waitByPage(timeoutMs, gamepads_.count() > 0))
+            return;
         else if (timeoutMs < 0)
             SDL_WaitEvent(nullptr);
         else
@@ -439,6 +441,8 @@ public:
         event.type = wakeEvent_;
         if (SDL_PushEvent(&event) < 0)
             wakeQueued_ = false;
+        else
+            wakeWaitByPage();
     }
 
     void captureMouse(bool on) override { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }

@@ -6,9 +6,12 @@
 
 #include <SDL.h>
 #include <emscripten/emscripten.h>
+#include <emscripten/threading.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <limits>
 
 namespace platform {
 
@@ -72,6 +75,44 @@ bool presentOwnWay(SDL_Window*, const Surface& picture, const std::vector<Rect>&
     // Waited for: the next present writes the same pixels.
     MAIN_THREAD_EM_ASM({ Module.brixPresent($0, $1, $2, $3, $4); }, rgba.data(), picture.width, picture.height, areas.data(), static_cast<int>(areas.size()));
     return true;
+}
+
+namespace {
+
+// Rung by wakeWaitByPage; the waiter sleeps on it.
+std::atomic<uint32_t> doorbell { 0 };
+// The page's keys, clicks and touches reach SDL as calls queued for this
+// thread, which no bell announces: they are looked for this often.
+constexpr double inputLookMs = 4;
+
+} // namespace
+
+// SDL has no wait of its own here: it would pump and sleep a millisecond
+// a thousand times a second. With a gamepad its way stays, as a pad is
+// read by pumping SDL (and a pad read only every few frames here missed
+// presses).
+bool waitByPage(int timeoutMs, bool gamepads)
+{
+    if (gamepads)
+        return false;
+    const double start = emscripten_get_now();
+    const double end = timeoutMs < 0 ? std::numeric_limits<double>::infinity() : start + timeoutMs;
+    for (;;) {
+        const uint32_t rung = doorbell.load();
+        emscripten_current_thread_process_queued_calls();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+            return true;
+        const double now = emscripten_get_now();
+        if (now >= end)
+            return true;
+        emscripten_futex_wait(&doorbell, rung, std::min(end - now, inputLookMs));
+    }
+}
+
+void wakeWaitByPage()
+{
+    doorbell.fetch_add(1);
+    emscripten_futex_wake(&doorbell, 1);
 }
 
 bool keyTextMayComeLater() { return true; }

@@ -44,6 +44,10 @@ unsigned long nativeWindowOf(SDL_Window* window)
 // the window stays as it was while SDL believes otherwise.
 bool presentOwnWay(SDL_Window*, const Surface&, const std::vector<Rect>&, bool) { return false; }
 
+bool waitByPage(int, bool) { return false; }
+
+void wakeWaitByPage() { }
+
 bool withoutWindowManager(SDL_Window* window)
 {
     Display* display = x11Display(window);
