@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include <sys/stat.h>
 
@@ -78,22 +79,39 @@ TEST(Locale, AnUnknownLanguageLeavesTheWordsEnglish)
     EXPECT_STREQ(translate("Options:"), "Options:");
 }
 
-// A catalogue that is a FIFO would keep gettext's read waiting for ever: it
-// is said once, and the words stay English, for the programs we start too.
+// A catalogue that is a FIFO would keep gettext's read waiting for ever, and
+// so would one of the language's wider forms ("pt" for "pt_BR"), which
+// gettext reads for a word the catalogue lacks: either is said once, and the
+// words stay English, for the programs we start too.
 TEST(Locale, ACatalogueThatIsNotARegularFileLeavesTheWordsEnglish)
 {
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "locale-fifo";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder / "de" / "LC_MESSAGES");
-    ASSERT_EQ(::mkfifo((folder / "de" / "LC_MESSAGES" / "brixfall.mo").c_str(), 0600), 0);
-    setenv("LANG", "C", 1);
-    unsetenv("LANGUAGE");
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(initLanguage("de", folder.string()), "");
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-        "brixfall: " + (folder / "de/LC_MESSAGES/brixfall.mo").string()
-            + " is not a regular file; the game speaks English\n");
-    EXPECT_STREQ(translate("Options:"), "Options:");
-    EXPECT_STREQ(std::getenv("LANGUAGE"), "en");
-    std::filesystem::remove_all(folder);
+    namespace fs = std::filesystem;
+    const struct {
+        const char* language;
+        const char* fifo;       // the form whose catalogue is a FIFO
+    } cases[] = {
+        { "de", "de" },
+        { "pt_BR", "pt" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const fs::path folder = fs::path(::testing::TempDir()) / "locale-fifo";
+        fs::remove_all(folder);
+        for (const char* form : { c.language, c.fifo })
+            fs::create_directories(folder / form / "LC_MESSAGES");
+        const fs::path real = fs::path(BRIX_LOCALE_DIR) / c.language / "LC_MESSAGES" / "brixfall.mo";
+        if (std::string_view(c.language) != c.fifo)
+            fs::copy_file(real, folder / c.language / "LC_MESSAGES" / "brixfall.mo");
+        const fs::path fifo = folder / c.fifo / "LC_MESSAGES" / "brixfall.mo";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        setenv("LANG", "C", 1);
+        unsetenv("LANGUAGE");
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(initLanguage(c.language, folder.string()), "");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "brixfall: " + fifo.string() + " is not a regular file; the game speaks English\n");
+        EXPECT_STREQ(translate("Options:"), "Options:");
+        EXPECT_STREQ(std::getenv("LANGUAGE"), "en");
+        fs::remove_all(folder);
+    }
 }

@@ -71,10 +71,32 @@ std::vector<std::string> candidatesOf(std::string preference)
 // The folder whose "<ll>/LC_MESSAGES/brixfall.mo" holds the language's words
 // (the one given, else the first of the usual places that has it); empty when
 // none has. A catalogue that is there but is no regular file (gettext's read
-// of a FIFO would wait for ever) is passed over and named in `problem`.
+// of a FIFO would wait for ever) is passed over and named in `problem`; so is
+// the folder when one of the language's wider forms is such a file ("pt" for
+// "pt_BR"), which gettext reads for a word the catalogue lacks.
 std::string findLocaleDirectory(const std::string& language, const std::string& given, std::string& problem)
 {
-    const std::string catalogue = language + "/LC_MESSAGES/" + textDomain + ".mo";
+    const auto catalogueOf = [](const std::string& form) { return form + "/LC_MESSAGES/" + textDomain + ".mo"; };
+    const std::string catalogue = catalogueOf(language);
+    // Whether the file at `path` is no regular file, said in `problem`.
+    const auto notRegular = [&](const std::filesystem::path& path, bool& opened) {
+        const RegularFile file = RegularFile::open(path);
+        opened = file.isOpen();
+        if (file.failure() != RegularFile::Failure::notRegular)
+            return false;
+        if (problem.empty())
+            problem = notRegularFileMessage(path);
+        return true;
+    };
+    const auto usable = [&](const std::filesystem::path& folder) {
+        bool opened = false;
+        if (notRegular(folder / catalogue, opened) || !opened)
+            return false;
+        for (const std::string& form : candidatesOf(language))
+            if (form != language && notRegular(folder / catalogueOf(form), opened))
+                return false;
+        return true;
+    };
     std::vector<std::filesystem::path> folders;
     if (!given.empty()) {
         folders.emplace_back(given);
@@ -84,13 +106,9 @@ std::string findLocaleDirectory(const std::string& language, const std::string& 
         for (const std::string& data : dataDirectories())
             folders.push_back(std::filesystem::path(data).parent_path() / "locale");
     }
-    for (const auto& folder : folders) {
-        const RegularFile file = RegularFile::open(folder / catalogue);
-        if (file.isOpen())
+    for (const auto& folder : folders)
+        if (usable(folder))
             return folder.lexically_normal().string();
-        if (file.failure() == RegularFile::Failure::notRegular && problem.empty())
-            problem = notRegularFileMessage(folder / catalogue);
-    }
     return {};
 }
 

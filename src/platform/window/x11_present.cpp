@@ -72,8 +72,12 @@ uint64_t bytesOf(const std::vector<Rect>& rects)
 // since) costs one call. Up to this much, the copy is cheaper.
 constexpr uint64_t copyRatherThanReadBytes = 64 * 1024;
 
-// BRIX_SERVER_SCALE=0 or 1 chooses who blows the picture up; otherwise this.
-constexpr bool serverScalesByDefault = true;
+// BRIX_SERVER_SCALE=0 or 1 chooses who blows the picture up; otherwise our
+// own scaler does. Measured at 4x on a 3840x2160 virtual server, the
+// server's scaling took the window thread 0.23% of a core less and the X
+// server 0.35 to 0.4% more: the whole machine pays less for ours, though
+// the server's needs a buffer of the picture's size, not the window's.
+constexpr bool serverScalesByDefault = false;
 
 bool serverScaleWanted()
 {

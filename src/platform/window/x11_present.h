@@ -53,8 +53,9 @@ public:
     void send(const std::vector<Rect>& written, bool whole);
 
     // Whether the server blows the picture up itself (RENDER, with a
-    // nearest-neighbour transform) for this placement: a whole factor
-    // above 1, the picture inside the window. Our buffers then hold the
+    // nearest-neighbour transform) for this placement: asked for with
+    // BRIX_SERVER_SCALE=1, a whole factor above 1, the picture inside the
+    // window. Our buffers then hold the
     // picture at its own size, which reaches a pixmap of the server's.
     bool scalesOnServer(const Placement& placement) const;
     // Presents that way: the changes of `surface`, the bars when they
