@@ -33,6 +33,8 @@ add_library(brix::build_settings ALIAS brix_build_settings)
 set(BRIX_DATA_FILE ${CMAKE_BINARY_DIR}/bin/TDBrixfall.dat)
 set(BRIX_IMAGE_PACK ${CMAKE_BINARY_DIR}/bin/instructions.bin)
 set(BRIX_MANUAL ${CMAKE_BINARY_DIR}/bin/${BRIX_MANUAL_NAME})
+# The manual with a placeholder for the version, which is translated.
+set(BRIX_MANUAL_TEMPLATE ${CMAKE_BINARY_DIR}/assets/${BRIX_MANUAL_NAME}.in)
 set(BRIX_CONTACT_SHEET ${CMAKE_BINARY_DIR}/assets/contact-sheet.png)
 set(BRIX_ICON_DIR ${CMAKE_BINARY_DIR}/assets/icons)
 

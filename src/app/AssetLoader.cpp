@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/AssetLoader.h"
 
+#include "platform/system/locale.h"
 #include "platform/system/paths.h"
 #include "platform/system/regular_file.h"
 #include "platform/system/thread_name.h"
@@ -45,8 +46,9 @@ std::string unusableBecause(const std::string& path)
 {
     const platform::RegularFile file = platform::RegularFile::open(path);
     if (file.isOpen())
-        return "not a GIF, PNG or JPEG picture the game can read";
-    return file.failure() == platform::RegularFile::Failure::notRegular ? "not a regular file" : std::strerror(file.error());
+        return platform::translate(N_("not a GIF, PNG or JPEG picture the game can read"));
+    return file.failure() == platform::RegularFile::Failure::notRegular ? platform::translate(N_("not a regular file"))
+                                                                        : std::strerror(file.error());
 }
 
 // Said once a run for each setting, however often its picture is asked for.
@@ -59,8 +61,10 @@ void tellUnusable(std::string_view key, const std::string& path)
         if (!told.emplace(key).second)
             return;
     }
-    std::fprintf(stderr, "brixfall: %s: %s; the standard %.*s is shown\n", path.c_str(), unusableBecause(path).c_str(),
-        static_cast<int>(key.size()), key.data());
+    // TRANSLATORS: a picture file, why it cannot be shown, then the settings file's own key
+    // ("backdrop"), which stays as written there.
+    std::fprintf(stderr, "brixfall: %s\n",
+        platform::translateFilled(N_("%s: %s; the standard %s is shown"), { path, unusableBecause(path), key }).c_str());
 }
 
 } // namespace

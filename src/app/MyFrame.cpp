@@ -378,7 +378,8 @@ void MyFrame::watchReplay(BrixfallCanvas& canvas)
 {
     canvas.setPlaybackEndsProgram(true);
     if (!canvas.startPlayback(*replayToWatch_))
-        std::fprintf(stderr, "Brixfall: %s: the replay's board is not this game's\n", replayToWatchPath_.c_str());
+        std::fprintf(stderr, "Brixfall: %s\n",
+            platform::translateFilled(N_("%s: the replay's board is not this game's"), { replayToWatchPath_ }).c_str());
 }
 
 bool MyFrame::load()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/ReplayCheck.h"
 
+#include "platform/system/locale.h"
 #include "resources/ByteArrayInputStream.h"
 #include "resources/DescriptionReader.h"
 #include "resources/ResourceFile.h"
@@ -25,7 +26,7 @@ std::unique_ptr<Game> loadHeadlessGame(GameView& view, std::string& error)
     std::vector<int32_t> layout = std::move(description.numbers);
     const auto geometry = BoardGeometry::fromLayout(layout);
     if (!geometry) {
-        error = "the game's data gives no board";
+        error = platform::translate(N_("the game's data gives no board"));
         return nullptr;
     }
     layoutBounds::cut(layout);
@@ -43,8 +44,9 @@ std::string replayProblem(const Game& game, const Replay& replay)
         return problem;
     const Board& board = game.board();
     if (replay.rows != board.rows() || replay.columns != board.columns())
-        return "line 1: board " + std::to_string(replay.rows) + "x" + std::to_string(replay.columns)
-            + " is not this game's " + std::to_string(board.rows()) + "x" + std::to_string(board.columns());
+        return platform::translateFilled(N_("line 1: board %s is not this game's %s"),
+            { std::to_string(replay.rows) + "x" + std::to_string(replay.columns),
+                std::to_string(board.rows()) + "x" + std::to_string(board.columns()) });
     return {};
 }
 
@@ -52,7 +54,7 @@ ReplayVerdict verifyReplay(Game& game, const Replay& replay)
 {
     ReplayVerdict verdict;
     if (std::string problem = replayProblem(game, replay); !problem.empty() || !game.startPlayback(replay)) {
-        verdict.line = problem.empty() ? "the game cannot start the replay" : std::move(problem);
+        verdict.line = problem.empty() ? platform::translate(N_("the game cannot start the replay")) : std::move(problem);
         return verdict;
     }
     // The end tick is bounded by the reader, so this ends.

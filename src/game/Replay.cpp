@@ -81,54 +81,63 @@ bool isVersionText(std::string_view text)
     return true;
 }
 
-std::string lineError(size_t line, const std::string& what) { return "line " + std::to_string(line) + ": " + what; }
+// What is wrong with a line, in the player's language (the box says it, and
+// --verify prints it); the words of the file's own format stay as written.
+std::string lineError(size_t line, const char* what, std::initializer_list<std::string_view> values = {})
+{
+    // TRANSLATORS: a line number of a replay file, then what is wrong with that line.
+    return platform::translateFilled(N_("line %s: %s"), { std::to_string(line), platform::translateFilled(what, values) });
+}
 
 std::optional<std::string> readHeader(std::string_view line, Replay& replay)
 {
     const auto w = words(line);
     if (w.empty() || w[0] != magic)
-        return lineError(1, "not a Brixfall replay");
+        return lineError(1, N_("not a Brixfall replay"));
     int version = 0;
     if (w.size() < 2 || !number(w[1], 0, 1'000'000, version))
-        return lineError(1, "no format version");
+        return lineError(1, N_("no format version"));
     if (version < Replay::oldestFormatVersion || version > Replay::formatVersion)
-        return lineError(1, "format version " + std::to_string(version) + " is not " + std::to_string(Replay::oldestFormatVersion) + " to " + std::to_string(Replay::formatVersion));
+        return lineError(1, N_("format version %s is not %s to %s"),
+            { std::to_string(version), std::to_string(Replay::oldestFormatVersion), std::to_string(Replay::formatVersion) });
     // Format 1 had no rules version: everything it recorded is rules version 1.
     const bool hasRules = version >= 2;
     if (w.size() != (hasRules ? 7u : 6u))
-        return lineError(1, hasRules ? "the header needs game, rules, seed, level and board" : "the header needs game, seed, level and board");
+        // TRANSLATORS: game, rules, seed, level and board are the words of the replay file's first line; keep them as written.
+        return lineError(1, hasRules ? N_("the header needs game, rules, seed, level and board") : N_("the header needs game, seed, level and board"));
     const std::string_view game = valueOf(w[2], "game");
     if (!isVersionText(game))
-        return lineError(1, "bad game version");
+        return lineError(1, N_("bad game version"));
     replay.gameVersion = std::string(game);
     replay.rulesVersion = 1;
     if (hasRules && !number(valueOf(w[3], "rules"), 1, 1'000'000, replay.rulesVersion))
-        return lineError(1, "bad rules version");
+        return lineError(1, N_("bad rules version"));
     const size_t at = hasRules ? 4 : 3;
     if (!number(valueOf(w[at], "seed"), uint32_t { 0 }, UINT32_MAX, replay.seed))
-        return lineError(1, "bad seed");
+        return lineError(1, N_("bad seed"));
     if (!number(valueOf(w[at + 1], "level"), 1, Replay::maxStartLevel, replay.startLevel))
-        return lineError(1, "bad start level");
+        return lineError(1, N_("bad start level"));
     const std::string_view board = valueOf(w[at + 2], "board");
     const size_t x = board.find('x');
     if (x == std::string_view::npos || !number(board.substr(0, x), 1, BoardGeometry::maxCells, replay.rows)
         || !number(board.substr(x + 1), 1, BoardGeometry::maxCells, replay.columns))
-        return lineError(1, "bad board size");
+        return lineError(1, N_("bad board size"));
     return std::nullopt;
 }
 
 std::optional<std::string> readEnd(const std::vector<std::string_view>& w, size_t line, ReplayEnd& end)
 {
     if (w.size() != 6)
-        return lineError(line, "the end line needs score, level, rows and checksum");
+        // TRANSLATORS: "end" line: the replay file's last line, which gives the score, level, rows and checksum.
+        return lineError(line, N_("the end line needs score, level, rows and checksum"));
     if (!number(w[2], 0, INT32_MAX, end.score))
-        return lineError(line, "bad score");
+        return lineError(line, N_("bad score"));
     if (!number(w[3], 0, 1'000'000, end.level))
-        return lineError(line, "bad level");
+        return lineError(line, N_("bad level"));
     if (!number(w[4], 0, INT32_MAX, end.rows))
-        return lineError(line, "bad row count");
+        return lineError(line, N_("bad row count"));
     if (w[5].size() != 8 || !number(w[5], uint32_t { 0 }, UINT32_MAX, end.checksum, 16))
-        return lineError(line, "bad checksum");
+        return lineError(line, N_("bad checksum"));
     return std::nullopt;
 }
 
@@ -137,16 +146,18 @@ std::optional<std::string> readInput(
 {
     const auto found = std::find_if(kindNames.begin(), kindNames.end(), [&](const auto& k) { return w[1] == k.second; });
     if (found == kindNames.end())
-        return lineError(line, "unknown input \"" + std::string(w[1].substr(0, 20)) + "\"");
+        return lineError(line, N_("unknown input \"%s\""), { w[1].substr(0, 20) });
     input.kind = found->first;
     const size_t wanted = input.kind == ReplayInput::Kind::click ? 4 : (input.kind == ReplayInput::Kind::skip ? 3 : 2);
     if (w.size() != wanted)
-        return lineError(line, std::string(found->second) + " takes " + std::to_string(wanted - 2) + " values");
+        // TRANSLATORS: the first %s is an input word of the replay file ("click", "skip"), kept as written; the second a count.
+        return lineError(line, N_("%s takes %s values"), { found->second, std::to_string(wanted - 2) });
     if (input.kind == ReplayInput::Kind::click
         && (!number(w[2], 0, replay.columns - 1, input.column) || !number(w[3], 0, replay.rows - 1, input.row)))
-        return lineError(line, "cell outside the board");
+        return lineError(line, N_("cell outside the board"));
     if (input.kind == ReplayInput::Kind::skip && (w[2] != "0" && w[2] != "4" && w[2] != "8"))
-        return lineError(line, "skip takes 0, 4 or 8");
+        // TRANSLATORS: "skip" is a word of the replay file; keep it as written.
+        return lineError(line, N_("skip takes 0, 4 or 8"));
     if (input.kind == ReplayInput::Kind::skip)
         input.key = w[2][0];
     return std::nullopt;
@@ -190,11 +201,11 @@ ReplayReadResult parseReplay(std::string_view text)
 {
     ReplayReadResult result;
     if (text.empty()) {
-        result.error = "empty file";
+        result.error = platform::translate(N_("empty file"));
         return result;
     }
     if (text.size() > Replay::maxFileBytes) {
-        result.error = "file too large";
+        result.error = platform::translate(N_("file too large"));
         return result;
     }
     if (text.starts_with(byteOrderMark))
@@ -223,21 +234,21 @@ ReplayReadResult parseReplay(std::string_view text)
         if (ended && isBlankLine(content))
             continue;
         if (ended) {
-            result.error = lineError(line, "text after the end line");
+            result.error = lineError(line, N_("text after the end line"));
             return result;
         }
         const auto w = words(content);
         int64_t tick = 0;
         if (w.size() < 2) {
-            result.error = lineError(line, "cut short");
+            result.error = lineError(line, N_("cut short"));
             return result;
         }
         if (!number(w[0], int64_t { 0 }, Replay::maxTick, tick)) {
-            result.error = lineError(line, "tick out of range (0 to " + std::to_string(Replay::maxTick) + ")");
+            result.error = lineError(line, N_("tick out of range (0 to %s)"), { std::to_string(Replay::maxTick) });
             return result;
         }
         if (tick < lastTick) {
-            result.error = lineError(line, "tick before the previous line's");
+            result.error = lineError(line, N_("tick before the previous line's"));
             return result;
         }
         lastTick = tick;
@@ -251,7 +262,7 @@ ReplayReadResult parseReplay(std::string_view text)
             continue;
         }
         if (replay.inputs.size() >= Replay::maxInputs) {
-            result.error = lineError(line, "too many inputs");
+            result.error = lineError(line, N_("too many inputs"));
             return result;
         }
         ReplayInput input;
@@ -263,7 +274,7 @@ ReplayReadResult parseReplay(std::string_view text)
         replay.inputs.push_back(input);
     }
     if (!ended) {
-        result.error = lineError(line + 1, "no end line");
+        result.error = lineError(line + 1, N_("no end line"));
         return result;
     }
     result.replay = std::move(replay);
@@ -282,7 +293,7 @@ ReplayReadResult readReplayFile(const std::string& path)
         return result;
     }
     if (tooLarge) {
-        result.error = "file too large";
+        result.error = platform::translate(N_("file too large"));
         return result;
     }
     return parseReplay(text);

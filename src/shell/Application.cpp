@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "shell/Application.h"
 
+#include "platform/system/locale.h"
 #include "platform/window/window_system.h"
 #include "runtime/Geometry.h"
 #include "shell/Frame.h"
@@ -13,7 +14,7 @@ int runMainWindow(Frame& frame, const lang::Rectangle& bounds)
 {
     const bool created = frame.create(nullptr, bounds);
     if (!frame.windowWasCreated()) {
-        std::fputs("The game's window could not be opened.\n", stderr);
+        std::fprintf(stderr, "%s\n", platform::translate("The game's window could not be opened."));
         return 1;
     }
     if (!created || frame.windowHandle() == platform::WindowId::none)

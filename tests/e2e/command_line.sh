@@ -60,6 +60,8 @@ Try 'brixfall --help'.|-|--verify"
     "watch a replay of another board|2||Brixfall: The replay cannot be watched: $out/board.replay: line 1: board 17x12 is not this game's 14x10|dummy|--replay $out/board.replay"
     "verify another rules version|2||brixfall: $out/rules.replay: recorded with rules version 2; this game plays version 1|-|--replay $out/rules.replay --verify"
     "verify needs no display|2||brixfall: $out/future.replay: line 1: format version 9 is not 1 to 2|nodisplay|--verify --replay $out/future.replay"
+    "verify in German|2||brixfall: $out/future.replay: Zeile 1: Formatversion 9 liegt nicht zwischen 1 und 2|nodisplay|--language de --verify --replay $out/future.replay"
+    "watch in Polish|2||Brixfall: Nie można obejrzeć powtórki: $out/board.replay: wiersz 1: plansza 17x12 nie pasuje do tej gry (14x10)|dummy|--language pl --replay $out/board.replay"
 )
 
 failed=0

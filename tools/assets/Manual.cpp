@@ -5,11 +5,11 @@
 
 namespace brix::assets {
 
-std::string manualPage()
+std::string manualPage(std::string_view version)
 {
     // One page, no scripts, no outside resources: it opens in any browser
     // from the disk, with or without a network.
-    return R"html(<!DOCTYPE html>
+    std::string page = R"html(<!DOCTYPE html>
 <html lang="en">
 <head>
 <meta charset="utf-8">
@@ -127,13 +127,16 @@ GIF, PNG or JPEG file (640 by 480 pixels looks best) in the game's data folder, 
 <code>"backdrop"="my-picture.jpg"</code>. Without it, or when the picture cannot be read, the game's own backdrop
 is shown.</p>
 
-<footer>Brixfall 1.10 is free software under the MIT licence: you may use, copy, change and share it, as the
+<footer>Brixfall @VERSION@ is free software under the MIT licence: you may use, copy, change and share it, as the
 <code>LICENSE</code> file that comes with it says. The pictures, sounds and music of the game are made by its own build
 from its source code and are covered by the same licence.</footer>
 </main>
 </body>
 </html>
 )html";
+    const std::string_view marker = "@VERSION@";
+    page.replace(page.find(marker), marker.size(), version);
+    return page;
 }
 
 } // namespace brix::assets

@@ -7,6 +7,9 @@
 //               [--icons folder]    the program's icon at every desktop size,
 //                                   as brixfall-<size>.png
 //               [--dump folder]     also write every item as a plain file
+//               [--manual-template file]  the manual with "@PROJECT_VERSION@"
+//                                   for the version, which the translations
+//                                   are made from
 //
 //   brix-assets --language CODE --locale-dir DIR --language-pack bin/TDBrixfall.CODE.dat
 //               [--sheet assets/contact-sheet-CODE.png]
@@ -43,6 +46,7 @@ struct Options {
     std::string data;
     std::string pack;
     std::string manual;
+    std::string manualTemplate;
     std::string sheet;
     std::string icons;
     std::string dump;
@@ -55,7 +59,7 @@ Options parse(int argc, char** argv)
 {
     Options o;
     const std::map<std::string, std::string*> flags { { "--data", &o.data }, { "--pack", &o.pack },
-        { "--manual", &o.manual }, { "--sheet", &o.sheet }, { "--icons", &o.icons }, { "--dump", &o.dump },
+        { "--manual", &o.manual }, { "--manual-template", &o.manualTemplate }, { "--sheet", &o.sheet }, { "--icons", &o.icons }, { "--dump", &o.dump },
         { "--language", &o.language }, { "--locale-dir", &o.localeDir }, { "--language-pack", &o.languagePack } };
     for (int i = 1; i < argc; ++i) {
         auto it = flags.find(argv[i]);
@@ -155,7 +159,9 @@ int main(int argc, char** argv)
         if (!options.pack.empty())
             writeFileAtomically(options.pack, imagePackBytes(pages, brix::build::packScramble));
         if (!options.manual.empty())
-            writeFileAtomically(options.manual, bytesOf(manualPage()));
+            writeFileAtomically(options.manual, bytesOf(manualPage(brix::build::version)));
+        if (!options.manualTemplate.empty())
+            writeFileAtomically(options.manualTemplate, bytesOf(manualPage("@PROJECT_VERSION@")));
         if (!options.sheet.empty())
             writeFileAtomically(options.sheet, contactSheet(art));
         if (!options.icons.empty()) {

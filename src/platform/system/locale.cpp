@@ -199,6 +199,9 @@ std::string initLanguage(std::string_view requested, const std::string& localeDi
     if (!folder.empty())
         bindtextdomain(textDomain, folder.c_str());
     bind_textdomain_codeset(textDomain, "UTF-8");
+    // The system's own reasons (strerror) sit inside our sentences; with the
+    // character type left "C" they would come transliterated to ASCII.
+    bind_textdomain_codeset("libc", "UTF-8");
     textdomain(textDomain);
     chooseSeparators();
     return chosenLanguage;

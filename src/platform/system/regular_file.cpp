@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/system/regular_file.h"
 
+#include "platform/system/locale.h"
+
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -13,7 +15,7 @@ namespace platform {
 
 std::string notRegularFileMessage(const std::filesystem::path& path)
 {
-    return path.string() + " is not a regular file";
+    return translateFilled(N_("%s is not a regular file"), { path.string() });
 }
 
 RegularFile RegularFile::open(const std::filesystem::path& path) { return openWith(path, O_RDONLY, 0); }
@@ -113,7 +115,7 @@ std::string RegularFile::problem(const std::filesystem::path& path) const
 {
     if (failure_ == Failure::notRegular)
         return notRegularFileMessage(path);
-    return path.string() + " cannot be opened (" + std::strerror(error_) + ")";
+    return translateFilled(N_("%s cannot be opened (%s)"), { path.string(), std::strerror(error_) });
 }
 
 } // namespace platform
