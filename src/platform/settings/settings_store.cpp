@@ -244,9 +244,10 @@ void SettingsStore::refresh()
         return;
     FileRead current = readFile();
     if (!current.readable) {
-        reportTrouble(current.notRegular ? notRegularFileMessage(file_) + "; using the default settings"
-                                         : "cannot read the settings in " + file_.string() + " ("
-                    + errorText(current.error) + "); using the defaults");
+        reportTrouble(current.notRegular
+                ? translateFilled(N_("%s is not a regular file; using the default settings"), { file_.string() })
+                : translateFilled(N_("cannot read the settings in %s (%s); using the defaults"),
+                      { file_.string(), errorText(current.error) }));
         tree_ = {};
         seen_.reset();
         return;
@@ -332,11 +333,11 @@ void SettingsStore::keepDamaged(const std::filesystem::path& source, std::string
 bool SettingsStore::commit(std::span<const SettingsEdit> edits)
 {
     const auto cannotSave = [this](int error) {
-        reportTrouble("cannot save the settings in " + file_.string() + " (" + errorText(error)
-            + "); changes will be lost");
+        reportTrouble(translateFilled(
+            N_("cannot save the settings in %s (%s); changes will be lost"), { file_.string(), errorText(error) }));
     };
     if (!usable_) {
-        reportTrouble("no folder for the settings; changes will be lost");
+        reportTrouble(translate(N_("no folder for the settings; changes will be lost")));
         return false;
     }
     int error = 0;
@@ -362,7 +363,8 @@ bool SettingsStore::commit(std::span<const SettingsEdit> edits)
     FileRead current = readFile();
     if (!current.readable) {
         if (current.notRegular)
-            reportTrouble(notRegularFileMessage(file_) + "; changes to the settings will be lost");
+            reportTrouble(
+                translateFilled(N_("%s is not a regular file; changes to the settings will be lost"), { file_.string() }));
         else
             cannotSave(current.error);
         return false;
@@ -388,8 +390,9 @@ bool SettingsStore::commit(std::span<const SettingsEdit> edits)
     }
     if (parsed.damaged() && !damageReported_) {
         damageReported_ = true;
-        report("the settings file " + file_.string() + " was damaged; " + std::to_string(parsed.tree.valueCount())
-            + " values were kept, and the damaged file is " + damagedPath().string());
+        // TRANSLATORS: the settings file, how many of its values were kept, then where the damaged copy is.
+        report(translateFilled(N_("the settings file %s was damaged; %s values were kept, and the damaged file is %s"),
+            { file_.string(), std::to_string(parsed.tree.valueCount()), damagedPath().string() }));
     }
     tree_ = std::move(updated);
     seen_ = identityOf(file_);
