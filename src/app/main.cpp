@@ -12,6 +12,7 @@
 #include "platform/system/app_identity.h"
 #include "platform/system/heap.h"
 #include "platform/system/locale.h"
+#include "platform/system/page_words.h"
 #include "platform/window/box_process.h"
 #include "platform/window/headless_backend.h"
 #include "platform/system/paths.h"
@@ -184,6 +185,7 @@ int run(int argc, char** argv)
     {
         std::string language = brix::requestedLanguage(argc, argv);
         platform::initLanguage(language.empty() ? settingsLanguage() : language);
+        platform::tellPageWords();
     }
     const brix::CommandLine line = brix::parseCommandLine(argc, argv);
     switch (line.outcome) {

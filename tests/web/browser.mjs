@@ -43,8 +43,16 @@ const browser = await chromium.launch({
     '--disable-component-update', '--disable-sync', '--autoplay-policy=user-gesture-required'],
 });
 // BRIX_WEB_LOCALE=de-DE: the browser's language, for playing a translation.
+const locale = process.env.BRIX_WEB_LOCALE || 'en-US';
 const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, acceptDownloads: true,
-  locale: process.env.BRIX_WEB_LOCALE || 'en-US' });
+  locale });
+// The page's own words, which the program hands it in the player's language.
+const pageWords = {
+  en: { lang: 'en', fullscreen: 'Full screen', ended: 'The game has ended.', unwatchable: 'cannot be watched' },
+  de: { lang: 'de', fullscreen: 'Vollbild', ended: 'Das Spiel ist beendet.', unwatchable: 'nicht abspielen' },
+}[locale.split('-')[0]];
+if (!pageWords)
+  throw new Error(`no page words known for ${locale}`);
 const log = [];
 async function openPage(where) {
   const opened = await where.newPage();
@@ -143,6 +151,11 @@ try {
   results.firstPictureMs = Math.round(reached.firstPicture);
   results.titleAfterClickMs = Math.round(reached.title);
   await shot('title');
+  step = 'the page\'s own words';
+  const spoken = await page.evaluate(() => ({ lang: document.documentElement.lang,
+    fullscreen: document.getElementById('fullscreen').textContent }));
+  if (spoken.lang !== pageWords.lang || spoken.fullscreen !== pageWords.fullscreen)
+    fail(`the page speaks ${JSON.stringify(spoken)} in ${locale}`);
 
   // Play by mouse; clicks on the board remove groups and score.
   await click(200, 344);
@@ -279,7 +292,7 @@ async function quitAndStartAgain() {
     text: document.querySelector('#ended p').textContent,
     focused: document.activeElement === document.querySelector('#ended button'),
   }));
-  if (said.text !== 'The game has ended.' || !said.focused)
+  if (said.text !== pageWords.ended || !said.focused)
     fail(`after the quit the page shows ${JSON.stringify(said)}`);
   await shot('ended');
   step = 'the fresh start';
@@ -305,7 +318,7 @@ async function watchBroken() {
     text: document.querySelector('#ended p').textContent,
     focused: document.activeElement === document.querySelector('#ended button'),
   }));
-  if (!message.includes('cannot be watched') || said.text !== message || !said.focused)
+  if (!message.includes(pageWords.unwatchable) || said.text !== message || !said.focused)
     fail(`after the box ${JSON.stringify(message)} the page shows ${JSON.stringify(said)}`);
   await shot('failed-watch');
   await Promise.all([page.waitForEvent('load'), page.keyboard.press('Enter')]);

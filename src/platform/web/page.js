@@ -15,6 +15,34 @@
   const status = document.getElementById('status');
   const bar = document.querySelector('#bar div');
 
+  // ---- The page's own words: English until the program, once it has chosen
+  // the player's language, hands over its translations (brixWords). The
+  // loading text comes before the program and stays English.
+  const words = {
+    ok: 'OK', yes: 'Yes', no: 'No',
+    fullscreen: 'Full screen',
+    download: 'Download replay', downloadTip: 'Download the replay of the last game',
+    watch: 'Watch a replay…', watchTip: 'Open a replay file to watch',
+    noReplay: 'No game has been recorded in this browser yet.',
+    gameEnded: 'The game has ended.', replayEnded: 'The replay has ended.',
+    playAgain: 'Play again', startAgain: 'Start again',
+    stopped: 'Brixfall stopped (exit status %s).',
+  };
+  function useWords(json) {
+    for (const [key, text] of Object.entries(JSON.parse(json))) {
+      if (key === 'lang')
+        document.documentElement.lang = text;
+      else if (key in words && typeof text === 'string')
+        words[key] = text;
+    }
+    for (const [id, label, tip] of [['fullscreen', 'fullscreen', 'fullscreen'],
+      ['download', 'download', 'downloadTip'], ['watch', 'watch', 'watchTip']]) {
+      const button = document.getElementById(id);
+      button.textContent = words[label];
+      button.title = words[tip];
+    }
+  }
+
   // ---- The picture: a whole multiple of 640x480 where one fits, else scaled
   // down smoothly; letterboxed either way.
   function layout() {
@@ -99,7 +127,7 @@
   document.getElementById('download').addEventListener('click', () => {
     const name = newestReplay();
     if (!name) {
-      showBox('Brixfall', 'No game has been recorded in this browser yet.', 0, 1, () => {});
+      showBox('Brixfall', words.noReplay, 0, 1, () => {});
       return;
     }
     const bytes = FS().readFile(replayFolder + '/' + name);
@@ -144,7 +172,7 @@
     box.querySelector('p').textContent = text;
     const nav = box.querySelector('nav');
     nav.textContent = '';
-    const choices = buttons === 1 ? [['Yes', 1], ['No', 2]] : [['OK', 0]];
+    const choices = buttons === 1 ? [[words.yes, 1], [words.no, 2]] : [[words.ok, 0]];
     for (const [label, id] of choices) {
       const button = document.createElement('button');
       button.type = 'button';
@@ -172,12 +200,12 @@
   let lastErrorLine = '';
   function ended(status) {
     const panel = document.getElementById('ended');
-    let line = watching ? 'The replay has ended.' : 'The game has ended.';
+    let line = watching ? words.replayEnded : words.gameEnded;
     if (status !== 0)
-      line = lastProblem || lastErrorLine || 'Brixfall stopped (exit status ' + status + ').';
+      line = lastProblem || lastErrorLine || words.stopped.replace('%s', String(status));
     panel.querySelector('p').textContent = line;
     const again = panel.querySelector('button');
-    again.textContent = status !== 0 ? 'Start again' : 'Play again';
+    again.textContent = status !== 0 ? words.startAgain : words.playAgain;
     again.onclick = () => location.reload();
     panel.classList.add('up');
     if (!boxAnswer)
@@ -316,6 +344,7 @@
     brixCloseBox: () => closeBox(-1),
     brixPersist: persist,
     brixEnded: ended,
+    brixWords: useWords,
     brixFullscreen: (on) => fullscreen(!!on),
     brixPersisted: () => persisted,
     brixAudioUnderruns: () => (Module._brix_audio_underruns ? Module._brix_audio_underruns() : 0),
