@@ -250,7 +250,9 @@ int main(int argc, char** argv)
     if (system.displayLost()) {
         // Closed as a quit would close it (the game recorded, the settings
         // kept), but not asked for: status 1.
-        std::fprintf(stderr, "%s: %s\n", commandName, translate("the display went away; the game in progress was saved"));
+        std::fprintf(stderr, "%s: %s\n", commandName,
+            system.windowDestroyed() ? translate("another program destroyed the game's window; the game in progress was saved")
+                                     : translate("the display went away; the game in progress was saved"));
         return 1;
     }
     return code;

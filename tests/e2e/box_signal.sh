@@ -4,9 +4,11 @@
 # the window manager's close of the game window (the box of a description
 # without a board, the window behind it) ends the box and the program at
 # once, rather than waiting for an answer. Only the box goes with it: a
-# program the game started earlier (as it starts a browser) lives on.
+# program the game started earlier (as it starts a browser) lives on. With
+# "destroy" another client destroys the game window behind the box instead:
+# the program ends as it does when its display goes away.
 #
-# Usage: box_signal.sh <brixfall> <x11close> <output folder> [close <restool>]
+# Usage: box_signal.sh <brixfall> <x11close> <output folder> [close|destroy <restool>]
 # Exits 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
 set -euo pipefail
 
@@ -24,7 +26,7 @@ fail() { echo "FAIL: $*"; cat "$out/stderr.txt"; exit 1; }
 rm -rf "${out:?}/bin" "${out:?}/elsewhere" "${out:?}/items" "${out:?}/config"
 mkdir -p "$out/bin" "$out/elsewhere"
 cp "$game" "$out/bin/brixfall"
-if [[ $how == close ]]; then
+if [[ $how != signal ]]; then
     # The game's own data with an empty description.
     mkdir -p "$out/items"
     data=$(dirname "$game")/TDBrixfall.dat
@@ -47,7 +49,7 @@ trap 'kill -KILL "$pid" 2>/dev/null || true' EXIT
 # without a board stays black), and the box of the description once the
 # terminal has its text too.
 box_up() {
-    [[ $how != close ]] || grep -q "no usable board layout" "$out/stderr.txt" || return 1
+    [[ $how == signal ]] || grep -q "no usable board layout" "$out/stderr.txt" || return 1
     import -window root "$out/box.png" 2>/dev/null
     [[ $(convert "$out/box.png" -format '%[fx:maxima.r]' info: 2>/dev/null) != 0 ]]
 }
@@ -59,12 +61,17 @@ done
 box_up || fail "no box seen"
 earlier=$(pgrep -P "$pid" -x sleep || true)
 [[ -n $earlier ]] || fail "the game has no earlier child"
-if [[ $how == close ]]; then
+if [[ $how != signal ]]; then
     window=$(xdotool search --class '^org\.brixfall\.Brixfall$' | head -n1)
     [[ -n $window ]] || fail "no game window behind the box"
     asked=$(date +%s%N)
-    "$closer" "$window"
-    what="a close of the game window"
+    if [[ $how == destroy ]]; then
+        xdotool windowclose "$window"
+        what="the game window destroyed"
+    else
+        "$closer" "$window"
+        what="a close of the game window"
+    fi
 else
     asked=$(date +%s%N)
     kill -TERM "$pid"
@@ -75,9 +82,9 @@ ended=$(date +%s%N)
 kill -0 "$pid" 2>/dev/null && fail "still running 1 s after $what with the box up"
 status=0
 wait "$pid" || status=$?
-if [[ $how == close ]]; then
-    # Ended as any close ends the game.
-    [[ $status -eq 0 ]] || fail "exit status $status after $what"
+if [[ $how != signal ]]; then
+    # Ended as any close ends the game; a window destroyed as a lost display.
+    [[ $status -eq $([[ $how == close ]] && echo 0 || echo 1) ]] || fail "exit status $status after $what"
     grep -q '"NORMALEXIT"=dword:00000001' "$out/config/Orbelwick/TandrifelBrixfall.reg" \
         || fail "the close did not end the game as a close does"
 else

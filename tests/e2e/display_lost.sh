@@ -5,9 +5,11 @@
 # settings saying the exit was clean, with status 1 and one line saying why.
 # On X11 the X server is this script's own, so that it can kill it; with
 # "wayland" the display is weston's, nested in a virtual X server, and weston
-# is killed.
+# is killed. With "destroyed" the server lives on and another client destroys
+# the game's window (no close asked for, as xdotool windowclose does it); with
+# "killed" another client cuts the game's connection (XKillClient, as xkill).
 #
-# Usage: display_lost.sh <brixfall> <x11close> <output folder> [wayland]
+# Usage: display_lost.sh <brixfall> <x11close> <output folder> [x11|wayland|destroyed|killed]
 # Exits 77 (skipped) when Xvfb, xdotool or ImageMagick (or weston) is missing.
 set -euo pipefail
 
@@ -79,16 +81,27 @@ for place in "60 420" "100 400" "180 410" "260 420"; do
     sleep 0.4
 done
 
-kill "$server"
-wait "$server" 2>/dev/null || true
+line="brixfall: the display went away; the game in progress was saved"
+case $display in
+destroyed)
+    xdotool windowclose "$wid"
+    line="brixfall: another program destroyed the game's window; the game in progress was saved"
+    ;;
+killed) xdotool windowkill "$wid" ;;
+*)
+    kill "$server"
+    wait "$server" 2>/dev/null || true
+    ;;
+esac
 status=0
 for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "the game did not end within 10 s of its display"
 wait "$pid" || status=$?
 trap - EXIT
 [[ $display == wayland ]] && rm -rf "$runtime"
+[[ $display == destroyed || $display == killed ]] && kill "$server"
 [[ $status -eq 1 ]] || fail "exit status $status, not 1"
-[[ "$(cat "$out/stderr.txt")" == "brixfall: the display went away; the game in progress was saved" ]] \
+[[ "$(cat "$out/stderr.txt")" == "$line" ]] \
     || fail "standard error is not the one line"
 tr -d '\r' <"$settings" | grep -q '^"NORMALEXIT"=dword:00000001$' || fail "the exit was not noted as clean: $(cat "$settings")"
 mapfile -t files < <(ls "$replays" 2>/dev/null)

@@ -89,10 +89,33 @@ shot() {
     import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out/$1.png"
 }
 
+# The pixel at (x, y) of a picture, as ImageMagick names it.
+pixel() { convert "$1" -crop "1x1+$2+$3" +repage -depth 8 txt:- | sed -n '2s/.*\(#[0-9A-F]\{6\}\).*/\1/p'; }
+
+# The box's window is shaped to its rounded panel: just outside each rounded
+# corner the screen shows what was behind the box (Xvfb's root pattern
+# here), just inside, the panel. Prints nothing; fails the test.
+corners_show_behind() {
+    local what=$1 scale=$2 geometry at x y
+    geometry=$(xdotool getwindowgeometry --shell "$box")
+    eval "$geometry"
+    import -window root "$out/with-box.png"
+    for at in "0 0" "$((WIDTH - 1)) 0" "0 $((HEIGHT - 1))" "$((WIDTH - 1)) $((HEIGHT - 1))"; do
+        read -r x y <<<"$at"
+        [[ $(pixel "$out/with-box.png" $((X + x)) $((Y + y))) == $(pixel "$out/behind.png" $((X + x)) $((Y + y))) ]] \
+            || fail "$what: the corner pixel $x,$y shows the box, not what is behind it"
+    done
+    # The middle of the top edge is the panel's rim.
+    [[ $(pixel "$out/with-box.png" $((X + WIDTH / 2)) $((Y + scale))) != $(pixel "$out/behind.png" $((X + WIDTH / 2)) $((Y + scale))) ]] \
+        || fail "$what: the panel's top edge is missing"
+}
+
+import -window root "$out/behind.png"
 open_box yesno 2 "Brixfall" question.txt
 read -r w h < <(fits "the question")
 (( w < 600 && h < 300 )) || fail "the question's box is ${w}x$h, larger than its text needs"
 shot question
+corners_show_behind "the box at 1x" 1
 xdotool key Escape
 [[ $(answer) == no ]] || fail "the question's Escape"
 
@@ -103,6 +126,7 @@ open_box yesno 2 "Brixfall" question.txt 2
 read -r w2 h2 < <(fits "the question at 2x")
 (( w2 == 2 * w && h2 == 2 * h )) || fail "the box at 2x is ${w2}x$h2, not twice ${w}x$h"
 shot question-2x
+corners_show_behind "the box at 2x" 2
 convert "$out/question-2x.png" -sample 50% "$out/question-2x-sampled.png"
 [[ $(compare -metric AE "$out/question.png" "$out/question-2x-sampled.png" null: 2>&1 || true) == 0 ]] \
     || fail "the box at 2x is not the 1x box in blocks of four pixels"

@@ -187,3 +187,35 @@ TEST(MessageBoxLayout, PaintsTheButtonPictureLitOnTheFocusedOne)
     EXPECT_EQ(at(l.buttons[0]), 0x445566u) << "focused";
     EXPECT_EQ(at(l.buttons[1]), 0x445566u) << "under the pointer";
 }
+
+// The window's shape is the painted panel's outline: the corners left out
+// are the dark fill round the rounding, and what is kept is the panel (its
+// rim at the edges), so neither a dark square nor a cut into the rim shows.
+TEST(MessageBoxLayout, TheOutlineLeavesOutExactlyTheCornersRoundThePanel)
+{
+    ASSERT_TRUE(fonts().usable());
+    const BoxContent content { "Brixfall", "Sure?", MessageBoxButtons::ok, MessageBoxIcon::none, {} };
+    const BoxLayout l = layoutBox(content, fonts(), { 800, 600 });
+    const int w = l.size.width, h = l.size.height;
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
+    const Surface s { pixels.data(), w, h, w };
+    paintBox(s, content, fonts(), l, {}, -1);
+    const uint32_t fill = s.row(0)[0] & 0xFFFFFF; // the very corner is never panel
+    int left = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool inside = insideBoxOutline(x, y, l.size);
+            left += !inside;
+            if (inside)
+                ASSERT_NE(s.row(y)[x] & 0xFFFFFF, fill) << "a dark pixel kept at " << x << "," << y;
+            else
+                ASSERT_TRUE((x < 14 || x >= w - 14) && (y < 14 || y >= h - 14)) << "cut at " << x << "," << y;
+        }
+    // Four corners of a radius-14 rounding leave about 4 * (1 - pi / 4) * 14^2.
+    EXPECT_GT(left, 4 * 30);
+    EXPECT_LT(left, 4 * 55);
+    EXPECT_FALSE(insideBoxOutline(0, 0, l.size));
+    EXPECT_FALSE(insideBoxOutline(w - 1, h - 1, l.size));
+    EXPECT_TRUE(insideBoxOutline(w / 2, 0, l.size));
+    EXPECT_TRUE(insideBoxOutline(0, h / 2, l.size));
+}

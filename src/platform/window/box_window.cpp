@@ -24,6 +24,7 @@ constexpr uint32_t textColour = 0xE8F0FF;
 constexpr uint32_t shadowColour = 0x050A18;
 constexpr uint32_t ringColour = 0xFFD640;
 
+constexpr int panelRadius = 14;
 constexpr int padding = 20;
 constexpr int iconSide = 32;
 constexpr int iconGap = 14;
@@ -356,8 +357,8 @@ void paintBox(const Surface& s, const BoxContent& content, const BoxFonts& fonts
     for (int y = 0; y < s.height; ++y)
         std::fill_n(s.row(y), s.width, outerColour);
     const Rect whole { 0, 0, s.width, s.height };
-    fillRounded(s, whole, 14, rimColour, 0x2A4C93);
-    fillRounded(s, { 2, 2, s.width - 2, s.height - 2 }, 12, bodyTop, bodyBottom);
+    fillRounded(s, whole, panelRadius, rimColour, 0x2A4C93);
+    fillRounded(s, { 2, 2, s.width - 2, s.height - 2 }, panelRadius - 2, bodyTop, bodyBottom);
 
     DeviceContext dc(s);
     dc.setBackgroundMode(BackgroundMode::transparent);
@@ -394,6 +395,11 @@ void paintBox(const Surface& s, const BoxContent& content, const BoxFonts& fonts
         paintButton(s, dc, content, fonts, layout.buttons[i], labelOf(layout.answers[i]),
             focused || static_cast<int>(i) == lit, focused);
     }
+}
+
+bool insideBoxOutline(int x, int y, Size box)
+{
+    return roundedCoverage(x, y, { 0, 0, box.width, box.height }, panelRadius) >= 2;
 }
 
 // ---- On the screen
@@ -441,6 +447,44 @@ int buttonAt(const BoxLayout& layout, int x, int y)
     return -1;
 }
 
+// The box's window, shaped to its panel where the display can shape windows
+// (X11), so that the corners outside the rounding show what is behind the
+// box; elsewhere (Wayland) a plain rectangle. Its mask is the outline at 1x,
+// each pixel a scale x scale block as the picture is shown; the pointer
+// keeps to the same coordinates.
+SDL_Window* openBoxWindow(const std::string& caption, Size box, int scale, const SDL_Rect& at)
+{
+    constexpr Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_ALWAYS_ON_TOP;
+    SDL_Window* window = SDL_CreateShapedWindow(caption.c_str(), static_cast<unsigned>(at.x),
+        static_cast<unsigned>(at.y), static_cast<unsigned>(at.w), static_cast<unsigned>(at.h), flags);
+    if (!window)
+        return SDL_CreateWindow(caption.c_str(), at.x, at.y, at.w, at.h, flags);
+    // SDL would back the window's surface with a renderer, and to make one
+    // it recreates the window, shape lost: X11's own framebuffer keeps it
+    // (the box is one small still picture). The surface is made before the
+    // shape is set, so that a recreation asked for anyway (by the
+    // environment) comes first and the box is only left a rectangle.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_GetWindowSurface(window);
+    if (SDL_Surface* mask = SDL_CreateRGBSurfaceWithFormat(0, at.w, at.h, 32, SDL_PIXELFORMAT_ARGB8888)) {
+        for (int y = 0; y < at.h; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(mask->pixels) + y * mask->pitch);
+            for (int x = 0; x < at.w; ++x)
+                row[x] = insideBoxOutline(x / scale, y / scale, box) ? 0xFF000000u : 0u;
+        }
+        SDL_WindowShapeMode mode {};
+        mode.mode = ShapeModeBinarizeAlpha;
+        mode.parameters.binarizationCutoff = 128;
+        SDL_SetWindowShape(window, mask, &mode);
+        SDL_FreeSurface(mask);
+    }
+    // A shaped window starts off the screen until its shape is set; SDL
+    // moves it back only when neither coordinate is 0, and not at all if
+    // the shape failed: the box goes where it belongs either way.
+    SDL_SetWindowPosition(window, at.x, at.y);
+    return window;
+}
+
 } // namespace
 
 std::optional<int> showDrawnBox(const BoxContent& content, unsigned long ownerWindow, int scale)
@@ -474,8 +518,7 @@ std::optional<int> showDrawnBox(const BoxContent& content, unsigned long ownerWi
     const int left = std::clamp(centreX - shownWidth / 2, area.x, std::max(area.x, area.x + area.w - shownWidth));
     const int top = std::clamp(centreY - shownHeight / 2, area.y, std::max(area.y, area.y + area.h - shownHeight));
 
-    SDL_Window* window = SDL_CreateWindow(content.caption.c_str(), left, top, shownWidth, shownHeight,
-        SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_ALWAYS_ON_TOP);
+    SDL_Window* window = openBoxWindow(content.caption, layout.size, scale, { left, top, shownWidth, shownHeight });
     if (!window)
         return std::nullopt;
     if (owner)

@@ -105,6 +105,11 @@ std::optional<int> pressBoxKey(const BoxLayout& layout, BoxState& state, BoxKey 
 void paintBox(const Surface& surface, const BoxContent& content, const BoxFonts& fonts, const BoxLayout& layout,
     const BoxState& state, int lit);
 
+// Whether a pixel of a box of that size lies on its rounded panel (at least
+// half covered). The pixels outside are the corners a shaped window leaves
+// to what stands behind it.
+bool insideBoxOutline(int x, int y, Size box);
+
 // Shows the box in a window of its own, centred on the owner's window (an X
 // window, or 0 for the screen's centre) and taking the keyboard, and waits
 // for its answer. None when it cannot be shown (no display, no fonts). The

@@ -413,6 +413,7 @@ public:
     }
 
     bool displayLost() const override { return lost(); }
+    bool windowDestroyed() const override { return x11Wait_.windowGone(); }
 
     void waitEvents(int timeoutMs) override
     {
@@ -550,12 +551,14 @@ public:
         const BoxRequest request { caption, text, buttons, icon, n ? nativeWindowOf(n->window.get()) : 0,
             driver ? driver : "", scale };
         // Our windows' events go on being read while the box is up: a close
-        // ends the box, and stays queued to close the program as any close does.
+        // ends the box, and stays queued to close the program as any close
+        // does; so does a loss of the display (the box may outlive it when
+        // only our window was destroyed).
         std::atomic<bool> closeAsked { closePending() };
         SDL_AddEventWatch(noteClose, &closeAsked);
-        const BoxAnswer answer = showBoxInProcess(request, [&closeAsked] {
+        const BoxAnswer answer = showBoxInProcess(request, [this, &closeAsked] {
             SDL_PumpEvents();
-            return closeAsked.load();
+            return closeAsked.load() || lost();
         });
         SDL_DelEventWatch(noteClose, &closeAsked);
         if (answer.kind == BoxAnswer::Kind::notShown)

@@ -160,6 +160,9 @@ public:
     // The display went away under the program (its server killed): the
     // backend then sends one quitRequest, and draws and shows nothing more.
     virtual bool displayLost() const { return false; }
+    // Lost as above because another program destroyed a window of ours
+    // (the display itself lives on).
+    virtual bool windowDestroyed() const { return false; }
 };
 
 } // namespace platform

@@ -124,6 +124,7 @@ public:
 
     WindowBackend& backend() { return *backend_; }
     bool displayLost() const { return backend_->displayLost(); }   // the display went away while the program ran
+    bool windowDestroyed() const { return backend_->windowDestroyed(); } // ... as another program destroyed our window
     bool isWindowThread() const { return std::this_thread::get_id() == windowThread_; }
 
     // Window classes.

@@ -9,6 +9,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -81,6 +82,47 @@ void unchainSignals()
 // out: the program says it in its own words as it ends.
 int quietIoError(Display*) { return 0; }
 
+// Xlib's error handler is the process's, not a display's: the wait that
+// owns SDL's display, and the handler before ours (SDL's, which ends in
+// Xlib's exit).
+std::atomic<X11Wait*> errorWait { nullptr };
+XErrorHandler chainedErrorHandler = nullptr;
+
+} // namespace
+
+// Another client destroyed one of our windows (without the close a window
+// manager asks for): every request on it fails, SDL's included (its ungrab
+// when it sees the window unmapped, its checks whether the window is still
+// mapped). Those failures are let pass and the display counted as lost, so
+// the program closes as it does when the server goes away. Any error after
+// that is about the dead window too. Errors about anything else go to the
+// handler before ours. Called in Xlib's handler: no Xlib call may be made.
+bool windowErrorTaken(X11Wait& wait, void* display, int code, unsigned long resource)
+{
+    if (display != wait.display_)
+        return false;
+    if (wait.windowGone_.load())
+        return true;
+    if (code != BadWindow && code != BadDrawable)
+        return false;
+    if (std::find(wait.windows_.begin(), wait.windows_.end(), resource) == wait.windows_.end())
+        return false;
+    wait.windowGone_.store(true);
+    wait.displayLost_.store(true);
+    wait.wake();
+    return true;
+}
+
+namespace {
+
+int onXError(Display* display, XErrorEvent* error)
+{
+    X11Wait* wait = errorWait.load();
+    if (wait && windowErrorTaken(*wait, display, error->error_code, error->resourceid))
+        return 0;
+    return chainedErrorHandler ? chainedErrorHandler(display, error) : 0;
+}
+
 } // namespace
 
 // Instead of Xlib's exit(): the display is marked dead and the window
@@ -95,6 +137,12 @@ void onDisplayLost(void* display, void* data)
 
 X11Wait::~X11Wait()
 {
+    X11Wait* self = this;
+    if (errorWait.compare_exchange_strong(self, nullptr)) {
+        // Ours gives way to the one before it, unless another came after ours.
+        if (const XErrorHandler current = XSetErrorHandler(chainedErrorHandler); current != onXError)
+            XSetErrorHandler(current);
+    }
     if (const int fd = wakeFd_.exchange(-1); fd >= 0) {
         unchainSignals();
         ::close(fd);
@@ -107,11 +155,17 @@ X11Wait::~X11Wait()
 
 bool X11Wait::attach(SDL_Window* window)
 {
-    if (display_ || !window)
+    if (!window)
         return display_ != nullptr;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
+    const bool x11 = SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display;
+    if (display_) {
+        if (x11 && info.info.x11.display == display_)
+            windows_.push_back(info.info.x11.window);
+        return true;
+    }
+    if (!x11)
         return false;
     const int connection = XConnectionNumber(info.info.x11.display);
     const int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -133,6 +187,9 @@ bool X11Wait::attach(SDL_Window* window)
     display_ = info.info.x11.display;
     connection_ = connection;
     XSetIOErrorHandler(quietIoError);
+    windows_.push_back(info.info.x11.window);
+    errorWait.store(this);
+    chainedErrorHandler = XSetErrorHandler(onXError);
     XSetIOErrorExitHandler(info.info.x11.display, [](Display* d, void* data) { onDisplayLost(d, data); }, this);
     devicesFd_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     epoll_event devicesEvent { EPOLLIN, { .u32 = 2 } };

@@ -22,6 +22,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <vector>
 
 namespace platform::sdl {
 
@@ -34,6 +35,7 @@ public:
 
     // Takes the display connection from SDL's first window; false (and
     // inactive for the run) when it is not an X11 one or Xlib is not there.
+    // Each window after it is watched for its destruction by another client.
     bool attach(SDL_Window* window);
     bool attached() const { return display_ != nullptr; }
 
@@ -56,6 +58,9 @@ public:
     // wait no longer watches the dead connection. The program then ends as
     // an orderly close would. Any thread.
     bool displayLost() const { return displayLost_.load(); }
+    // The display counts as lost too when another client destroyed one of
+    // our windows (the server lives on): this says which it was. Any thread.
+    bool windowGone() const { return windowGone_.load(); }
 
 private:
     bool buffered() const;
@@ -73,8 +78,11 @@ private:
     uint32_t lastPump_ = 0;
     std::atomic<bool> woken_ { false };
     std::atomic<bool> displayLost_ { false };
+    std::atomic<bool> windowGone_ { false };
+    std::vector<unsigned long> windows_;                 // X's ids of the windows attached
 
     friend void onDisplayLost(void*, void*);
+    friend bool windowErrorTaken(X11Wait&, void*, int, unsigned long);
 };
 
 } // namespace platform::sdl
