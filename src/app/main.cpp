@@ -15,6 +15,7 @@
 #include "platform/window/box_process.h"
 #include "platform/window/headless_backend.h"
 #include "platform/system/paths.h"
+#include "platform/system/program_end.h"
 #include "platform/window/sdl_backend.h"
 #include "platform/window/window_system.h"
 #include "resources/ResourceFile.h"
@@ -175,9 +176,8 @@ int verifyReplay(const brix::RunOptions& options)
     return verdict.code;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The program from its command line to its end; its exit status.
+int run(int argc, char** argv)
 {
     platform::keepHeapSmall();
     platform::serveMessageBoxes(argc, argv);
@@ -256,4 +256,13 @@ int main(int argc, char** argv)
         return 1;
     }
     return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int status = run(argc, argv);
+    platform::noteProgramEnd(status);
+    return status;
 }

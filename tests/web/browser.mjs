@@ -2,7 +2,8 @@
 // The game in headless chromium, as a player meets it: the title comes up,
 // Play by mouse, clicks remove groups and the score moves, keyboard play,
 // pause and resume, a game ended and a name entered, a reload that keeps the
-// table, and the replay downloaded from the page checked by the desktop game.
+// table, the replay downloaded from the page checked by the desktop game, and
+// the page's fresh start once the player quits.
 //
 // Usage: node browser.mjs <page address> <desktop brixfall> <output folder> [--measure SECONDS]
 // With --measure it also plays SECONDS at three clicks a second and prints the
@@ -225,10 +226,13 @@ try {
     results.measure = await measure(measureSeconds);
   results.underruns = await page.evaluate(() => Module.brixAudioUnderruns());
 
+  await quitAndStartAgain();
+  await watchBroken();
+
   await watchReplay(replay);
   await playByTouch();
   console.log(JSON.stringify(results, null, 2));
-  console.log('web: title, mouse play, keyboard play, pause, name entry, reload, replay verified and watched, touch, gamepad');
+  console.log('web: title, mouse play, keyboard play, pause, name entry, reload, replay verified, quit and fresh start, replay watched, touch, gamepad');
 } catch (error) {
   // What the player's folder held, for the report.
   const files = await page.evaluate((top) => {
@@ -261,6 +265,52 @@ try {
 }
 writeFileSync(path.join(out, 'console.txt'), log.join('\n') + '\n');
 await browser.close();
+
+// Quit, then "Quit Brixfall", on the title ends the program: the page says so
+// over the last picture, and its button, focused, starts the game afresh at
+// Return.
+async function quitAndStartAgain() {
+  await click(558, 350);
+  await waitFor('the quit dialog on the title', 110, 318, 'red');
+  await click(200, 317);
+  step = 'the page after the program';
+  await page.waitForSelector('#ended.up', { timeout: 10000 });
+  const said = await page.evaluate(() => ({
+    text: document.querySelector('#ended p').textContent,
+    focused: document.activeElement === document.querySelector('#ended button'),
+  }));
+  if (said.text !== 'The game has ended.' || !said.focused)
+    fail(`after the quit the page shows ${JSON.stringify(said)}`);
+  await shot('ended');
+  step = 'the fresh start';
+  await Promise.all([page.waitForEvent('load'), page.keyboard.press('Enter')]);
+  await reachTitle();
+}
+
+// A file that is no replay: the program's error box, and after its OK the
+// program's failure keeps those words on the page, with a start that
+// watches nothing.
+async function watchBroken() {
+  step = 'watching a broken replay';
+  const broken = path.join(out, 'broken.replay');
+  writeFileSync(broken, 'not a replay\n');
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#watch')]);
+  await Promise.all([page.waitForEvent('load'), chooser.setFiles(broken)]);
+  await page.waitForSelector('#box.up', { timeout: 30000 });
+  const message = await page.textContent('#box p');
+  await page.keyboard.press('Enter');
+  step = 'the page after the failure';
+  await page.waitForSelector('#ended.up', { timeout: 10000 });
+  const said = await page.evaluate(() => ({
+    text: document.querySelector('#ended p').textContent,
+    focused: document.activeElement === document.querySelector('#ended button'),
+  }));
+  if (!message.includes('cannot be watched') || said.text !== message || !said.focused)
+    fail(`after the box ${JSON.stringify(message)} the page shows ${JSON.stringify(said)}`);
+  await shot('failed-watch');
+  await Promise.all([page.waitForEvent('load'), page.keyboard.press('Enter')]);
+  await reachTitle();
+}
 
 // The replay opened through the page's "Watch a replay…" plays by itself:
 // the game starts without a click on Play and its score moves while nobody

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The page around Brixfall: loads the program and its files with a bar that
 // counts their bytes, keeps the player's folder in the browser's IndexedDB,
-// fits the 640x480 picture to the page, and draws the game's message boxes.
+// fits the 640x480 picture to the page, draws the game's message boxes, and
+// offers a fresh start once the program has ended.
 'use strict';
 
 (function () {
@@ -136,6 +137,8 @@
   function showBox(caption, text, buttons, icon, answer) {
     if (boxAnswer)
       closeBox(-1);
+    if (icon === errorIcon)
+      lastProblem = text;
     boxAnswer = answer;
     box.querySelector('h1').textContent = caption;
     box.querySelector('p').textContent = text;
@@ -159,6 +162,28 @@
     if (event.key === 'Escape')
       closeBox(box.querySelector('nav').lastChild === box.querySelector('nav').firstChild ? 0 : 2);
   }, true);
+
+  // ---- After the program: it ended, and only a fresh start of the page
+  // goes on (a watch is not watched again). A failure keeps the program's
+  // own words: its last error box, or else its last line on standard error.
+  const errorIcon = 3;
+  let watching = false;
+  let lastProblem = '';
+  let lastErrorLine = '';
+  function ended(status) {
+    const panel = document.getElementById('ended');
+    let line = watching ? 'The replay has ended.' : 'The game has ended.';
+    if (status !== 0)
+      line = lastProblem || lastErrorLine || 'Brixfall stopped (exit status ' + status + ').';
+    panel.querySelector('p').textContent = line;
+    const again = panel.querySelector('button');
+    again.textContent = status !== 0 ? 'Start again' : 'Play again';
+    again.onclick = () => location.reload();
+    panel.classList.add('up');
+    if (!boxAnswer)
+      again.focus();
+  }
+  document.getElementById('ended').addEventListener('keydown', (event) => event.stopPropagation(), true);
 
   // ---- The player's folder lives in IndexedDB: read before the game
   // starts, written back after every write the game makes durable.
@@ -263,6 +288,7 @@
       sessionStorage.removeItem('brixfall-watch');
       fs.writeFile(watchFile, watched);
       Module.arguments.push('--replay', watchFile);
+      watching = true;
     }
     fs.mount(Module.IDBFS || fs.filesystems.IDBFS, {}, home);
     Module.addRunDependency('brixfall-home');
@@ -280,12 +306,16 @@
     arguments: ['--data-dir', '/data'],
     preRun: [prepareFiles],
     print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
+    printErr: (text) => {
+      lastErrorLine = text;
+      console.warn(text);
+    },
     mainScriptUrlOrBlob: 'brixfall.js',
     brixShowBox: showBox,
     brixPresent: present,
     brixCloseBox: () => closeBox(-1),
     brixPersist: persist,
+    brixEnded: ended,
     brixFullscreen: (on) => fullscreen(!!on),
     brixPersisted: () => persisted,
     brixAudioUnderruns: () => (Module._brix_audio_underruns ? Module._brix_audio_underruns() : 0),
