@@ -110,7 +110,8 @@ Screen ScreenBuilder::build(const ScreenSources& sources)
         if (const FancyContainer* board = screen.board.container.get())
             screen.replayBanner->setLocation(board->getX() + board->getWidth() / 2, board->getY() + 34);
         // A plate in the colour of the panel's slots, over the label of the
-        // box the bonus stage's clock counts in.
+        // box the bonus stage's clock counts in; it sits on the box's top
+        // edge, so that no row of the label's halo shows above it.
         auto labelFont = lang::make<Font>("Arial", Font::BOLD, 13);
         screen.secondsLabel = lang::make<TextSprite>(labelFont.get(), Color(159, 208, 255), Color(13, 26, 64), false, true);
         screen.secondsLabel->setAlignment(1);
@@ -118,7 +119,7 @@ Screen ScreenBuilder::build(const ScreenSources& sources)
         screen.secondsLabel->setText(lang::String(platform::translate("SECONDS")));
         screen.secondsLabel->setVisible(false);
         if (const Sprite* rows = screen.rowsDisplay.get())
-            screen.secondsLabel->setLocation(rows->getX() + rows->getWidth() / 2, rows->getY() - 4);
+            screen.secondsLabel->setLocation(rows->getX() + rows->getWidth() / 2, rows->getY() - 5);
     }
     if (const Sprite* panel = screen.sidePanelFrame ? screen.sidePanelFrame.get() : screen.decoration20.get())
         screen.soundSign.build(panel->getX(), panel->getY(), screen.sidePanelFrame ? panel->getHeight() : 464);
